@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The save and open dialogs for data files; a scripted fake stands in for tests.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen path, or an empty text when the operator cancels.
+    virtual QString getSaveFileName(const QString &initialFolder) = 0;
+    virtual QString getOpenFileName(const QString &initialFolder) = 0;
+};

@@ -1,0 +1,36 @@
+# Shared by run.sh and test.sh: install what is missing, configure and build out of tree.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+# What the console needs to build and run.
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins
+              libqt6printsupport6 fonts-noto-cjk)
+# What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for fuzzing.
+TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
+               xvfb xauth)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}"
+    fi
+}
+
+build_console() {
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}

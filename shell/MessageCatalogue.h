@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Bilingual texts of the console, looked up by message id in the chosen language.
+class MessageCatalogue {
+public:
+    enum class Language { English, Japanese };
+
+    // Japanese when the locale's first UI language is Japanese, English otherwise.
+    static Language languageFor(const QLocale &locale);
+
+    static Language language();
+    static void setLanguage(Language language);
+
+    // Empty for an id that is not in the catalogue.
+    static QString text(quint16 id);
+    static QString text(quint16 id, Language language);
+
+private:
+    static Language s_language;
+};

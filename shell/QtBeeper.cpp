@@ -1,0 +1,5 @@
+#include "shell/QtBeeper.h"
+
+#include <QApplication>
+
+void QtBeeper::beep() { QApplication::beep(); }

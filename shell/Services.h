@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class Prompter;
+class Beeper;
+class SettingsStore;
+class FileDialogs;
+class PrinterSystem;
+class CommObject;
+
+// What the console needs from the world outside its windows. Production fills it with the Qt
+// implementations, tests with recording fakes. The pointers are not owned.
+struct Services {
+    Prompter *prompter = nullptr;
+    Beeper *beeper = nullptr;
+    SettingsStore *settings = nullptr;
+    FileDialogs *fileDialogs = nullptr;
+    PrinterSystem *printers = nullptr;
+    // A fresh communication object for each port bring-up.
+    std::function<std::unique_ptr<CommObject>()> makeComm;
+};

@@ -1,0 +1,90 @@
+#include "shell/MessageCatalogue.h"
+
+#include <QtTest>
+
+class tst_catalogue : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void texts_data();
+    void texts();
+    void unknownIdIsEmpty();
+    void languageFromLocale_data();
+    void languageFromLocale();
+    void message452LineBreak();
+};
+
+void tst_catalogue::texts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("japanese");
+    QTest::newRow("1") << 1 << "KURVIX-7" << "KURVIX-7";
+    QTest::newRow("2") << 2 << "VORTAL SYSTEMS CO., LTD." << "ヴォータルシステムズ株式会社";
+    QTest::newRow("3") << 3 << "File(&F)" << "ファイル(&F)";
+    QTest::newRow("4") << 4 << "Reading all values from LNZP(&U)" << "LNZP→全設定値読取り(&U)";
+    QTest::newRow("5") << 5 << "Writing all values to LNZP(&D)" << "LNZP←全設定値書込み(&D)";
+    QTest::newRow("13") << 13 << "Setting(&V)" << "設定(&V)";
+    QTest::newRow("15") << 15 << "Help(&H)" << "ヘルプ(&H)";
+    QTest::newRow("41") << 41 << "Main display" << "メイン画面";
+    QTest::newRow("56") << 56 << "This software has already been started."
+                        << "本コンソールソフトは、既に起動しています。";
+    QTest::newRow("95") << 95 << "Do you want to close the program?"
+                        << "本コンソールソフトを終了します。よろしいですか？";
+    QTest::newRow("279")
+        << 279 << "Connected unit doesn't match unit information. Please check the connected unit."
+        << "接続している変換器の機種情報が違います。機種を確認してください。";
+    QTest::newRow("452") << 452
+                         << "The converter\r\n keys are being operated. Set values cannot be changed."
+                         << "変換器側でキー操作中です。設定値の変更は出来ません。";
+    QTest::newRow("512") << 512 << "Do you want to downoad the Main display data to the LNZP?"
+                         << "メイン画面上の設定データを、LNZP にダウンロードしますか？";
+    QTest::newRow("559") << 559 << "Check the input value." << "入力値を確認してください。";
+}
+
+void tst_catalogue::texts()
+{
+    QFETCH(int, id);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    QCOMPARE(MessageCatalogue::text(quint16(id), MessageCatalogue::Language::English), english);
+    QCOMPARE(MessageCatalogue::text(quint16(id), MessageCatalogue::Language::Japanese), japanese);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
+    QCOMPARE(MessageCatalogue::text(quint16(id)), japanese);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    QCOMPARE(MessageCatalogue::text(quint16(id)), english);
+}
+
+void tst_catalogue::unknownIdIsEmpty()
+{
+    for (quint16 id : {0, 19, 42, 453, 65535})
+        QVERIFY(MessageCatalogue::text(id).isEmpty());
+}
+
+void tst_catalogue::languageFromLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("ja_JP") << "ja_JP" << true;
+    QTest::newRow("en_US") << "en_US" << false;
+    QTest::newRow("de_DE") << "de_DE" << false;
+    QTest::newRow("C") << "C" << false;
+}
+
+void tst_catalogue::languageFromLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, japanese);
+    QCOMPARE(MessageCatalogue::languageFor(QLocale(locale)) == MessageCatalogue::Language::Japanese,
+             japanese);
+}
+
+void tst_catalogue::message452LineBreak()
+{
+    const QString en = MessageCatalogue::text(452, MessageCatalogue::Language::English);
+    QCOMPARE(en.split(QStringLiteral("\r\n")).size(), 2);
+    QVERIFY(en.split(QStringLiteral("\r\n")).at(1).startsWith(QLatin1Char(' ')));
+    QVERIFY(!MessageCatalogue::text(452, MessageCatalogue::Language::Japanese).contains(QLatin1Char('\n')));
+}
+
+QTEST_MAIN(tst_catalogue)
+#include "tst_catalogue.moc"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/Beeper.h"
+
+// Counts beeps.
+class FakeBeeper : public Beeper {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
