@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &portText,
@@ -36,6 +37,18 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
     m_cancel->setObjectName(QStringLiteral("Command1_1"));
     m_cancel->setGeometry(Twips::rect(3210, 1110, 1245, 495));
 
+    // Typing into the edit field may match an entry; only a choice from the list counts.
+    // QComboBox turns finished typing that matches an entry into an activation; that one is
+    // ignored, while a choice from the list (highlighted first) or by the arrow keys counts.
+    connect(m_cmbPort->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(m_cmbPort, &QComboBox::highlighted, this, [this] { m_typed = false; });
+    connect(m_cmbPort, &QComboBox::activated, this, [this](int index) {
+        if (m_typed)
+            m_typed = false;
+        else
+            m_selected = index;
+    });
+
     setTabOrder(m_cmbPort, m_cancel);
     setTabOrder(m_cancel, m_ok);
     connect(m_ok, &QPushButton::clicked, this, [this] { Command1_Click(0); });
@@ -46,12 +59,17 @@ void SubDisp_comm::Command1_Click(int index)
 {
     m_beeper.beep();
     if (index == 0) {
-        const int selected = m_cmbPort->currentIndex();
-        if (selected >= 0 && selected < PortSetting::kPortCount)
-            m_portText = PortSetting::portNames().at(selected);
+        if (m_selected >= 0 && m_selected < PortSetting::kPortCount)
+            m_portText = PortSetting::portNames().at(m_selected);
         PortSetting::store(m_settings, m_portText);
         accept();
     } else {
         reject();
     }
+}
+
+void SubDisp_comm::selectEntry(int index)
+{
+    m_selected = index;
+    m_cmbPort->setCurrentIndex(index);
 }

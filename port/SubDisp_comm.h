@@ -18,6 +18,10 @@ public:
     QComboBox *Cmb_port() const { return m_cmbPort; }
     QPushButton *Command1(int index) const { return index == 0 ? m_ok : m_cancel; }
 
+    // Preselect a list entry (-1: none); later only a choice from the list changes it.
+    void selectEntry(int index);
+    int selectedEntry() const { return m_selected; }
+
     void Command1_Click(int index);
 
 private:
@@ -28,4 +32,6 @@ private:
     QComboBox *m_cmbPort = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    int m_selected = -1;
+    bool m_typed = false;
 };

@@ -1,7 +1,42 @@
+#include "comm/CommObject.h"
+#include "shell/LNZ.h"
+#include "shell/MainDisp.h"
+#include "shell/MessageCatalogue.h"
+#include "shell/QtBeeper.h"
+#include "shell/QtPrompter.h"
+#include "shell/QtSettingsStore.h"
+#include "shell/Services.h"
+
 #include <QApplication>
+#include <QLockFile>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("KURVIX-7"));
+    QApplication::setOrganizationName(QStringLiteral("VORTAL SYSTEMS"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(KURVIX_VERSION_MAJOR)
+                                            .arg(KURVIX_VERSION_MINOR)
+                                            .arg(KURVIX_VERSION_PATCH));
+    MessageCatalogue::setLanguage(MessageCatalogue::languageFor(QLocale::system()));
+
+    QtPrompter prompter;
+    QtBeeper beeper;
+    QtSettingsStore settings;
+    Services services;
+    services.prompter = &prompter;
+    services.beeper = &beeper;
+    services.settings = &settings;
+
+    QString portText;
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<MainDisp> window = LNZ::Main(services, portText,
+                                                 QCoreApplication::applicationDirPath(),
+                                                 LNZ::defaultLockFolder(), lock);
+    if (!window)
+        return 0;
+    QObject::connect(window.get(), &MainDisp::programEnded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return app.exec();
 }
