@@ -47,6 +47,10 @@ MainDisp::MainDisp(Services &services, QString &portText, const QString &program
       m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("MainDisp"));
+    // The design's captions were measured for an 8-point face.
+    QFont designFont = font();
+    designFont.setPointSize(8);
+    setFont(designFont);
     buildMenus();
     buildControls();
 
@@ -166,7 +170,8 @@ void MainDisp::buildControls()
         auto *l = new QLabel(scaleText(10 * i), m_tabPage);
         l->setObjectName(QStringLiteral("Lbl_Xaxis_%1").arg(i));
         l->setAlignment(Qt::AlignCenter);
-        placeOnTab(l, kXaxisLeft.at(std::size_t(i)), 8550, 405, 285);
+        // Wider than designed, on the same centre, so "100.0" is not cut by a wider face.
+        placeOnTab(l, kXaxisLeft.at(std::size_t(i)) - 150, 8550, 405 + 300, 285);
         m_lblXaxis.at(std::size_t(i)) = l;
     }
     m_lblXaxis[12] = new QLabel(m_tabPage);
@@ -176,7 +181,7 @@ void MainDisp::buildControls()
         auto *l = new QLabel(scaleText(10 * (i - 1)), m_tabPage);
         l->setObjectName(QStringLiteral("Lbl_Yaxis_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        placeOnTab(l, 3420, kYaxisTop.at(std::size_t(i)), 495, 285);
+        placeOnTab(l, 3420 - 150, kYaxisTop.at(std::size_t(i)), 495 + 150, 285);
         m_lblYaxis.at(std::size_t(i)) = l;
     }
     m_lblYaxis[13] = new QLabel(m_tabPage);
