@@ -295,10 +295,11 @@ void ConverterLink::ShortWait()
     m_timer4.setInterval(kShortWait);
     QEventLoop loop;
     connect(&m_timer4, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_waitLoop = &loop;
     m_timer4.start();
     while (!m_waitDone && !m_ending)
         loop.exec();
+    m_waitLoop = nullptr;
 }
 
 void ConverterLink::runWriteJob()
@@ -431,6 +432,8 @@ void ConverterLink::shutdown()
     m_timer1.stop();
     m_timer3.stop();
     m_timer4.stop();
+    if (m_waitLoop)
+        m_waitLoop->quit();
     if (m_com)
         m_com->ClosePort();
 }

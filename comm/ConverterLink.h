@@ -10,6 +10,7 @@
 #include <memory>
 
 class CommObject;
+class QEventLoop;
 class ConsoleView;
 struct Services;
 
@@ -94,6 +95,7 @@ private:
     bool m_waitDone = false;
     bool m_jobRunning = false;
     bool m_ending = false;
+    QEventLoop *m_waitLoop = nullptr;
 
     QTimer m_timer1;
     QTimer m_timer3;
