@@ -33,6 +33,7 @@ std::optional<LinkRequest> RequestParser::next()
             resume = m_buffer.size();
         LinkRequest broken;
         broken.raw = m_buffer.left(resume);
+        broken.stAdr = broken.raw.at(1);
         m_buffer.remove(0, resume);
         return broken;
     }
