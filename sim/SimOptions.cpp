@@ -44,6 +44,9 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption junk(QStringLiteral("junk"), QStringLiteral("Noise before each reply."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Think time per reply."),
                                    QStringLiteral("MS"));
+    const QCommandLineOption split(QStringLiteral("split-reply"),
+                                   QStringLiteral("Pause in the middle of each reply."),
+                                   QStringLiteral("MS"));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Emulate line time."),
                                   QStringLiteral("N"));
     const QCommandLineOption keys(QStringLiteral("keys"), QStringLiteral("Keys operated from start."));
@@ -51,7 +54,7 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
                                     QStringLiteral("Unplug at the request after N replies."),
                                     QStringLiteral("N"));
     parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, junk,
-                       delay, baud, keys, hangup});
+                       delay, split, baud, keys, hangup});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -121,6 +124,13 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             return std::nullopt;
         }
         options.delay = std::chrono::milliseconds(number);
+    }
+    if (parser.isSet(split)) {
+        if (!parseInt(parser.value(split), 0, 600000, &number)) {
+            *error = QStringLiteral("--split-reply needs milliseconds from 0 to 600000");
+            return std::nullopt;
+        }
+        options.splitReply = std::chrono::milliseconds(number);
     }
     if (parser.isSet(baud)) {
         if (!parseInt(parser.value(baud), 1, 4000000, &number)) {

@@ -22,6 +22,7 @@ struct SimOptions {
     bool badBcc = false;                // --bad-bcc
     bool junk = false;                  // --junk
     std::chrono::milliseconds delay{0}; // --delay
+    std::chrono::milliseconds splitReply{0};  // --split-reply: pause in the middle of each reply
     int baud = 0;                       // --baud, 0: no line time
     bool keys = false;                  // --keys
     int hangupAfter = -1;               // --hangup-after, -1: never

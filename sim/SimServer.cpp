@@ -160,9 +160,11 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
             reply.prepend(kJunk);
         const Clock::duration perChar = charTime();
         Clock::time_point due = std::max(complete + m_options.delay, m_outputEnd);
-        for (char byte : reply) {
+        for (qsizetype i = 0; i < reply.size(); ++i) {
+            if (i == reply.size() / 2)
+                due += m_options.splitReply;
             due += perChar;
-            m_output.push_back({due, byte});
+            m_output.push_back({due, reply.at(i)});
         }
         m_outputEnd = due;
         ++m_replies;

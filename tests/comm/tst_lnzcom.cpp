@@ -73,6 +73,8 @@ private Q_SLOTS:
     void refusedAndDroppedItems();
     void hangUpInTheMiddle();
     void reentrantTransactRefused();
+    void reentrantCallKeepsPartialReply();
+    void cutReplyIsNoReply();
     void closePortEndsWait();
     void destroyedDuringWait();
     void prepareFirstDiscardsLateReply();
@@ -335,6 +337,31 @@ void tst_lnzcom::reentrantTransactRefused()
     QVERIFY(inner.isEmpty());
     QCOMPARE(outer, QStringLiteral("\x06  ") + hexField(state->values[0]) + QChar(0x03));
     QCOMPARE(sim.receivedFrames().size(), 1);
+}
+
+void tst_lnzcom::reentrantCallKeepsPartialReply()
+{
+    // Half the reply is in when the timer fires; the refused inner call must not throw it away.
+    SimProcess sim;
+    QVERIFY2(sim.start({"--split-reply", "1000"}), qPrintable(sim.errorString()));
+    auto com = openedOn(sim, 5000);
+    QVERIFY(com);
+    QString inner = QStringLiteral("not run");
+    QTimer::singleShot(200ms, this, [&] { inner = send(*com, kReadX2); });
+    const QString outer = send(*com, kEnable);
+    QVERIFY(inner.isEmpty());
+    QCOMPARE(outer, kAckWritten);
+    QCOMPARE(sim.receivedFrames().size(), 1);
+}
+
+void tst_lnzcom::cutReplyIsNoReply()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--split-reply", "1000"}), qPrintable(sim.errorString()));
+    auto com = openedOn(sim, 200);
+    QVERIFY(com);
+    QVERIFY(send(*com, kReadX1).isEmpty());
+    QCOMPARE(sim.exchanges().at(0).verdict, QStringLiteral("ack"));
 }
 
 void tst_lnzcom::closePortEndsWait()
