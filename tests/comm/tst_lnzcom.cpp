@@ -62,6 +62,7 @@ private Q_SLOTS:
     void replyField();
     void openAndClose();
     void missingDeviceDoesNotOpen();
+    void heldPortFreedByReleasingItsObject();
     void resolverMapsPortName();
     void readsPointsByteForByte();
     void writeNeedsEnablingFirst();
@@ -136,6 +137,23 @@ void tst_lnzcom::missingDeviceDoesNotOpen()
     QVERIFY(!com.OpenPort());
     QVERIFY(!com.isOpen());
     QVERIFY(send(com, kReadX1).isEmpty());
+}
+
+void tst_lnzcom::heldPortFreedByReleasingItsObject()
+{
+    // A bring-up on a new object must come after the old one is released (or closed).
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    auto holder = openedOn(sim);
+    QVERIFY(holder);
+    LNZCom next;
+    next.setPortName(sim.linkPath());
+    next.setTimingValue(kRoomyReplyTime);
+    next.ClosePort();
+    QVERIFY(!next.OpenPort());
+    holder.reset();
+    QVERIFY(next.OpenPort());
+    QCOMPARE(send(next, kReadX1).left(1), QStringLiteral("\x06"));
 }
 
 void tst_lnzcom::resolverMapsPortName()
