@@ -61,7 +61,8 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        *error = parser.helpText();
+        *error = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                           QStringLiteral("lnzp-sim"));
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
