@@ -69,7 +69,9 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     m_label1 = makeLabel(this, "Label1", 120, 240, 1815);
     m_label1->setText(MessageCatalogue::text(kMsgCurrentValue));
     m_nowData = makeLabel(this, "Now_data", 2040, 240, 1215);
-    m_label2 = makeLabel(this, "Label2", 120, 600, 1095);
+    // Runs on up to Limit_data (designed 1095 wide) so wider fonts than the design's keep the
+    // caption whole.
+    m_label2 = makeLabel(this, "Label2", 120, 600, 1320);
     m_label2->setText(MessageCatalogue::text(kMsgRange));
     m_limitData = makeLabel(this, "Limit_data", 1440, 600, 3015);
     m_changeData = makeLabel(this, "change_data", 2760, 1200, 1335);

@@ -84,7 +84,7 @@ void tst_settingdisp::layout_data()
     QTest::addColumn<QRect>("rect");
     QTest::newRow("Label1") << "Label1" << Twips::rect(120, 240, 1815, 255);
     QTest::newRow("Now_data") << "Now_data" << Twips::rect(2040, 240, 1215, 255);
-    QTest::newRow("Label2") << "Label2" << Twips::rect(120, 600, 1095, 255);
+    QTest::newRow("Label2") << "Label2" << Twips::rect(120, 600, 1320, 255);
     QTest::newRow("Limit_data") << "Limit_data" << Twips::rect(1440, 600, 3015, 255);
     QTest::newRow("Disp_setdata") << "Disp_setdata" << Twips::rect(360, 1080, 1935, 495);
     QTest::newRow("Ten_key 7") << "Ten_key_7" << Twips::rect(360, 1800, 495, 495);
