@@ -1,12 +1,10 @@
 #include "display/PointTable.h"
 
-#include <cstdlib>
-
-QString PointTable::formatValue(qint16 value)
+QString PointTable::formatValue(int value)
 {
-    // Integer arithmetic: exact for the whole 16-bit range and independent of the locale.
-    const int v = value;
-    const int magnitude = std::abs(v);
+    // Integer arithmetic: exact and independent of the locale. Widened so INT_MIN cannot overflow.
+    const qint64 v = value;
+    const qint64 magnitude = v < 0 ? -v : v;
     QString text = QString::number(magnitude / 10) + QLatin1Char('.') +
                    QString::number(magnitude % 10);
     if (v < 0)

@@ -16,7 +16,8 @@ public:
 
     // The display text of an item: value / 10 as "###0.0", always with a period.
     QString FormatPointValue(int item) const { return formatValue(value(item)); }
-    static QString formatValue(qint16 value);
+    // Takes int so entries wider than a table value (up to five typed digits) format alike.
+    static QString formatValue(int value);
 
     bool operator==(const PointTable &other) const { return m_values == other.m_values; }
     bool operator!=(const PointTable &other) const { return !(*this == other); }

@@ -1,0 +1,34 @@
+#include "display/PointEditing.h"
+
+#include "display/PointTable.h"
+#include "display/PointTableView.h"
+#include "entry/Setting_Disp.h"
+
+#include <QLabel>
+
+bool PointEditing::edit(int item, PointTable &table, PointTableView &view, Prompter &prompter,
+                        Beeper &beeper, QWidget *parent)
+{
+    if (item < PointTable::kFirstItem || item > PointTable::kLastItem)
+        return false;
+    m_selectedItem = item;
+    Setting_Disp dialog(prompter, beeper, parent);
+    PrepareValueEntry(dialog, view.cellText(item));
+    dialog.change_data()->setText(QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    table.setValue(m_selectedItem, static_cast<qint16>(dialog.acceptedValue()));
+    view.setCellText(m_selectedItem, dialog.acceptedText());
+    return true;
+}
+
+void PointEditing::PrepareValueEntry(Setting_Disp &dialog, const QString &currentText)
+{
+    m_editUpperLimit = kUpperLimit;
+    m_editLowerLimit = kLowerLimit;
+    dialog.setLimits(m_editLowerLimit, m_editUpperLimit);
+    dialog.Now_data()->setText(currentText);
+    dialog.Limit_data()->setText(PointTable::formatValue(m_editLowerLimit) +
+                                 QStringLiteral(" to ") +
+                                 PointTable::formatValue(m_editUpperLimit));
+}

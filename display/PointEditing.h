@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class Beeper;
+class PointTable;
+class PointTableView;
+class Prompter;
+class QWidget;
+class Setting_Disp;
+
+// The double-click on a value cell: opens the set-value dialog for that item and stores what the
+// operator accepts. Owned by the main window, so the selection and limits outlive each dialog.
+class PointEditing {
+public:
+    static constexpr int kUpperLimit = 1100;
+    static constexpr int kLowerLimit = -100;
+
+    // Lbl_X_DblClick / Lbl_Y_DblClick for item 1 to 50. Runs the dialog modally; true when a value
+    // was accepted and written to the table and its cell, so the caller redraws the graph.
+    bool edit(int item, PointTable &table, PointTableView &view, Prompter &prompter,
+              Beeper &beeper, QWidget *parent = nullptr);
+
+    // Sets the limits and the dialog's current-value and range texts.
+    void PrepareValueEntry(Setting_Disp &dialog, const QString &currentText);
+
+    int SelectedItem() const { return m_selectedItem; }
+    int EditUpperLimit() const { return m_editUpperLimit; }
+    int EditLowerLimit() const { return m_editLowerLimit; }
+
+private:
+    int m_selectedItem = 0;
+    int m_editUpperLimit = 0;
+    int m_editLowerLimit = 0;
+};
