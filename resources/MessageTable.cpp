@@ -62,6 +62,16 @@ const MessageEntry kMessageTable[] = {
     {559, "Check the input value.", "入力値を確認してください。"},
     // The console's own additions.
     {900, "The help file could not be found:", "ヘルプファイルが見つかりません:"},
+    {910, "The file could not be saved. An existing file of that name is left unchanged.",
+     "ファイルを保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
+    {911, "The file could not be read. The data on this display is unchanged.",
+     "ファイルを読み込めませんでした。この画面のデータは変更されていません。"},
+    {912, "The file cannot be opened.", "ファイルを開けません。"},
+    {913, "The file cannot be written.", "ファイルに書き込めません。"},
+    {914, "The file ends before the 50th value.", "ファイルが50番目の値より前で終わっています。"},
+    {915, "Value %1 is outside the range -32768 to 32767: %2",
+     "%1番目の値が -32768～32767 の範囲外です: %2"},
+    {916, "Value %1 is not a whole number: %2", "%1番目の値が整数ではありません: %2"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class PointTable;
+
+// What the save and load commands need from the main window.
+class FileCommandHost {
+public:
+    virtual ~FileCommandHost() = default;
+
+    virtual PointTable &pointTable() = 0;
+    // The program's own folder; the data folder "Setdata" lies in it.
+    virtual QString programFolder() const = 0;
+
+    virtual void setLabel6(const QString &fileTitle) = 0;
+    // Shows ProgressBar2 with the given maximum and value 0.
+    virtual void showProgressBar2(int maximum) = 0;
+    virtual void setProgressBar2(int value) = 0;
+    virtual void hideProgressBar2() = 0;
+    // Shows every value of the table in its cell again (steps ProgressBar2 1 to 50).
+    virtual void Read_data3() = 0;
+    // Redraws the graph.
+    virtual void Lineart() = 0;
+    virtual void focusSSTab1() = 0;
+};

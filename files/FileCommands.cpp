@@ -1,0 +1,141 @@
+#include "files/FileCommands.h"
+
+#include "display/PointTable.h"
+#include "files/FileCommandHost.h"
+#include "files/FileDialogs.h"
+#include "shell/Beeper.h"
+#include "shell/MessageCatalogue.h"
+#include "shell/Prompter.h"
+#include "shell/Services.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kLineBreak = QStringLiteral("\n");
+}
+
+FileCommands::FileCommands(FileCommandHost &host, Services &services)
+    : m_host(host), m_services(services)
+{
+}
+
+QString FileCommands::dataFolder() const
+{
+    return QDir(m_host.programFolder()).filePath(QLatin1String(kDataFolder));
+}
+
+void FileCommands::Cmd_File_Click(int index)
+{
+    if (index == 0)
+        mnuSave_Click();
+    else
+        mnuLoad_Click();
+}
+
+void FileCommands::mnuSave_Click()
+{
+    m_services.beeper->beep();
+    const QString chosen = m_services.fileDialogs->getSaveFileName(dataFolder());
+    makeProgramFolderCurrent();
+    if (chosen.isEmpty()) {
+        endCommand();
+        return;
+    }
+    const QString path = DataFile::withDefaultExtension(chosen);
+    if (QFileInfo::exists(path)) {
+        const bool overwrite = m_services.prompter->askYesNo(
+            MessageCatalogue::text(kMsgTitle), MessageCatalogue::text(kMsgOverwrite),
+            Prompter::Icon::Question);
+        if (!overwrite) {
+            m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
+                                        MessageCatalogue::text(kMsgNewName),
+                                        Prompter::Icon::None);
+            return;
+        }
+    }
+
+    m_host.showProgressBar2(kProgressMaximum);
+    const DataFile::WriteResult result = DataFile::write(
+        path, m_host.pointTable(), [this](int written) { m_host.setProgressBar2(written); });
+    m_host.hideProgressBar2();
+    if (!result.ok()) {
+        // The old file is still whole; the operator has to know the new one is not there.
+        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
+                                    MessageCatalogue::text(kMsgSaveFailed) + kLineBreak +
+                                        reasonText(result.failure, 0, result.detail),
+                                    Prompter::Icon::Exclamation);
+    }
+    m_host.focusSSTab1();
+}
+
+void FileCommands::mnuLoad_Click()
+{
+    const bool replace = m_services.prompter->askYesNo(MessageCatalogue::text(kMsgTitle),
+                                                       MessageCatalogue::text(kMsgReplace),
+                                                       Prompter::Icon::Exclamation);
+    if (!replace)
+        return;
+    const QString chosen = m_services.fileDialogs->getOpenFileName(dataFolder());
+    makeProgramFolderCurrent();
+    if (chosen.isEmpty()) {
+        endCommand();
+        return;
+    }
+    // A typed name without extension means the data file of that name.
+    const QString path =
+        QFileInfo::exists(chosen) ? chosen : DataFile::withDefaultExtension(chosen);
+
+    // Read into a scratch table so that a bad file leaves the display as it was.
+    const DataFile::ReadResult result = DataFile::read(path);
+    if (!result.ok()) {
+        m_host.hideProgressBar2();
+        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
+                                    MessageCatalogue::text(kMsgLoadFailed) + kLineBreak +
+                                        reasonText(result.failure, result.item, result.field),
+                                    Prompter::Icon::Exclamation);
+        m_host.focusSSTab1();
+        return;
+    }
+
+    m_host.setLabel6(QFileInfo(path).fileName());
+    PointTable &table = m_host.pointTable();
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
+        table.setValue(item, result.table.value(item));
+    m_host.showProgressBar2(kProgressMaximum);
+    m_host.Read_data3();
+    m_host.Lineart();
+    endCommand();
+}
+
+QString FileCommands::reasonText(DataFile::Failure failure, int item, const QString &field)
+{
+    auto withDetail = [&field](quint16 id) {
+        return field.isEmpty() ? MessageCatalogue::text(id)
+                               : MessageCatalogue::text(id) + kLineBreak + field;
+    };
+    switch (failure) {
+    case DataFile::Failure::None: return {};
+    case DataFile::Failure::CannotOpen: return withDetail(kMsgCannotOpen);
+    case DataFile::Failure::CannotWrite: return withDetail(kMsgCannotWrite);
+    case DataFile::Failure::TooShort: return MessageCatalogue::text(kMsgTooShort);
+    case DataFile::Failure::OutOfRange:
+        return MessageCatalogue::text(kMsgOutOfRange).arg(item).arg(field);
+    case DataFile::Failure::NotANumber:
+        return MessageCatalogue::text(kMsgNotANumber).arg(item).arg(field);
+    }
+    return {};
+}
+
+void FileCommands::makeProgramFolderCurrent()
+{
+    const QString folder = m_host.programFolder();
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+}
+
+void FileCommands::endCommand()
+{
+    m_host.hideProgressBar2();
+    m_host.focusSSTab1();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "files/DataFile.h"
+
+#include <QString>
+
+class FileCommandHost;
+struct Services;
+
+// The file save and file load commands of the main window.
+class FileCommands {
+public:
+    static constexpr int kProgressMaximum = DataFile::kLineCount;
+    static constexpr char kDataFolder[] = "Setdata";
+
+    // Message ids.
+    static constexpr quint16 kMsgTitle = 1;
+    static constexpr quint16 kMsgOverwrite = 507;
+    static constexpr quint16 kMsgNewName = 508;
+    static constexpr quint16 kMsgReplace = 535;
+    static constexpr quint16 kMsgSaveFailed = 910;
+    static constexpr quint16 kMsgLoadFailed = 911;
+    static constexpr quint16 kMsgCannotOpen = 912;
+    static constexpr quint16 kMsgCannotWrite = 913;
+    static constexpr quint16 kMsgTooShort = 914;
+    static constexpr quint16 kMsgOutOfRange = 915;
+    static constexpr quint16 kMsgNotANumber = 916;
+
+    // Uses the prompter, beeper and file dialogs of services; nothing is owned.
+    FileCommands(FileCommandHost &host, Services &services);
+
+    void mnuSave_Click();
+    void mnuLoad_Click();
+    // Index 0 saves, any other index loads.
+    void Cmd_File_Click(int index);
+
+    QString dataFolder() const;
+
+    // The operator's explanation of a failed read or write.
+    static QString reasonText(DataFile::Failure failure, int item, const QString &field);
+
+private:
+    void makeProgramFolderCurrent();
+    void endCommand();
+
+    FileCommandHost &m_host;
+    Services &m_services;
+};

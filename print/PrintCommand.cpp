@@ -1,0 +1,88 @@
+#include "print/PrintCommand.h"
+
+#include "print/PrintHost.h"
+#include "print/PrinterSystem.h"
+#include "print/prnselect.h"
+#include "shell/Beeper.h"
+#include "shell/MessageCatalogue.h"
+#include "shell/Prompter.h"
+#include "shell/Services.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+PrintCommand::PrintCommand(PrintHost &host, Services &services, QObject *parent)
+    : QObject(parent), m_host(host), m_services(services)
+{
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer2.setSingleShot(true);
+    m_timer2.setInterval(kTimer2Interval);
+    connect(&m_timer2, &QTimer::timeout, this, &PrintCommand::Timer2_Timer);
+}
+
+void PrintCommand::mnuFilePrint_Click()
+{
+    m_services.beeper->beep();
+    for (;;) {
+        prnselect dialog(*m_services.beeper, *m_services.prompter, *m_services.printers,
+                         m_printerIndex, m_host.dialogParent());
+        if (m_runDialog)
+            m_runDialog(dialog);
+        else
+            dialog.exec();
+        if (m_printerIndex == prnselect::kCancelled)
+            return;
+        if (m_printerIndex >= 0)
+            break;
+        // A name that matches no printer: ask again.
+    }
+    if (!m_services.printers->makeCurrent(m_printerIndex)) {
+        m_timer2.stop();
+        tellNoPrinter();
+        return;
+    }
+    m_timer2.start();
+}
+
+void PrintCommand::Timer2_Timer()
+{
+    m_timer2.stop();
+    const QImage picture = GrabForegroundWindow(m_host.windowToCapture());
+    if (picture.isNull())
+        return;  // nothing to capture, a window with no height for one
+    m_host.setPicture2(picture);
+    if (!m_services.printers->printImageFitted(picture))
+        tellNoPrinter();
+}
+
+QImage PrintCommand::GrabForegroundWindow(QWidget *fallback)
+{
+    QWidget *front = QApplication::activeWindow();
+    return GrabWindowBitmap(front ? front : fallback);
+}
+
+QImage PrintCommand::GrabWindowBitmap(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return {};
+    const QRect frame = window->frameGeometry();
+    if (frame.isEmpty())
+        return {};
+    QImage image;
+    if (QScreen *screen = window->screen()) {
+        const QPoint onScreen = frame.topLeft() - screen->geometry().topLeft();
+        image = screen->grabWindow(0, onScreen.x(), onScreen.y(), frame.width(), frame.height())
+                    .toImage();
+    }
+    if (image.isNull() || image.size() != frame.size() * image.devicePixelRatio())
+        image = window->grab().toImage();
+    return image;
+}
+
+void PrintCommand::tellNoPrinter()
+{
+    m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
+                                MessageCatalogue::text(kMsgNoPrinter), Prompter::Icon::None);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "display/PointTable.h"
+#include "files/FileCommandHost.h"
+
+#include <QStringList>
+
+// Records what the file commands do to the main window, in order.
+class FakeFileCommandHost : public FileCommandHost {
+public:
+    PointTable &pointTable() override { return table; }
+    QString programFolder() const override { return folder; }
+    void setLabel6(const QString &fileTitle) override
+    {
+        label6 = fileTitle;
+        calls << QStringLiteral("Label6:") + fileTitle;
+    }
+    void showProgressBar2(int maximum) override
+    {
+        calls << QStringLiteral("show:%1").arg(maximum);
+    }
+    void setProgressBar2(int value) override { calls << QStringLiteral("value:%1").arg(value); }
+    void hideProgressBar2() override { calls << QStringLiteral("hide"); }
+    void Read_data3() override
+    {
+        // The cells show the table as it is at this moment.
+        shownTable = table;
+        calls << QStringLiteral("Read_data3");
+    }
+    void Lineart() override { calls << QStringLiteral("Lineart"); }
+    void focusSSTab1() override { calls << QStringLiteral("focus"); }
+
+    PointTable table;
+    PointTable shownTable;
+    QString folder;
+    QString label6;
+    QStringList calls;
+};
