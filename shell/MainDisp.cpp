@@ -3,6 +3,8 @@
 #include "comm/ConverterLink.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
+#include "files/FileCommands.h"
+#include "print/PrintCommand.h"
 #include "port/PortSetting.h"
 #include "port/SubDisp_comm.h"
 #include "shell/Beeper.h"
@@ -56,6 +58,15 @@ MainDisp::MainDisp(Services &services, QString &portText, const QString &program
 
     // Load handling: the communication object and command numbers come with the link.
     m_link = new ConverterLink(m_services, *this, m_pointTable, m_portText, this);
+    m_files = std::make_unique<FileCommands>(*this, m_services);
+    m_print = new PrintCommand(*this, m_services, this);
+    connect(action("mnuSave"), &QAction::triggered, this, [this] { m_files->mnuSave_Click(); });
+    connect(action("mnuLoad"), &QAction::triggered, this, [this] { m_files->mnuLoad_Click(); });
+    connect(action("mnuFilePrint"), &QAction::triggered, this,
+            [this] { m_print->mnuFilePrint_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_cmdFile.at(std::size_t(i)), &QPushButton::clicked, this,
+                [this, i] { m_files->Cmd_File_Click(i); });
     const bool english = MessageCatalogue::text(41) == QLatin1String("Main display");
     m_helpFilePath = QDir(m_programFolder)
                          .filePath(english ? QStringLiteral("KURVIX-7_E.html")
@@ -220,6 +231,7 @@ void MainDisp::buildControls()
 
     m_picture2 = new QLabel(m_tabPage);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
+    m_picture2->setScaledContents(true);
     placeOnTab(m_picture2, 2040, 1800, 3495, 1125);
     m_picture2->hide();
 
@@ -346,7 +358,30 @@ void MainDisp::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void MainDisp::onCellDoubleClicked(int item) { Q_UNUSED(item); }
+void MainDisp::onCellDoubleClicked(int item)
+{
+    if (m_editing.edit(item, m_pointTable, *m_frame1, *m_services.prompter, *m_services.beeper,
+                       this))
+        Lineart();
+}
+
+void MainDisp::setLabel6(const QString &fileTitle) { m_label6->setText(fileTitle); }
+
+void MainDisp::showProgressBar2(int maximum)
+{
+    m_progressBar2->setMaximum(maximum);
+    m_progressBar2->setValue(0);
+    m_progressBar2->show();
+}
+
+void MainDisp::setProgressBar2(int value) { m_progressBar2->setValue(value); }
+
+void MainDisp::hideProgressBar2() { m_progressBar2->hide(); }
+
+void MainDisp::setPicture2(const QImage &image)
+{
+    m_picture2->setPixmap(QPixmap::fromImage(image));
+}
 
 void MainDisp::setStatusPanel(const QString &text) { m_statusPanels[0]->setText(text); }
 

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "comm/ConsoleView.h"
+#include "display/PointEditing.h"
 #include "display/PointTable.h"
+#include "files/FileCommandHost.h"
+#include "print/PrintHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <utility>
 
 class ConverterLink;
+class FileCommands;
+class PrintCommand;
 class GraphView;
 class PointTableView;
 class QGroupBox;
@@ -21,7 +27,10 @@ class QTabWidget;
 struct Services;
 
 // The console's working window: point table, graph, commands, and the converter link it owns.
-class MainDisp : public QMainWindow, public ConsoleView {
+class MainDisp : public QMainWindow,
+                 public ConsoleView,
+                 public FileCommandHost,
+                 public PrintHost {
     Q_OBJECT
 public:
     // Runs the window's load handling: communication object, help path, command numbers,
@@ -31,7 +40,10 @@ public:
     ~MainDisp() override;
 
     ConverterLink &link() { return *m_link; }
-    PointTable &pointTable() { return m_pointTable; }
+    PointTable &pointTable() override { return m_pointTable; }
+    FileCommands &files() { return *m_files; }
+    PrintCommand &printing() { return *m_print; }
+    PointEditing &editing() { return m_editing; }
     QString helpFilePath() const { return m_helpFilePath; }
     QString PortText() const { return m_portText; }
 
@@ -83,7 +95,20 @@ public:
     void focusMainTab() override;
 
     // Cells from the table again without changing it, stepping ProgressBar2.
-    void Read_data3();
+    void Read_data3() override;
+
+    // FileCommandHost
+    QString programFolder() const override { return m_programFolder; }
+    void setLabel6(const QString &fileTitle) override;
+    void showProgressBar2(int maximum) override;
+    void setProgressBar2(int value) override;
+    void hideProgressBar2() override;
+    void focusSSTab1() override { focusMainTab(); }
+
+    // PrintHost
+    void setPicture2(const QImage &image) override;
+    QWidget *windowToCapture() override { return this; }
+    QWidget *dialogParent() override { return this; }
 
 Q_SIGNALS:
     // The operator confirmed leaving: the program ends now.
@@ -107,6 +132,9 @@ private:
     QString m_helpFilePath;
     PointTable m_pointTable;
     ConverterLink *m_link = nullptr;
+    std::unique_ptr<FileCommands> m_files;
+    PrintCommand *m_print = nullptr;
+    PointEditing m_editing;
     bool m_ended = false;
 
     QTabWidget *m_ssTab1 = nullptr;

@@ -1,4 +1,7 @@
-#include "comm/CommObject.h"
+#include "comm/LNZCom.h"
+#include "files/QtFileDialogs.h"
+#include "port/PortSetting.h"
+#include "print/QtPrinterSystem.h"
 #include "shell/LNZ.h"
 #include "shell/MainDisp.h"
 #include "shell/MessageCatalogue.h"
@@ -28,6 +31,14 @@ int main(int argc, char *argv[])
     services.prompter = &prompter;
     services.beeper = &beeper;
     services.settings = &settings;
+    QtFileDialogs fileDialogs;
+    services.fileDialogs = &fileDialogs;
+    QtPrinterSystem printers;
+    services.printers = &printers;
+    services.makeComm = [&settings] {
+        return std::make_unique<LNZCom>(
+            [&settings](const QString &port) { return PortSetting::deviceFor(settings, port); });
+    };
 
     QString portText;
     std::unique_ptr<QLockFile> lock;
@@ -36,6 +47,7 @@ int main(int argc, char *argv[])
                                                  LNZ::defaultLockFolder(), lock);
     if (!window)
         return 0;
+    fileDialogs.setParent(window.get());
     QObject::connect(window.get(), &MainDisp::programEnded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return app.exec();
