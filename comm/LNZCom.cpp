@@ -47,6 +47,7 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
                                     << Subadr << Commod << CommNo << Commdata;
         return {};
     }
+    m_expectData = Commod == QLatin1String(" ") || Commod == QLatin1String("a");
     // A finished reply belongs to the exchange before; only a partial one is left to PrepareSecond.
     if (m_assembler.state() != ReplyAssembler::State::Incomplete)
         m_assembler.reset();
@@ -191,7 +192,15 @@ void LNZCom::onReadyRead()
     // Outside an exchange the bytes stay in the port for PrepareFirst to discard.
     if (!m_waitLoop)
         return;
-    switch (m_assembler.feed(m_port.readAll())) {
+    ReplyAssembler::State state = m_assembler.feed(m_port.readAll());
+    // A late reply to an earlier request can arrive after PrepareFirst; when its shape cannot
+    // answer this request (data on a write, none on a read) it is not taken for the answer.
+    while (state == ReplyAssembler::State::Complete && !answersRequest(m_assembler.reply())) {
+        qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame())
+                                    << "dropped: not a reply to this request";
+        state = m_assembler.skipReply();
+    }
+    switch (state) {
     case ReplyAssembler::State::Complete: endWait(Outcome::Replied); break;
     case ReplyAssembler::State::BadBcc: endWait(Outcome::BadReply); break;
     case ReplyAssembler::State::Incomplete: break;
@@ -250,4 +259,12 @@ const char *LNZCom::outcomeName(Outcome outcome)
     case Outcome::Closed: return "port closed";
     }
     return "";
+}
+
+bool LNZCom::answersRequest(const QString &reply) const
+{
+    if (reply.isEmpty() || reply.at(0) != QLatin1Char(LinkFrame::ACK))
+        return true;
+    const bool carriesData = reply.size() == 4 + LinkFrame::kDataLength;
+    return carriesData == m_expectData;
 }

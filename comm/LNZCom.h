@@ -55,6 +55,7 @@ public:
     static constexpr std::chrono::milliseconds kWriteAllowance{1000};
 
 private:
+    bool answersRequest(const QString &reply) const;
     enum class Outcome { Waiting, Replied, BadReply, TimedOut, PortFailed, Closed };
 
     void onReadyRead();
@@ -71,6 +72,8 @@ private:
     QString m_portName;
     std::chrono::milliseconds m_replyTime = kDefaultReplyTime;
     bool m_raiseModemLines = false;
+    // The request awaiting its reply is a read or model query, whose ACK carries data.
+    bool m_expectData = false;
     bool m_opening = false;
 
     // State of the exchange in progress.

@@ -80,3 +80,13 @@ void ReplyAssembler::reset()
     m_state = State::Incomplete;
     m_discarded = 0;
 }
+
+ReplyAssembler::State ReplyAssembler::skipReply()
+{
+    if (m_state != State::Complete)
+        return m_state;
+    m_frame.clear();
+    m_reply.clear();
+    m_state = scan();
+    return m_state;
+}

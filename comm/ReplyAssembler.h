@@ -25,6 +25,9 @@ public:
     // Noise bytes dropped since the last reset().
     int discarded() const { return m_discarded; }
     void reset();
+    // Drops a complete reply that turned out not to be the one awaited and goes on with the bytes
+    // that arrived behind it.
+    State skipReply();
 
 private:
     State scan();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void closePortEndsWait();
     void destroyedDuringWait();
     void prepareFirstDiscardsLateReply();
+    void lateReplyOfOtherShapeIsNotTheAnswer();
     void malformedFieldsSendNothing();
     void traceOnSerialCategory();
 };
@@ -430,6 +431,27 @@ void tst_lnzcom::prepareFirstDiscardsLateReply()
     com->setTimingValue(kRoomyReplyTime);
     const QString reply = send(*com, kReadX2);
     QCOMPARE(com->ReplyField(const_cast<QString &>(reply), 1), hexField(state->values[1]));
+}
+
+// The late reply arrives after the next request has gone out, so PrepareFirst cannot catch it:
+// a read's answer (with data) must not be taken for a write's, nor the other way round.
+void tst_lnzcom::lateReplyOfOtherShapeIsNotTheAnswer()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--delay", "260"}), qPrintable(sim.errorString()));
+    auto com = openedOn(sim, 200);
+    QVERIFY(com);
+    QVERIFY(send(*com, kReadX1).isEmpty());  // given up at 200 ms; the reply comes at 260 ms
+    com->setTimingValue(600);
+    QCOMPARE(send(*com, kEnable), kAckWritten);
+    // And a write's late ACK is not a read's answer.
+    com->setTimingValue(200);
+    QVERIFY(send(*com, kEnable).isEmpty());
+    com->setTimingValue(600);
+    const auto state = sim.dump();
+    QVERIFY(state);
+    QString reply = send(*com, kReadX2);
+    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[1]));
 }
 
 void tst_lnzcom::malformedFieldsSendNothing()

@@ -1,0 +1,191 @@
+// Every fault the simulator can play against start-up, upload and download. In every cell: no
+// crash, no hang, the command set enabled again, no value changed that the converter did not
+// deliver, and the outcome the operator is told.
+#include "SimConsole.h"
+
+#include "display/PointTableView.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+const QString kNoAnswer =
+    QStringLiteral("Communication error\r\nCheck the communication setting again.");
+const QString kKeys = QStringLiteral("It is impossible to download data during key operation.");
+
+enum class Command { StartUp, Upload, Download };
+// Which values the console may show afterwards.
+enum class Delivered { None, All, AllBut1007, Some };
+}  // namespace
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Delivered)
+
+class tst_fault_matrix : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matrix_data();
+    void matrix();
+};
+
+void tst_fault_matrix::matrix_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("keysMidway");
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("onlineAfterStart");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("minPoints");  // point requests the converter received
+    QTest::addColumn<int>("maxPoints");
+    QTest::addColumn<Delivered>("delivered");
+    QTest::addColumn<bool>("commError");
+    QTest::addColumn<bool>("keyNotice");
+
+    struct Fault {
+        const char *name;
+        QStringList options;
+        bool keysMidway;
+        bool online;  // after start-up
+    };
+    const QList<Fault> faults{
+        {"silent", {"--silent"}, false, false},
+        {"ESC to the model query", {"--esc-model"}, false, true},
+        {"item refused", {"--refuse", "1007"}, false, true},
+        {"item dropped", {"--drop", "1007"}, false, true},
+        {"wrong BCC", {"--bad-bcc"}, false, false},
+        {"junk before replies", {"--junk"}, false, true},
+        {"slow, near the check's reply time", {"--delay", "150"}, false, true},
+        {"slow, near the jobs' reply time", {"--delay", "260"}, false, false},
+        {"keys from the start", {"--keys"}, false, true},
+        {"keys from the middle", {"--baud", "9600"}, true, true},
+        {"hang-up in the middle", {"--hangup-after", "20"}, false, true},
+        {"hang-up at once", {"--hangup-after", "0"}, false, false},
+    };
+    for (const Fault &f : faults) {
+        const QString name = QString::fromLatin1(f.name);
+        QTest::newRow(qPrintable("start-up, " + name))
+            << f.options << false << Command::StartUp << f.online << QString() << 0 << 0
+            << Delivered::None << false << false;
+    }
+
+    // Upload: reads are answered during key operation; a refused or lost item keeps its value.
+    const auto up = [](const char *name, const QStringList &o, bool mid, bool online,
+                       const QString &msg, int minP, int maxP, Delivered d, bool err) {
+        QTest::newRow(qPrintable(QStringLiteral("upload, ") + QLatin1String(name)))
+            << o << mid << Command::Upload << online << msg << minP << maxP << d << err << false;
+    };
+    up("silent", {"--silent"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
+    up("ESC to the model query", {"--esc-model"}, false, true, "", 50, 50, Delivered::All, false);
+    up("item refused", {"--refuse", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, false);
+    up("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, true);
+    up("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
+    up("junk before replies", {"--junk"}, false, true, "", 50, 50, Delivered::All, false);
+    up("slow, near the check's reply time", {"--delay", "150"}, false, true, "", 50, 50, Delivered::All, false);
+    up("slow, near the jobs' reply time", {"--delay", "260"}, false, false, "", 50, 50, Delivered::All, false);
+    up("keys from the start", {"--keys"}, false, true, "", 50, 50, Delivered::All, false);
+    up("keys from the middle", {"--baud", "9600"}, true, true, "", 50, 50, Delivered::All, false);
+    up("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 50, Delivered::Some, true);
+    up("hang-up at once", {"--hangup-after", "0"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
+
+    // Download: the table never changes; key operation stops the writing.
+    const auto down = [](const char *name, const QStringList &o, bool mid, bool online,
+                         const QString &msg, int minP, int maxP, bool err, bool notice) {
+        QTest::newRow(qPrintable(QStringLiteral("download, ") + QLatin1String(name)))
+            << o << mid << Command::Download << online << msg << minP << maxP << Delivered::None
+            << err << notice;
+    };
+    down("silent", {"--silent"}, false, false, kNoAnswer, 0, 0, false, false);
+    down("ESC to the model query", {"--esc-model"}, false, true, "", 50, 50, false, false);
+    down("item refused", {"--refuse", "1007"}, false, true, "", 50, 50, false, false);
+    down("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, true, false);
+    down("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, false, false);
+    down("junk before replies", {"--junk"}, false, true, "", 50, 50, false, false);
+    down("slow, near the check's reply time", {"--delay", "150"}, false, true, "", 50, 50, false, false);
+    down("slow, near the jobs' reply time", {"--delay", "260"}, false, false, "", 50, 50, false, false);
+    down("keys from the start", {"--keys"}, false, true, "", 0, 0, false, true);
+    down("keys from the middle", {"--baud", "9600"}, true, true, kKeys, 2, 49, false, false);
+    down("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 49, true, false);
+    down("hang-up at once", {"--hangup-after", "0"}, false, false, kNoAnswer, 0, 0, false, false);
+}
+
+void tst_fault_matrix::matrix()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, keysMidway);
+    QFETCH(Command, command);
+    QFETCH(bool, onlineAfterStart);
+    QFETCH(QString, message);
+    QFETCH(int, minPoints);
+    QFETCH(int, maxPoints);
+    QFETCH(Delivered, delivered);
+    QFETCH(bool, commError);
+    QFETCH(bool, keyNotice);
+
+    SimConsole c;
+    QVERIFY2(c.startSim(options), qPrintable(c.sim.errorString()));
+    MainDisp &w = c.startWindow();
+    QCOMPARE(w.link().OnlineFlag(), onlineAfterStart);
+    QVERIFY(c.commandSetEnabled());
+    for (int k = 1; k <= 50; ++k)
+        QCOMPARE(w.pointTable().value(k), qint16(0));
+
+    // Values the converter has never held, so an invented value cannot pass for a delivered one.
+    for (int k = 1; k <= 50; ++k)
+        w.pointTable().setValue(k, qint16(-7000 - k));
+    w.SelectDispItem();
+    const PointTable before = w.pointTable();
+    const auto initial = c.sim.dump();
+
+    if (command != Command::StartUp) {
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (w.link().jobRunning() && w.ProgressBar1()->value() >= 2) {
+                watch.stop();
+                c.sim.setKeyOperation(true);
+            }
+        });
+        if (keysMidway)
+            watch.start();
+        QVERIFY2(c.runCommand(command == Command::Upload), "the command did not come to an end");
+    }
+
+    QVERIFY(c.commandSetEnabled());
+    QCOMPARE(c.prompter.shown.size(), command == Command::StartUp ? 0 : (message.isEmpty() ? 1 : 2));
+    if (!message.isEmpty())
+        QCOMPARE(c.prompter.shown.last().text, message);
+    const int points = c.pointBodies().size();
+    QVERIFY2(points >= minPoints && points <= maxPoints, qPrintable(QString::number(points)));
+    QCOMPARE(w.Text_readmsg2()->isVisible(), commError);
+    QCOMPARE(w.Text_readmsg3()->isVisible(), keyNotice);
+    QVERIFY(!w.Frame4()->isVisible());
+
+    // Every cell shows its table value, and a value only changes to what the converter holds.
+    QVERIFY(initial);
+    int changed = 0;
+    for (int k = 1; k <= 50; ++k) {
+        QCOMPARE(w.Frame1()->cellText(k), w.pointTable().FormatPointValue(k));
+        const qint16 now = w.pointTable().value(k);
+        const qint16 converter = initial->values[std::size_t(k - 1)];
+        const bool item1007 = k == 7;
+        switch (delivered) {
+        case Delivered::None:
+            QCOMPARE(now, before.value(k));
+            break;
+        case Delivered::All:
+            QCOMPARE(now, converter);
+            break;
+        case Delivered::AllBut1007:
+            QCOMPARE(now, item1007 ? before.value(k) : converter);
+            break;
+        case Delivered::Some:
+            QVERIFY(now == before.value(k) || now == converter);
+            break;
+        }
+        changed += now != before.value(k);
+    }
+    if (delivered == Delivered::Some)
+        QVERIFY(changed > 0 && changed < 50);
+}
+
+QTEST_MAIN(tst_fault_matrix)
+#include "tst_fault_matrix.moc"
