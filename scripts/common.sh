@@ -8,8 +8,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins
               libqt6printsupport6 fonts-noto-cjk)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for fuzzing.
-TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
-               xvfb xauth)
+TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
