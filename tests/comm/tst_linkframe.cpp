@@ -41,6 +41,7 @@ private Q_SLOTS:
     void junkBeforeReplyIsDropped();
     void wrongBccIsFinal();
     void leftoverAfterReplyWaitsForReset();
+    void skippedReplyGivesTheOneBehind();
     void readableNamesControlChars();
     void parserFindsRequestsInAStream();
     void parserReportsBadBccAndMalformed_data();
@@ -284,6 +285,23 @@ void tst_linkframe::leftoverAfterReplyWaitsForReset()
     assembler.reset();
     QCOMPARE(assembler.state(), ReplyAssembler::State::Incomplete);
     QCOMPARE(assembler.feed(QByteArrayView()), ReplyAssembler::State::Incomplete);
+}
+
+void tst_linkframe::skippedReplyGivesTheOneBehind()
+{
+    ReplyAssembler assembler;
+    // A late read reply (value FF9C), then the write's acknowledgement, arriving together.
+    QCOMPARE(assembler.feed(bytes("06 20 20 46 46 39 43 03 37 39 06 20")),
+             ReplyAssembler::State::Complete);
+    QCOMPARE(assembler.reply(), QStringLiteral("\x06  FF9C\x03"));
+    QCOMPARE(assembler.skipReply(), ReplyAssembler::State::Incomplete);
+    QVERIFY(assembler.reply().isEmpty());
+    QCOMPARE(assembler.feed(bytes("20 03 30 33")), ReplyAssembler::State::Complete);
+    QCOMPARE(assembler.reply(), QStringLiteral("\x06  \x03"));
+    // Nothing behind: incomplete; a bad BCC stays final.
+    QCOMPARE(assembler.skipReply(), ReplyAssembler::State::Incomplete);
+    QCOMPARE(assembler.feed(bytes("06 20 20 03 30 34")), ReplyAssembler::State::BadBcc);
+    QCOMPARE(assembler.skipReply(), ReplyAssembler::State::BadBcc);
 }
 
 void tst_linkframe::readableNamesControlChars()
