@@ -24,6 +24,8 @@ LNZCom::~LNZCom()
     *m_alive = false;
     if (m_waitLoop)
         m_waitLoop->quit();
+    if (m_settleLoop)
+        m_settleLoop->quit();
     m_replyTimer.stop();
     if (m_port.isOpen())
         m_port.close();
@@ -33,7 +35,7 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
                          QString &Commdata, qint16 &retn)
 {
     Q_UNUSED(retn);  // nothing on the line carries it
-    if (m_waitLoop) {
+    if (m_waitLoop || m_settleLoop) {
         qCDebug(lcSerial) << "refused: another exchange is waiting for its reply";
         return {};
     }
@@ -92,6 +94,8 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
     else
         qCDebug(lcSerial).noquote() << "no reply:" << outcomeName(m_outcome) << "after" << elapsed
                                     << "ms," << sent + noise;
+    if (m_outcome == Outcome::TimedOut)
+        m_settle = QDeadlineTimer(m_replyTime);
     // A request still stuck in the output must not reach the converter after we gave up on it.
     if (m_sentAtMs < 0 && m_port.isOpen())
         m_port.clear(QSerialPort::Output);
@@ -101,7 +105,10 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
 void LNZCom::PrepareFirst()
 {
     // Inside another exchange's wait the input holds that exchange's reply: leave it alone.
-    if (m_waitLoop || !m_port.isOpen())
+    if (m_waitLoop || m_settleLoop || !m_port.isOpen())
+        return;
+    settleAfterTimeout();
+    if (!m_port.isOpen())
         return;
     const qint64 pending = m_port.bytesAvailable();
     m_port.clear(QSerialPort::Input);
@@ -117,8 +124,33 @@ void LNZCom::PrepareSecond()
     m_assembler.reset();
 }
 
+// A converter that answered too late may still be answering. Its reply could arrive during the
+// next exchange and, for two reads in a row, would pass for the next item's value; so the line is
+// given one more reply time to fall quiet, and whatever came is thrown away.
+void LNZCom::settleAfterTimeout()
+{
+    if (m_settle.hasExpired())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_settle.remainingTimeAsDuration()));
+    m_settleLoop = &loop;
+    const std::shared_ptr<bool> alive = m_alive;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!*alive)
+        return;
+    m_settleLoop = nullptr;
+    m_settle = QDeadlineTimer(0);
+    qCDebug(lcSerial) << "waited for a late reply to pass";
+}
+
 void LNZCom::ClosePort()
 {
+    if (m_settleLoop)
+        m_settleLoop->quit();
     if (m_port.isOpen()) {
         m_port.close();
         qCDebug(lcSerial).noquote() << "closed" << m_port.portName();
@@ -232,6 +264,8 @@ void LNZCom::onPortError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
         && error != QSerialPort::WriteError)
         return;
+    if (m_settleLoop)
+        m_settleLoop->quit();
     // The device is gone or broken: closing lets the next OpenPort find out afresh.
     if (m_port.isOpen())
         m_port.close();

@@ -3,6 +3,7 @@
 #include "comm/CommObject.h"
 #include "comm/ReplyAssembler.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSerialPort>
@@ -45,7 +46,7 @@ public:
 
     bool isOpen() const { return m_port.isOpen(); }
     // True while a Transact waits for its reply.
-    bool isBusy() const { return m_waitLoop != nullptr; }
+    bool isBusy() const { return m_waitLoop != nullptr || m_settleLoop != nullptr; }
     std::chrono::milliseconds timingValue() const { return m_replyTime; }
 
     static constexpr qint32 kBaudRate = 9600;
@@ -56,6 +57,7 @@ public:
 
 private:
     bool answersRequest(const QString &reply) const;
+    void settleAfterTimeout();
     enum class Outcome { Waiting, Replied, BadReply, TimedOut, PortFailed, Closed };
 
     void onReadyRead();
@@ -78,6 +80,9 @@ private:
 
     // State of the exchange in progress.
     QEventLoop *m_waitLoop = nullptr;
+    QEventLoop *m_settleLoop = nullptr;
+    // Until then a reply to a timed-out request may still come.
+    QDeadlineTimer m_settle{0};
     Outcome m_outcome = Outcome::Waiting;
     qint64 m_unwritten = 0;
     QElapsedTimer m_clock;

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void destroyedDuringWait();
     void prepareFirstDiscardsLateReply();
     void lateReplyOfOtherShapeIsNotTheAnswer();
+    void lateReadReplyIsNotTheNextItem();
     void malformedFieldsSendNothing();
     void traceOnSerialCategory();
 };
@@ -450,6 +451,22 @@ void tst_lnzcom::lateReplyOfOtherShapeIsNotTheAnswer()
     com->setTimingValue(600);
     const auto state = sim.dump();
     QVERIFY(state);
+    QString reply = send(*com, kReadX2);
+    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[1]));
+}
+
+// Two reads in a row: the first answered too late. Its value must not pass for the second's.
+void tst_lnzcom::lateReadReplyIsNotTheNextItem()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--delay", "260"}), qPrintable(sim.errorString()));
+    const auto state = sim.dump();
+    QVERIFY(state);
+    QVERIFY(state->values[0] != state->values[1]);
+    auto com = openedOn(sim, 200);
+    QVERIFY(com);
+    QVERIFY(send(*com, kReadX1).isEmpty());
+    com->setTimingValue(600);
     QString reply = send(*com, kReadX2);
     QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[1]));
 }

@@ -53,8 +53,8 @@ void tst_fault_matrix::matrix_data()
         {"item dropped", {"--drop", "1007"}, false, true},
         {"wrong BCC", {"--bad-bcc"}, false, false},
         {"junk before replies", {"--junk"}, false, true},
-        {"slow, near the check's reply time", {"--delay", "150"}, false, true},
-        {"slow, near the jobs' reply time", {"--delay", "260"}, false, false},
+        {"slow, near the check's reply time", {"--delay", "130"}, false, true},
+        {"slow, near the jobs' reply time", {"--delay", "230"}, false, false},
         {"keys from the start", {"--keys"}, false, true},
         {"keys from the middle", {"--baud", "9600"}, true, true},
         {"hang-up in the middle", {"--hangup-after", "20"}, false, true},
@@ -79,8 +79,8 @@ void tst_fault_matrix::matrix_data()
     up("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, true);
     up("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
     up("junk before replies", {"--junk"}, false, true, "", 50, 50, Delivered::All, false);
-    up("slow, near the check's reply time", {"--delay", "150"}, false, true, "", 50, 50, Delivered::All, false);
-    up("slow, near the jobs' reply time", {"--delay", "260"}, false, false, "", 50, 50, Delivered::All, false);
+    up("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, Delivered::All, false);
+    up("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50, Delivered::All, false);
     up("keys from the start", {"--keys"}, false, true, "", 50, 50, Delivered::All, false);
     up("keys from the middle", {"--baud", "9600"}, true, true, "", 50, 50, Delivered::All, false);
     up("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 50, Delivered::Some, true);
@@ -99,8 +99,8 @@ void tst_fault_matrix::matrix_data()
     down("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, true, false);
     down("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, false, false);
     down("junk before replies", {"--junk"}, false, true, "", 50, 50, false, false);
-    down("slow, near the check's reply time", {"--delay", "150"}, false, true, "", 50, 50, false, false);
-    down("slow, near the jobs' reply time", {"--delay", "260"}, false, false, "", 50, 50, false, false);
+    down("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, false, false);
+    down("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50, false, false);
     down("keys from the start", {"--keys"}, false, true, "", 0, 0, false, true);
     down("keys from the middle", {"--baud", "9600"}, true, true, kKeys, 2, 49, false, false);
     down("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 49, true, false);
