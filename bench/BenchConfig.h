@@ -22,9 +22,8 @@ constexpr std::chrono::milliseconds kIdleBeatSpan{1300};
 constexpr Millis kStartupGoal{400};
 constexpr Millis kGraphRedrawGoal{2};
 constexpr double kPeakMemoryGoalMiB = 80;
-// RSS may differ by this much between the early and the late cycle and still count as no growth
-// (allocator page granularity); the heap figure beside it has no tolerance.
-constexpr long kRssNoiseKiB = 0;
+// RSS may grow by this much between the early and the late cycle and still count as no growth.
+constexpr long kRssGrowthAllowedKiB = 0;
 
 // Points of the graph figure: 25 rising X and Y values, in 0.1 %.
 constexpr int kGraphFirstValue = -100;

@@ -1,6 +1,6 @@
 // kurvix-bench: speed and memory figures of the console against the converter simulator on a
 // pseudo-terminal, each beside its goal. Prints a table, then one JSON line with every figure.
-//   kurvix-bench            the full run (about 40 s: the silent upload alone takes 15 s)
+//   kurvix-bench            the full run (about 30 s: the silent upload alone takes 15 s)
 //   kurvix-bench --quick    fewer repetitions and cycles, no silent upload; same keys
 //   kurvix-bench --only startup,graph,line,cost,stall,silent,memory
 //                           just those groups (for profiling one of them); the others are left out
@@ -395,7 +395,7 @@ void memoryFigures(BenchReport &report, const RunSize &size, BenchConsole &conso
                       .arg(mib(early.rssKiB), 0, 'f', 2)
                       .arg(mib(late.rssKiB), 0, 'f', 2),
                   {}, {}, QStringLiteral("no growth"),
-                  growth <= BenchConfig::kRssNoiseKiB ? Verdict::Met : Verdict::Missed);
+                  growth <= BenchConfig::kRssGrowthAllowedKiB ? Verdict::Met : Verdict::Missed);
     report.addRow(QStringLiteral("  RSS growth"), QStringLiteral("%1 KiB").arg(growth), {}, {}, {},
                   Verdict::NoGoal);
     const long heapGrowth = late.heapInUseKiB - early.heapInUseKiB;

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Build what the benchmark needs in the normal build folder, run it against the converter
 # simulator, print the table and then one JSON line with every figure (the last line).
-#   bench/run-bench.sh            full run (about 40 s)
+#   bench/run-bench.sh            full run (about 30 s after the build)
 #   bench/run-bench.sh --quick    short run, same figures, fewer repetitions, no silent upload
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 cd "$ROOT"
 
-ensure_packages "${RUN_PACKAGES[@]}"
-# Build output goes to stderr: stdout carries the table and the JSON line only.
+# Install and build output goes to stderr: stdout carries the table and the JSON line only.
+ensure_packages "${RUN_PACKAGES[@]}" >&2
 build_console "$BUILD_DIR" >&2
 
 export QT_QPA_PLATFORM=offscreen
