@@ -1,0 +1,528 @@
+// kurvix-bench: speed and memory figures of the console against the converter simulator on a
+// pseudo-terminal, each beside its goal. Prints a table, then one JSON line with every figure.
+//   kurvix-bench            the full run (about 30 s: the silent upload alone takes 15 s)
+//   kurvix-bench --quick    fewer repetitions and cycles, no silent upload; same keys
+//   kurvix-bench --only startup,graph,line,cost,stall,silent,memory
+//                           just those groups (for profiling one of them); the others are left out
+#include "bench/BenchConfig.h"
+#include "bench/BenchConsole.h"
+#include "bench/BenchReport.h"
+#include "bench/Heartbeat.h"
+#include "bench/ProcessMemory.h"
+#include "bench/QuietSimulator.h"
+#include "bench/StartupProbe.h"
+#include "comm/ConverterLink.h"
+#include "display/GraphView.h"
+#include "display/PointTable.h"
+#include "shell/MainDisp.h"
+#include "support/SimProcess.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+using BenchConfig::Millis;
+using Command = BenchConsole::Command;
+using Verdict = BenchReport::Verdict;
+
+const QString kQuickOption = QStringLiteral("--quick");
+const QString kOnlyOption = QStringLiteral("--only");
+const QString kEnablingCommNo = QStringLiteral("0000");
+const QString kModelCommNo = QStringLiteral("0030");
+constexpr int kUploadExchanges = PointTable::kLastItem;        // one read per item
+constexpr int kDownloadExchanges = PointTable::kLastItem + 1;  // the key probe, then the writes
+constexpr double kKiBPerMiB = 1024.0;
+
+struct RunSize {
+    bool quick = false;
+    int startupRuns = BenchConfig::kStartupRuns;
+    int graphRuns = BenchConfig::kGraphRuns;
+    int memoryCycles = BenchConfig::kMemoryCycles;
+    int memoryEarlyCycle = BenchConfig::kMemoryEarlyCycle;
+    QStringList only;  // empty: every group
+
+    bool wants(const char *group) const { return only.isEmpty() || only.contains(QLatin1String(group)); }
+};
+
+// What the simulator saw of one job: the exchanges after the identification check's two.
+struct JobTraffic {
+    bool ok = false;
+    QString failure;
+    int exchanges = 0;
+    qint64 bytes = 0;       // request and reply frames of every job exchange, as on the line
+    qint64 itemBytes = 0;   // the same for the item exchanges alone (download: probe left out)
+};
+
+QString commNoOf(const QByteArray &request)
+{
+    // STX, station, sub address, command kind, then the four characters of the number.
+    return QString::fromLatin1(request.mid(4, 4));
+}
+
+JobTraffic jobTraffic(SimProcess &sim, qsizetype before, Command command, const QString &verdict)
+{
+    JobTraffic traffic;
+    const QList<SimProcess::Exchange> all = sim.exchanges();
+    if (all.size() < before + 2 || commNoOf(all.at(before).request) != kEnablingCommNo ||
+        commNoOf(all.at(before + 1).request) != kModelCommNo) {
+        traffic.failure = QStringLiteral("identification check not seen");
+        return traffic;
+    }
+    const QList<SimProcess::Exchange> job = all.mid(before + 2);
+    const int expected = command == Command::Upload ? kUploadExchanges : kDownloadExchanges;
+    if (job.size() != expected) {
+        traffic.failure = QStringLiteral("%1 job exchanges, %2 expected").arg(job.size()).arg(expected);
+        return traffic;
+    }
+    for (qsizetype i = 0; i < job.size(); ++i) {
+        const SimProcess::Exchange &e = job.at(i);
+        if (e.verdict != verdict) {
+            traffic.failure = QStringLiteral("exchange %1: %2").arg(i + 1).arg(e.verdict);
+            return traffic;
+        }
+        const qint64 size = e.request.size() + e.reply.size();
+        traffic.bytes += size;
+        if (command == Command::Upload || i > 0)
+            traffic.itemBytes += size;
+    }
+    traffic.exchanges = int(job.size());
+    traffic.ok = true;
+    return traffic;
+}
+
+Millis lineTime(qint64 bytes)
+{
+    return std::chrono::duration<double>(double(bytes) * BenchConfig::kBitsPerChar /
+                                         BenchConfig::kLineBaud);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+QString commandName(Command command)
+{
+    return command == Command::Upload ? QStringLiteral("upload") : QStringLiteral("download");
+}
+
+Verdict below(double value, double goal)
+{
+    return value < goal ? Verdict::Met : Verdict::Missed;
+}
+
+void startupFigures(BenchReport &report, const RunSize &size, const QString &link)
+{
+    std::vector<double> launch;
+    std::vector<double> fromApp;
+    QString failure;
+    for (int i = 0; i < size.startupRuns; ++i) {
+        const StartupProbe::Result r =
+            StartupProbe::measure(QCoreApplication::applicationFilePath(), link);
+        if (!r.ok) {
+            failure = r.failure;
+            break;
+        }
+        launch.push_back(r.launchToPaint.count());
+        fromApp.push_back(r.appToPaint.count());
+    }
+    const QString figure = QStringLiteral("start-up: launch to main window painted (median of %1)")
+                               .arg(size.startupRuns);
+    if (!failure.isEmpty()) {
+        report.addRow(figure, failure, {}, {}, {}, Verdict::Failed);
+        report.set(QStringLiteral("startup_ms"), QJsonValue());
+        report.set(QStringLiteral("startup_from_qapp_ms"), QJsonValue());
+        report.set(QStringLiteral("startup_max_ms"), QJsonValue());
+        return;
+    }
+    const double ms = median(launch);
+    const double max = *std::max_element(launch.begin(), launch.end());
+    report.addRow(figure, BenchReport::ms(ms), {}, {},
+                  QStringLiteral("< ") + BenchReport::ms(BenchConfig::kStartupGoal.count(), 0),
+                  below(ms, BenchConfig::kStartupGoal.count()));
+    report.addRow(QStringLiteral("  of it: QApplication to painted (median)"),
+                  BenchReport::ms(median(fromApp)), {}, {}, {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  slowest launch"), BenchReport::ms(max), {}, {}, {},
+                  Verdict::NoGoal);
+    report.set(QStringLiteral("startup_ms"), ms);
+    report.set(QStringLiteral("startup_from_qapp_ms"), median(fromApp));
+    report.set(QStringLiteral("startup_max_ms"), max);
+    report.set(QStringLiteral("startup_runs"), size.startupRuns);
+}
+
+void graphFigure(BenchReport &report, const RunSize &size, MainDisp &window)
+{
+    const QSize target = window.Picture1()->size();
+    QStringList x;
+    QStringList y;
+    for (int k = 0; k < PointTable::kPointsPerAxis; ++k) {
+        const QString text =
+            PointTable::formatValue(BenchConfig::kGraphFirstValue + k * BenchConfig::kGraphStep);
+        x << text;
+        y << text;
+    }
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> runs;
+    QElapsedTimer clock;
+    for (int i = 0; i < BenchConfig::kGraphWarmUp + size.graphRuns; ++i) {
+        clock.start();
+        {
+            QPainter painter(&image);
+            GraphView::draw(painter, target, x, y);
+        }
+        const qint64 ns = clock.nsecsElapsed();
+        if (i >= BenchConfig::kGraphWarmUp)
+            runs.push_back(ns / 1e6);
+    }
+    const double ms = median(runs);
+    report.addRow(QStringLiteral("graph full redraw %1x%2, 25 rising points (median of %3)")
+                      .arg(target.width())
+                      .arg(target.height())
+                      .arg(size.graphRuns),
+                  BenchReport::ms(ms, 3), {}, {},
+                  QStringLiteral("< ") + BenchReport::ms(BenchConfig::kGraphRedrawGoal.count(), 0),
+                  below(ms, BenchConfig::kGraphRedrawGoal.count()));
+    report.set(QStringLiteral("graph_redraw_ms"), ms);
+    report.set(QStringLiteral("graph_redraw_runs"), size.graphRuns);
+}
+
+void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Command command)
+{
+    const QString name = commandName(command);
+    const QString key = name + QStringLiteral("_line");
+    const QString figure = QStringLiteral("%1 of 50 values at %2 baud, hand-over to job end")
+                               .arg(name)
+                               .arg(BenchConfig::kLineBaud);
+    console.setLink(sim.linkPath());
+    const qsizetype before = sim.exchanges().size();
+    const BenchConsole::JobTiming t = console.run(command);
+    const JobTraffic traffic = jobTraffic(sim, before, command, QStringLiteral("ack"));
+    for (const char *suffix : {"_ms", "_limit_ms", "_ratio", "_bytes", "_exchanges"})
+        report.set(key + QLatin1String(suffix), QJsonValue());
+    if (!t.ok || !traffic.ok) {
+        report.addRow(figure, t.ok ? traffic.failure : t.failure, {}, {}, {}, Verdict::Failed);
+        return;
+    }
+    const Millis limit = lineTime(traffic.bytes) + BenchConfig::kShortWait;
+    const double ratio = t.total / limit;
+    report.addRow(figure, BenchReport::ms(t.total.count()),
+                  BenchReport::ms(limit.count()) + QStringLiteral(" (%1 B)").arg(traffic.bytes),
+                  ratio,
+                  QStringLiteral("<= %1").arg(1 + BenchConfig::kLineTimeTolerance, 0, 'f', 3),
+                  ratio <= 1 + BenchConfig::kLineTimeTolerance ? Verdict::Met : Verdict::Missed);
+    const Millis itemLine = lineTime(traffic.itemBytes);
+    report.addRow(command == Command::Upload ? QStringLiteral("  hand-over to transfer frame")
+                                             : QStringLiteral("  hand-over to transfer frame (key probe in)"),
+                  BenchReport::ms(t.toFrame.count()),
+                  command == Command::Upload
+                      ? QString()
+                      : BenchReport::ms(lineTime(traffic.bytes - traffic.itemBytes).count()),
+                  {}, {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  short wait"), BenchReport::ms(t.shortWait.count()),
+                  BenchReport::ms(BenchConfig::kShortWait.count()), t.shortWait / BenchConfig::kShortWait,
+                  {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  50 item exchanges"), BenchReport::ms(t.items.count()),
+                  BenchReport::ms(itemLine.count()) + QStringLiteral(" (%1 B)").arg(traffic.itemBytes),
+                  t.items / itemLine, {}, Verdict::NoGoal);
+    const Millis perItemLine = itemLine / PointTable::kLastItem;
+    const double stepMedian = median(t.stepMs);
+    const double stepMax = t.stepMs.empty() ? -1 : *std::max_element(t.stepMs.begin(), t.stepMs.end());
+    report.addRow(QStringLiteral("  one item exchange: median, slowest %1").arg(BenchReport::ms(stepMax)),
+                  BenchReport::ms(stepMedian, 2), BenchReport::ms(perItemLine.count(), 2),
+                  stepMedian / perItemLine.count(), {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  processor time of the console, command start to job end"),
+                  BenchReport::ms(t.cpu.count()), {}, {}, {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  last exchange to job end"), BenchReport::ms(t.tail.count()), {},
+                  {}, {}, Verdict::NoGoal);
+    report.set(key + QStringLiteral("_ms"), t.total.count());
+    report.set(key + QStringLiteral("_limit_ms"), limit.count());
+    report.set(key + QStringLiteral("_ratio"), ratio);
+    report.set(key + QStringLiteral("_bytes"), double(traffic.bytes));
+    report.set(key + QStringLiteral("_exchanges"), traffic.exchanges);
+    report.set(key + QStringLiteral("_to_frame_ms"), t.toFrame.count());
+    report.set(key + QStringLiteral("_short_wait_ms"), t.shortWait.count());
+    report.set(key + QStringLiteral("_items_ms"), t.items.count());
+    report.set(key + QStringLiteral("_items_limit_ms"), itemLine.count());
+    report.set(key + QStringLiteral("_tail_ms"), t.tail.count());
+    report.set(key + QStringLiteral("_item_median_ms"), stepMedian);
+    report.set(key + QStringLiteral("_item_max_ms"), stepMax);
+}
+
+void stallFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Command command,
+                 bool silent)
+{
+    const QString key = silent ? QStringLiteral("stall_silent_upload_ms")
+                               : QStringLiteral("stall_") + commandName(command) + QStringLiteral("_ms");
+    const QString figure =
+        silent ? QStringLiteral("longest event-loop stall, upload from a silent converter")
+               : QStringLiteral("longest event-loop stall, %1 at %2 baud")
+                     .arg(commandName(command))
+                     .arg(BenchConfig::kLineBaud);
+    console.setLink(sim.linkPath());
+    const qsizetype before = sim.exchanges().size();
+    Heartbeat heartbeat(BenchConfig::kHeartbeatInterval);
+    const BenchConsole::JobTiming t = console.run(command, &heartbeat);
+    const JobTraffic traffic = jobTraffic(sim, before, command,
+                                          silent ? QStringLiteral("dropped") : QStringLiteral("ack"));
+    report.set(key, QJsonValue());
+    if (!t.ok || !traffic.ok || (silent && !t.commErrorShown)) {
+        const QString why = !t.ok ? t.failure
+                                  : !traffic.ok ? traffic.failure
+                                                : QStringLiteral("no communication error shown");
+        report.addRow(figure, why, {}, {}, {}, Verdict::Failed);
+        return;
+    }
+    const double ms = t.stall.count();
+    report.addRow(figure + QStringLiteral(" (%1 beats)").arg(heartbeat.ticks()), BenchReport::ms(ms, 2),
+                  {}, {}, QStringLiteral("< ") + BenchReport::ms(BenchConfig::kStallGoal.count(), 0),
+                  below(ms, BenchConfig::kStallGoal.count()));
+    report.addRow(QStringLiteral("  of it processor time (in: %1)").arg(t.stallPhase),
+                  BenchReport::ms(t.stallCpu.count(), 2), {}, {}, {}, Verdict::NoGoal);
+    report.set(key, ms);
+    report.set(key.chopped(3) + QStringLiteral("_cpu_ms"), t.stallCpu.count());
+    if (silent) {
+        report.addRow(QStringLiteral("  silent upload, hand-over to job end"),
+                      BenchReport::ms(t.total.count()), {}, {}, {}, Verdict::NoGoal);
+        report.set(QStringLiteral("silent_upload_ms"), t.total.count());
+    }
+}
+
+// The same heartbeat over an idle event loop: what this machine alone does to the figure.
+void idleStallFigure(BenchReport &report)
+{
+    Heartbeat heartbeat(BenchConfig::kHeartbeatInterval);
+    QEventLoop loop;
+    QTimer::singleShot(BenchConfig::kIdleBeatSpan, &loop, &QEventLoop::quit);
+    heartbeat.start();
+    loop.exec();
+    heartbeat.stop();
+    report.addRow(QStringLiteral("  for comparison: idle event loop, %1 ms (%2 beats)")
+                      .arg(BenchConfig::kIdleBeatSpan.count())
+                      .arg(heartbeat.ticks()),
+                  BenchReport::ms(heartbeat.longestGap().count(), 2), {}, {}, {}, Verdict::NoGoal);
+    report.set(QStringLiteral("stall_idle_ms"), heartbeat.longestGap().count());
+}
+
+void costFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Command command)
+{
+    const QString name = commandName(command);
+    const QString key = name + QStringLiteral("_cost_ms_per_exchange");
+    const QString loopKey = name + QStringLiteral("_item_loop_ms_per_exchange");
+    const QString figure =
+        QStringLiteral("console cost per exchange, %1 without line time (job / exchanges)").arg(name);
+    console.setLink(sim.linkPath());
+    const qsizetype before = sim.exchanges().size();
+    const BenchConsole::JobTiming t = console.run(command);
+    const JobTraffic traffic = jobTraffic(sim, before, command, QStringLiteral("ack"));
+    report.set(key, QJsonValue());
+    report.set(loopKey, QJsonValue());
+    if (!t.ok || !traffic.ok) {
+        report.addRow(figure, t.ok ? traffic.failure : t.failure, {}, {}, {}, Verdict::Failed);
+        return;
+    }
+    const double perExchange = t.total.count() / traffic.exchanges;
+    const double goal = BenchConfig::kConsoleCostGoal.count();
+    report.addRow(figure, BenchReport::ms(perExchange, 3), {}, {},
+                  QStringLiteral("< ") + BenchReport::ms(goal), below(perExchange, goal));
+    const double perItem = t.items.count() / PointTable::kLastItem;
+    report.addRow(QStringLiteral("  same, item exchanges alone (short wait and Timer1 pick-up out)"),
+                  BenchReport::ms(perItem, 3), {}, {}, {}, Verdict::NoGoal);
+    report.addRow(QStringLiteral("  same, processor time per exchange (command start to job end)"),
+                  BenchReport::ms(t.cpu.count() / traffic.exchanges, 3), {}, {}, {}, Verdict::NoGoal);
+    report.set(key, perExchange);
+    report.set(loopKey, perItem);
+    report.set(name + QStringLiteral("_fast_ms"), t.total.count());
+}
+
+double mib(long kib)
+{
+    return kib / kKiBPerMiB;
+}
+
+void memoryFigures(BenchReport &report, const RunSize &size, BenchConsole &console,
+                   const QString &link)
+{
+    console.setLink(link);
+    ProcessMemory::Sample early;
+    QString failure;
+    for (int cycle = 1; cycle <= size.memoryCycles && failure.isEmpty(); ++cycle) {
+        for (Command command : {Command::Upload, Command::Download}) {
+            const BenchConsole::JobTiming t = console.run(command);
+            if (!t.ok || t.commErrorShown) {
+                failure = QStringLiteral("cycle %1 %2: %3")
+                              .arg(cycle)
+                              .arg(commandName(command), t.ok ? QStringLiteral("error shown") : t.failure);
+                break;
+            }
+        }
+        if (cycle == size.memoryEarlyCycle)
+            early = ProcessMemory::sample();
+    }
+    const ProcessMemory::Sample late = ProcessMemory::sample();
+    for (const char *k : {"peak_rss_mib", "rss_early_mib", "rss_late_mib", "rss_growth_kib",
+                          "heap_early_kib", "heap_late_kib", "heap_growth_kib"})
+        report.set(QLatin1String(k), QJsonValue());
+    report.set(QStringLiteral("memory_cycles"), size.memoryCycles);
+    report.set(QStringLiteral("memory_early_cycle"), size.memoryEarlyCycle);
+    const QString session = QStringLiteral("%1 upload+download cycles").arg(size.memoryCycles);
+    if (!failure.isEmpty()) {
+        report.addRow(QStringLiteral("memory over ") + session, failure, {}, {}, {}, Verdict::Failed);
+        return;
+    }
+    const double peak = mib(late.peakRssKiB);
+    report.addRow(QStringLiteral("peak resident memory (VmHWM, whole run incl. ") + session +
+                      QLatin1Char(')'),
+                  QString::number(peak, 'f', 1) + QStringLiteral(" MiB"), {}, {},
+                  QStringLiteral("< %1 MiB").arg(BenchConfig::kPeakMemoryGoalMiB),
+                  below(peak, BenchConfig::kPeakMemoryGoalMiB));
+    const long growth = late.rssKiB - early.rssKiB;
+    report.addRow(QStringLiteral("RSS after cycle %1 / after cycle %2")
+                      .arg(size.memoryEarlyCycle)
+                      .arg(size.memoryCycles),
+                  QStringLiteral("%1 / %2 MiB")
+                      .arg(mib(early.rssKiB), 0, 'f', 2)
+                      .arg(mib(late.rssKiB), 0, 'f', 2),
+                  {}, {}, QStringLiteral("no growth"),
+                  growth <= BenchConfig::kRssGrowthAllowedKiB ? Verdict::Met : Verdict::Missed);
+    report.addRow(QStringLiteral("  RSS growth"), QStringLiteral("%1 KiB").arg(growth), {}, {}, {},
+                  Verdict::NoGoal);
+    const long heapGrowth = late.heapInUseKiB - early.heapInUseKiB;
+    report.addRow(QStringLiteral("  malloc heap in use after cycle %1 / %2")
+                      .arg(size.memoryEarlyCycle)
+                      .arg(size.memoryCycles),
+                  QStringLiteral("%1 / %2 KiB (%3%4)")
+                      .arg(early.heapInUseKiB)
+                      .arg(late.heapInUseKiB)
+                      .arg(heapGrowth >= 0 ? QStringLiteral("+") : QString())
+                      .arg(heapGrowth),
+                  {}, {}, {}, Verdict::NoGoal);
+    report.set(QStringLiteral("peak_rss_mib"), peak);
+    report.set(QStringLiteral("rss_early_mib"), mib(early.rssKiB));
+    report.set(QStringLiteral("rss_late_mib"), mib(late.rssKiB));
+    report.set(QStringLiteral("rss_growth_kib"), double(growth));
+    report.set(QStringLiteral("heap_early_kib"), double(early.heapInUseKiB));
+    report.set(QStringLiteral("heap_late_kib"), double(late.heapInUseKiB));
+    report.set(QStringLiteral("heap_growth_kib"), double(heapGrowth));
+}
+
+// Every point item left unanswered: the identification check passes, then each item exchange
+// runs into its reply time.
+QStringList silentItemsOptions()
+{
+    QStringList options;
+    const auto commNos = ConverterLink::makeCommNoTable();
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        options << QStringLiteral("--drop") << commNos[std::size_t(k)];
+    return options;
+}
+
+bool startSim(SimProcess &sim, const QStringList &options, BenchReport &report, const QString &what)
+{
+    if (sim.start(options))
+        return true;
+    report.addRow(what, sim.errorString(), {}, {}, {}, Verdict::Failed);
+    return false;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == StartupProbe::kChildOption)
+        return StartupProbe::runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    RunSize size;
+    if (QCoreApplication::arguments().contains(kQuickOption)) {
+        size.quick = true;
+        size.startupRuns = BenchConfig::kStartupRunsQuick;
+        size.graphRuns = BenchConfig::kGraphRunsQuick;
+        size.memoryCycles = BenchConfig::kMemoryCyclesQuick;
+        size.memoryEarlyCycle = BenchConfig::kMemoryEarlyCycleQuick;
+    }
+    const qsizetype onlyAt = QCoreApplication::arguments().indexOf(kOnlyOption);
+    if (onlyAt >= 0)
+        size.only = QCoreApplication::arguments().value(onlyAt + 1).split(QLatin1Char(','));
+
+    BenchReport report;
+    report.set(QStringLiteral("mode"), size.quick ? QStringLiteral("quick") : QStringLiteral("full"));
+    SimProcess lineSim;
+    SimProcess fastSim;
+    SimProcess silentSim;
+    QuietSimulator sessionSim;
+    const bool simsUp =
+        startSim(lineSim, {QStringLiteral("--baud"), QString::number(BenchConfig::kLineBaud)}, report,
+                 QStringLiteral("simulator at 9600 baud")) &&
+        startSim(fastSim, {}, report, QStringLiteral("simulator without line time")) &&
+        (size.quick || startSim(silentSim, silentItemsOptions(), report,
+                                QStringLiteral("simulator with silent items"))) &&
+        sessionSim.start();
+    BenchConsole console;
+    if (simsUp) {
+        if (size.wants("startup"))
+            startupFigures(report, size, fastSim.linkPath());
+        if (!console.start(fastSim.linkPath())) {
+            report.addRow(QStringLiteral("connection check at start"), QStringLiteral("no converter"),
+                          {}, {}, {}, Verdict::Failed);
+        } else {
+            if (size.wants("graph"))
+                graphFigure(report, size, console.window());
+            if (size.wants("line")) {
+                lineFigures(report, console, lineSim, Command::Upload);
+                lineFigures(report, console, lineSim, Command::Download);
+            }
+            if (size.wants("cost")) {
+                costFigure(report, console, fastSim, Command::Upload);
+                costFigure(report, console, fastSim, Command::Download);
+            }
+            if (size.wants("stall")) {
+                stallFigure(report, console, lineSim, Command::Upload, false);
+                stallFigure(report, console, lineSim, Command::Download, false);
+                idleStallFigure(report);
+            }
+            if (size.quick) {
+                report.set(QStringLiteral("stall_silent_upload_ms"), QJsonValue());
+                report.set(QStringLiteral("silent_upload_ms"), QJsonValue());
+                report.addRow(QStringLiteral("longest event-loop stall, upload from a silent converter"),
+                              {}, {}, {}, {}, Verdict::NotMeasured);
+            } else if (size.wants("silent")) {
+                stallFigure(report, console, silentSim, Command::Upload, true);
+            }
+            if (size.wants("memory"))
+                memoryFigures(report, size, console, sessionSim.linkPath());
+        }
+    } else if (!sessionSim.linkPath().isEmpty()) {
+        report.addRow(QStringLiteral("quiet simulator"), QStringLiteral("not ready"), {}, {}, {},
+                      Verdict::Failed);
+    }
+    report.addNote(QStringLiteral(
+        "hand-over: the bulk command has passed the identification check (its two exchanges are "
+        "in neither the time nor the limit), started Timer1 and set the job; job end: "
+        "Timer1_Timer has returned with no job left"));
+    report.addNote(QStringLiteral("limit: bytes of every job frame (requests + replies, as the "
+                                  "simulator logged them) x 10 / 9600 s + the 100 ms short wait"));
+    report.addNote(QStringLiteral("start-up: from just before the child process is started to the "
+                                  "end of the main window's first paint pass (offscreen), "
+                                  "connection check against the simulator included, opening "
+                                  "screen left out"));
+    report.set(QStringLiteral("goals_missed"), report.missedCount());
+    report.set(QStringLiteral("failures"), report.failedCount());
+
+    std::fputs(qPrintable(report.table()), stdout);
+    std::fputs(qPrintable(report.jsonLine() + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+    return report.failedCount() == 0 ? 0 : 1;
+}
