@@ -61,6 +61,7 @@ ConverterLink::ConverterLink(Services &services, ConsoleView &view, PointTable &
     m_timer3.setInterval(kTimer3Interval);
     m_timer3.setSingleShot(false);
     m_timer4.setInterval(std::chrono::milliseconds(2000));
+    m_timer4.setTimerType(Qt::PreciseTimer);  // the short wait is a designed 100 ms
     connect(&m_timer1, &QTimer::timeout, this, &ConverterLink::Timer1_Timer);
     connect(&m_timer3, &QTimer::timeout, this, [this] {
         m_view.setKeyNoticeVisible(false);

@@ -67,6 +67,8 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
         return {};
     }
     m_replyTimer.start(kWriteAllowance + m_replyTime);
+    // Out now, not after whatever the event loop would run before the write notifier.
+    m_port.flush();
 
     const std::shared_ptr<bool> alive = m_alive;
     if (m_outcome == Outcome::Waiting)

@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # What the console needs to build and run.
-RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
               libqt6printsupport6 fonts-noto-cjk)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for fuzzing.
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev)

@@ -416,7 +416,14 @@ void MainDisp::showProgress1(int value)
     m_progressBar1->setValue(value);
 }
 
-void MainDisp::setProgress1(int value) { m_progressBar1->setValue(value); }
+void MainDisp::setProgress1(int value)
+{
+    // QProgressBar repaints at once; deferred, the step is drawn while the next exchange is on
+    // the line instead of before it.
+    m_progressBar1->setUpdatesEnabled(false);
+    m_progressBar1->setValue(value);
+    m_progressBar1->setUpdatesEnabled(true);
+}
 
 void MainDisp::hideProgress1() { m_progressBar1->hide(); }
 
