@@ -3,6 +3,7 @@
 #include "comm/CommObject.h"
 #include "comm/CommandTransaction.h"
 #include "comm/ConsoleView.h"
+#include "comm/LinkFrame.h"
 #include "shell/Beeper.h"
 #include "shell/MessageCatalogue.h"
 #include "shell/Prompter.h"
@@ -31,16 +32,14 @@ bool keysOperated(const QString &reply)
     return reply.size() >= 3 && reply.at(2) == QLatin1Char('5');
 }
 
-// The data field as a signed 16-bit value; false when it is not four hexadecimal digits.
+// The data field as a signed 16-bit value; false unless it is exactly four hexadecimal digits,
+// so a sign, blank or "0x" in a reply is never taken for a number.
 bool fieldValue(const QString &field, qint16 &value)
 {
-    if (field.isEmpty() || field.size() > 4)
+    const std::optional<qint16> parsed = LinkFrame::valueFromHex(field);
+    if (!parsed)
         return false;
-    bool ok = false;
-    const uint raw = field.toUInt(&ok, 16);
-    if (!ok)
-        return false;
-    value = static_cast<qint16>(static_cast<quint16>(raw));
+    value = *parsed;
     return true;
 }
 }  // namespace

@@ -207,13 +207,7 @@ void LNZCom::setPortName(const QString &portName)
 
 QString LNZCom::ReplyField(QString &reply, int position)
 {
-    if (position != 1 || reply.size() < 3 + LinkFrame::kDataLength
-        || reply.at(0) != QLatin1Char(LinkFrame::ACK))
-        return {};
-    const QString field = reply.mid(3, LinkFrame::kDataLength);
-    if (field.contains(QLatin1Char(LinkFrame::ETX)))
-        return {};
-    return field;
+    return LinkFrame::replyField(reply, position);
 }
 
 void LNZCom::setOpenOption(bool raiseModemLines)

@@ -1,14 +1,9 @@
 #include "comm/LinkFrame.h"
 
 namespace {
-bool isPrintable(QChar c)
-{
-    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-}
-
 bool isSingleHead(const QString &text)
 {
-    return text.size() == 1 && isPrintable(text.at(0));
+    return text.size() == 1 && LinkFrame::isPrintable(text.at(0));
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
@@ -82,6 +77,11 @@ QByteArray LinkFrame::encodeEsc(char stAdr, char subAdr)
     return finish(frame);
 }
 
+bool LinkFrame::isPrintable(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+}
+
 bool LinkFrame::isUpperHex(QStringView text, int length)
 {
     if (text.size() != length)
@@ -111,6 +111,16 @@ std::optional<qint16> LinkFrame::valueFromHex(QStringView text)
         raw = quint16((raw << 4) | digit);
     }
     return qint16(raw);
+}
+
+QString LinkFrame::replyField(const QString &reply, int position)
+{
+    if (position != 1 || reply.size() < 3 + kDataLength || reply.at(0) != QLatin1Char(ACK))
+        return {};
+    const QString field = reply.mid(3, kDataLength);
+    if (field.contains(QLatin1Char(ETX)))
+        return {};
+    return field;
 }
 
 QString LinkFrame::hex(QByteArrayView bytes)

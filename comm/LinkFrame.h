@@ -38,11 +38,17 @@ public:
     // ESC stAdr Subadr ETX BCC.
     static QByteArray encodeEsc(char stAdr, char subAdr);
 
+    // What a head field (stAdr, Subadr, Commod) may be: a printable ASCII character.
+    static bool isPrintable(QChar c);
     static bool isUpperHex(QStringView text, int length);
     // Four upper-case hex digits of the 16-bit two's complement (-100 gives "FF9C").
     static QString hexValue(qint16 value);
     // The reverse; nothing when the text is not four hex digits.
     static std::optional<qint16> valueFromHex(QStringView text);
+
+    // The data field of an accepted reply (ACK stAdr Subadr Data ETX, BCC removed) at position
+    // 1; empty for any other position or reply.
+    static QString replyField(const QString &reply, int position);
 
     // "02 20 41" style, for traces.
     static QString hex(QByteArrayView bytes);

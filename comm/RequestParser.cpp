@@ -18,22 +18,30 @@ std::optional<LinkRequest> RequestParser::next()
 
     const qsizetype limit = 1 + kLongestBody;
     qsizetype etx = -1;
+    qsizetype nextStx = -1;
     for (qsizetype i = 1; i < m_buffer.size() && i <= limit; ++i) {
         if (m_buffer.at(i) == LinkFrame::ETX) {
             etx = i;
             break;
         }
+        // No request carries STX inside it: a new one starts here and the piece before is junk.
+        if (m_buffer.at(i) == LinkFrame::STX) {
+            nextStx = i;
+            break;
+        }
     }
     if (etx < 0) {
-        if (m_buffer.size() <= limit)
+        if (nextStx < 0 && m_buffer.size() <= limit)
             return std::nullopt;
         // No ETX where any request has it: report the piece up to the next STX as malformed.
-        qsizetype resume = m_buffer.indexOf(LinkFrame::STX, 1);
+        qsizetype resume = nextStx >= 0 ? nextStx : m_buffer.indexOf(LinkFrame::STX, 1);
         if (resume < 0)
             resume = m_buffer.size();
         LinkRequest broken;
         broken.raw = m_buffer.left(resume);
-        broken.stAdr = broken.raw.at(1);
+        // An STX straight before the next STX has no station.
+        if (broken.raw.size() > 1)
+            broken.stAdr = broken.raw.at(1);
         m_buffer.remove(0, resume);
         return broken;
     }
@@ -65,6 +73,9 @@ LinkRequest RequestParser::parse(const QByteArray &frame)
     request.commod = frame.at(3);
     request.commNo = QString::fromLatin1(frame.mid(4, LinkFrame::kCommNoLength));
     request.commData = QString::fromLatin1(frame.mid(8, body - 7));
+    const auto printable = [](char c) { return LinkFrame::isPrintable(QLatin1Char(c)); };
+    if (!printable(request.stAdr) || !printable(request.subAdr) || !printable(request.commod))
+        return request;
     if (!LinkFrame::isUpperHex(request.commNo, LinkFrame::kCommNoLength))
         return request;
     if (!request.commData.isEmpty() && !LinkFrame::isUpperHex(request.commData, LinkFrame::kDataLength))

@@ -10,8 +10,9 @@
 //
 // Bytes before STX are dropped. A frame ends at the first ETX plus two BCC characters; a frame
 // whose BCC is wrong is BadBcc, one with ETX in the wrong place or fields not of their form is
-// Malformed. An STX followed by more bytes than the longest request without ETX is Malformed too,
-// and scanning resumes at the next STX.
+// Malformed (heads must be printable, as the console sends them). An STX followed by more bytes
+// than the longest request without ETX, or by another STX before ETX, is Malformed too, and
+// scanning resumes at the next STX.
 class RequestParser {
 public:
     void feed(QByteArrayView bytes);

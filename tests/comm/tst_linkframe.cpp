@@ -46,6 +46,8 @@ private Q_SLOTS:
     void parserFindsRequestsInAStream();
     void parserReportsBadBccAndMalformed_data();
     void parserReportsBadBccAndMalformed();
+    void parserLoneStxHasNoStation();
+    void parserResumesAtStxInsideFrame();
 };
 
 // The worked examples of the link description, byte for byte.
@@ -343,6 +345,7 @@ void tst_linkframe::parserReportsBadBccAndMalformed_data()
     QTest::newRow("lower-case CommNo") << withBcc("   100a\x03") << int(LinkRequest::Status::Malformed);
     QTest::newRow("lower-case data") << withBcc("  P1001ff9c\x03") << int(LinkRequest::Status::Malformed);
     QTest::newRow("no ETX") << QByteArray("\x02  P1001FF9C0000") << int(LinkRequest::Status::Malformed);
+    QTest::newRow("control char as kind") << withBcc("  \x01""1001\x03") << int(LinkRequest::Status::Malformed);
 }
 
 void tst_linkframe::parserReportsBadBccAndMalformed()
@@ -355,6 +358,46 @@ void tst_linkframe::parserReportsBadBccAndMalformed()
     QVERIFY(request);
     QCOMPARE(int(request->status), status);
     QCOMPARE(request->stAdr, ' ');
+}
+
+void tst_linkframe::parserResumesAtStxInsideFrame()
+{
+    // A noise STX before a real request: the request is taken from its own STX, not swallowed.
+    const QByteArray read = bytes("02 20 20 20 31 30 30 31 03 32 33");
+    RequestParser parser;
+    parser.feed(QByteArray("\x02\x02") + read);
+    const auto lone = parser.next();
+    QVERIFY(lone);
+    QCOMPARE(lone->raw, QByteArray("\x02"));
+    QCOMPARE(int(lone->status), int(LinkRequest::Status::Malformed));
+    const auto second = parser.next();
+    QVERIFY(second);
+    QCOMPARE(second->raw, QByteArray("\x02"));
+    const auto request = parser.next();
+    QVERIFY(request);
+    QCOMPARE(request->raw, read);
+    QCOMPARE(int(request->status), int(LinkRequest::Status::Ok));
+    QVERIFY(!parser.next());
+}
+
+void tst_linkframe::parserLoneStxHasNoStation()
+{
+    // An STX with another STX straight behind it, then more than a request's length without ETX.
+    const QByteArray read = bytes("02 20 20 20 31 30 30 31 03 32 33");
+    RequestParser parser;
+    parser.feed(QByteArray("\x02\x02") + QByteArray(RequestParser::kLongestBody + 1, 'x') + read);
+    const auto lone = parser.next();
+    QVERIFY(lone);
+    QCOMPARE(lone->raw, QByteArray("\x02"));
+    QCOMPARE(int(lone->status), int(LinkRequest::Status::Malformed));
+    QCOMPARE(lone->stAdr, char(0));
+    const auto junk = parser.next();
+    QVERIFY(junk);
+    QCOMPARE(int(junk->status), int(LinkRequest::Status::Malformed));
+    const auto request = parser.next();
+    QVERIFY(request);
+    QCOMPARE(request->raw, read);
+    QCOMPARE(int(request->status), int(LinkRequest::Status::Ok));
 }
 
 QTEST_GUILESS_MAIN(tst_linkframe)

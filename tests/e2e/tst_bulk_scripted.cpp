@@ -30,6 +30,8 @@ struct Converter {
     int keysFromItem = 0;              // writes refused with "5" from this item on
     QString refuseItem;                // CommNo answered with NAK "3"
     QString dropItem;                  // CommNo not answered
+    QString garbleItem;                // CommNo answered with ACK and garbleData
+    QString garbleData;
     QMap<QString, qint16> points;      // read answers
 };
 
@@ -115,6 +117,8 @@ QString tst_bulk_scripted::answer(const ScriptedComm::Request &r)
         return m_conv.probeRefusal.isNull() ? ScriptedComm::ack() : ScriptedComm::nak(m_conv.probeRefusal);
     if (r.commNo == m_conv.refuseItem)
         return ScriptedComm::nak('3');
+    if (r.commNo == m_conv.garbleItem)
+        return ScriptedComm::ack(m_conv.garbleData);
     if (r.commod == QLatin1String("P")) {
         ++m_writes;
         if (m_conv.keysFromItem > 0 && m_writes >= m_conv.keysFromItem)
@@ -296,6 +300,11 @@ void tst_bulk_scripted::outcomes_data()
         QTest::newRow(qPrintable(cmd + "enabling refused, model right")) << upload << false << "enabling:nak" << true << 50 << "" << false;
         QTest::newRow(qPrintable(cmd + "offline start, converter now there")) << upload << false << "" << true << 50 << "" << false;
         QTest::newRow(qPrintable(cmd + "item 1007 refused")) << upload << true << "refuse:1007" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "model with a blank")) << upload << true << "model: 594" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "model with a sign")) << upload << true << "model:+594" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data with a blank")) << upload << true << "garble:1007: 0FF" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data with a sign")) << upload << true << "garble:1007:+0FF" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data 0x1F")) << upload << true << "garble:1007:0x1F" << true << 50 << "" << false;
         QTest::newRow(qPrintable(cmd + "item 1007 dropped")) << upload << true << "drop:1007" << true << 50 << "" << true;
     }
     QTest::newRow("download: probe refused with 4") << false << true << "probe:4" << true << 50 << "" << false;
@@ -334,6 +343,10 @@ void tst_bulk_scripted::outcomes()
         m_conv.refuseItem = arg;
     else if (kind == "drop")
         m_conv.dropItem = arg;
+    else if (kind == "garble") {
+        m_conv.garbleItem = arg.section(':', 0, 0);
+        m_conv.garbleData = arg.section(':', 1);
+    }
     else if (kind == "probe" && arg == "drop")
         m_conv.dropItem = "0070";
     else if (kind == "probe")
@@ -369,7 +382,7 @@ void tst_bulk_scripted::outcomes()
     for (int k = 1; k <= 50; ++k) {
         const QString commNo = ConverterLink::makeCommNoTable()[std::size_t(k)];
         const bool delivered = upload && itemRequests == 50 && commNo != m_conv.refuseItem &&
-                               commNo != m_conv.dropItem;
+                               commNo != m_conv.dropItem && commNo != m_conv.garbleItem;
         QCOMPARE(w->pointTable().value(k), delivered ? qint16(k) : before.value(k));
         QCOMPARE(w->Frame1()->cellText(k), w->pointTable().FormatPointValue(k));
     }

@@ -1,0 +1,63 @@
+// Replies from the line in any chunking: the assembler and the data field reader.
+#include "comm/LinkFrame.h"
+#include "comm/ReplyAssembler.h"
+#include "fuzz/FuzzCheck.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+bool isLead(QChar c) {
+    return c == QLatin1Char(LinkFrame::ACK) || c == QLatin1Char(LinkFrame::NAK) ||
+           c == QLatin1Char(LinkFrame::ESC);
+}
+
+void checkComplete(const ReplyAssembler &assembler) {
+    const QString reply = assembler.reply();
+    const QByteArray frame = assembler.frame();
+    FUZZ_CHECK(reply.size() >= 4 && isLead(reply.front()));
+    FUZZ_CHECK(reply.back() == QLatin1Char(LinkFrame::ETX));
+    FUZZ_CHECK(frame.size() == reply.size() + 2);
+    FUZZ_CHECK(frame.right(2) ==
+               LinkFrame::bccText(QByteArrayView(frame).sliced(1, reply.size() - 1)));
+
+    QString copy = reply;
+    const QString field = LinkFrame::replyField(copy, 1);
+    FUZZ_CHECK(field.isEmpty() || field.size() == LinkFrame::kDataLength);
+    FUZZ_CHECK(!field.contains(QLatin1Char(LinkFrame::ETX)));
+    if (const auto value = LinkFrame::valueFromHex(field))
+        FUZZ_CHECK(LinkFrame::hexValue(*value) == field.toUpper());
+}
+}  // namespace
+
+// The first byte picks the chunk size, so every split of the stream gets tried.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::size_t chunk = 1 + data[0] % 16;
+    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+
+    ReplyAssembler assembler;
+    qsizetype offset = 0;
+    int replies = 0;
+    while (offset < stream.size()) {
+        const qsizetype length = qMin(qsizetype(chunk), stream.size() - offset);
+        ReplyAssembler::State state = assembler.feed(stream.sliced(offset, length));
+        offset += length;
+        // Take every complete reply, as the link does with a late one, and go on behind it.
+        while (state == ReplyAssembler::State::Complete) {
+            checkComplete(assembler);
+            FUZZ_CHECK(++replies <= stream.size() / 6);
+            state = assembler.skipReply();
+        }
+        if (state == ReplyAssembler::State::BadBcc) {
+            FUZZ_CHECK(assembler.reply().isEmpty());
+            assembler.reset();
+        }
+        FUZZ_CHECK(assembler.discarded() <= stream.size());
+    }
+    QString anything = QString::fromLatin1(stream.toByteArray());
+    for (int position = 0; position <= 2; ++position)
+        LinkFrame::replyField(anything, position);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default 60) on a copy of the
+# seed corpus. Findings are written to build-fuzz/findings/ and make the script fail.
+set -euo pipefail
+source "$(dirname "$0")/../scripts/common.sh"
+cd "$ROOT"
+
+seconds="${1:-60}"
+fuzz_dir="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+ensure_packages "${RUN_PACKAGES[@]}" clang libclang-rt-14-dev
+build_console "$fuzz_dir" -DKURVIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+mkdir -p "$fuzz_dir/findings"
+status=0
+for target in fuzz_reply fuzz_request fuzz_datafile; do
+    corpus="$fuzz_dir/corpus/${target#fuzz_}"
+    mkdir -p "$corpus"
+    cp -n "$ROOT/fuzz/seeds/${target#fuzz_}"/* "$corpus"/
+    echo "== $target for ${seconds}s"
+    # A stream longer than a few frames finds nothing new and slows every run down.
+    if ! "$fuzz_dir/fuzz/$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
+            -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$fuzz_dir/findings/$target-" "$corpus" \
+            >"$fuzz_dir/$target.log" 2>&1; then
+        status=1
+        tail -n 40 "$fuzz_dir/$target.log"
+    fi
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$fuzz_dir/$target.log" |
+        sed "s/^/$target /" || true
+done
+exit $status
