@@ -64,10 +64,7 @@ bool BenchConsole::start(const QString &linkPath)
     return m_window->link().OnlineFlag();
 }
 
-void BenchConsole::setLink(const QString &linkPath)
-{
-    m_portText = linkPath;
-}
+void BenchConsole::setLink(const QString &linkPath) { m_portText = linkPath; }
 
 BenchConsole::JobTiming BenchConsole::run(Command command, Heartbeat *heartbeat)
 {
@@ -117,9 +114,10 @@ BenchConsole::JobTiming BenchConsole::run(Command command, Heartbeat *heartbeat)
         heartbeat->stop();
         timing.stall = heartbeat->longestGap();
         timing.stallCpu = heartbeat->longestGapCpu();
-        timing.stallPhase = phaseAt(
-            beatsFromNs +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(heartbeat->longestGapEnd()).count());
+        timing.stallPhase =
+            phaseAt(beatsFromNs +
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(heartbeat->longestGapEnd())
+                        .count());
     }
 
     if (m_endNs < 0) {

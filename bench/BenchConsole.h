@@ -28,17 +28,17 @@ public:
     struct JobTiming {
         bool ok = false;
         QString failure;
-        BenchConfig::Millis total{};      // hand-over to Timer1_Timer returning with no job left
-        BenchConfig::Millis toFrame{};    // hand-over to the transfer frame (download: key probe in)
+        BenchConfig::Millis total{};    // hand-over to Timer1_Timer returning with no job left
+        BenchConfig::Millis toFrame{};  // hand-over to the transfer frame (download: key probe in)
         BenchConfig::Millis shortWait{};  // transfer frame to ProgressBar1 at 0 (the short wait)
-        BenchConfig::Millis items{};      // ProgressBar1 at 0 to ProgressBar1 at 50: the item exchanges
-        BenchConfig::Millis tail{};       // ProgressBar1 at 50 to the end
-        BenchConfig::Millis stall{};      // longest heartbeat gap, command start to end (with one)
-        BenchConfig::Millis stallCpu{};   // processor time of the console within that gap
-        QString stallPhase;               // the job phase the gap ended in
+        BenchConfig::Millis items{};  // ProgressBar1 at 0 to ProgressBar1 at 50: the item exchanges
+        BenchConfig::Millis tail{};   // ProgressBar1 at 50 to the end
+        BenchConfig::Millis stall{};  // longest heartbeat gap, command start to end (with one)
+        BenchConfig::Millis stallCpu{};  // processor time of the console within that gap
+        QString stallPhase;              // the job phase the gap ended in
         // Between consecutive ProgressBar1 steps: one item exchange each.
         std::vector<double> stepMs;
-        BenchConfig::Millis cpu{};        // processor time of this process over the same span
+        BenchConfig::Millis cpu{};  // processor time of this process over the same span
         bool commErrorShown = false;
     };
 

@@ -8,11 +8,16 @@ namespace {
 QString verdictText(BenchReport::Verdict verdict)
 {
     switch (verdict) {
-    case BenchReport::Verdict::Met: return QStringLiteral("met");
-    case BenchReport::Verdict::Missed: return QStringLiteral("MISSED");
-    case BenchReport::Verdict::NoGoal: return QStringLiteral("-");
-    case BenchReport::Verdict::NotMeasured: return QStringLiteral("skipped");
-    case BenchReport::Verdict::Failed: return QStringLiteral("FAILED");
+    case BenchReport::Verdict::Met:
+        return QStringLiteral("met");
+    case BenchReport::Verdict::Missed:
+        return QStringLiteral("MISSED");
+    case BenchReport::Verdict::NoGoal:
+        return QStringLiteral("-");
+    case BenchReport::Verdict::NotMeasured:
+        return QStringLiteral("skipped");
+    case BenchReport::Verdict::Failed:
+        return QStringLiteral("FAILED");
     }
     return {};
 }
@@ -24,15 +29,9 @@ void BenchReport::addRow(const QString &figure, const QString &measured, const Q
     m_rows.append({figure, measured, limit, ratio, goal, verdict});
 }
 
-void BenchReport::addNote(const QString &text)
-{
-    m_notes << text;
-}
+void BenchReport::addNote(const QString &text) { m_notes << text; }
 
-void BenchReport::set(const QString &key, const QJsonValue &value)
-{
-    m_json.insert(key, value);
-}
+void BenchReport::set(const QString &key, const QJsonValue &value) { m_json.insert(key, value); }
 
 QString BenchReport::ms(double value, int decimals)
 {
@@ -42,8 +41,8 @@ QString BenchReport::ms(double value, int decimals)
 QString BenchReport::table() const
 {
     const QStringList head{QStringLiteral("figure"), QStringLiteral("measured"),
-                           QStringLiteral("limit"), QStringLiteral("ratio"),
-                           QStringLiteral("goal"), QStringLiteral("verdict")};
+                           QStringLiteral("limit"),  QStringLiteral("ratio"),
+                           QStringLiteral("goal"),   QStringLiteral("verdict")};
     QList<QStringList> cells;
     for (const Row &row : m_rows)
         cells.append({row.figure, row.measured, row.limit,

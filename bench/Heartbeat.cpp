@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
-Heartbeat::Heartbeat(std::chrono::milliseconds interval, QObject *parent) : QObject(parent)
+Heartbeat::Heartbeat(std::chrono::milliseconds interval, QObject *parent)
+    : QObject(parent)
 {
     m_timer.setInterval(interval);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -50,10 +51,7 @@ void Heartbeat::tick()
     ++m_ticks;
 }
 
-BenchConfig::Millis Heartbeat::longestGap() const
-{
-    return std::chrono::nanoseconds(m_longestNs);
-}
+BenchConfig::Millis Heartbeat::longestGap() const { return std::chrono::nanoseconds(m_longestNs); }
 
 BenchConfig::Millis Heartbeat::longestGapCpu() const
 {

@@ -4,8 +4,8 @@
 class ProcessMemory {
 public:
     struct Sample {
-        long rssKiB = -1;      // VmRSS
-        long peakRssKiB = -1;  // VmHWM: the largest VmRSS so far
+        long rssKiB = -1;        // VmRSS
+        long peakRssKiB = -1;    // VmHWM: the largest VmRSS so far
         long heapInUseKiB = -1;  // bytes handed out by malloc and not freed
     };
     static Sample sample();

@@ -6,8 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 QuietSimulator::~QuietSimulator()
 {

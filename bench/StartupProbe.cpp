@@ -34,7 +34,10 @@ qint64 steadyNs()
 // Calls back once, after the whole paint pass that delivered the watched widget's first paint.
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(std::function<void()> painted) : m_painted(std::move(painted)) {}
+    explicit FirstPaintWatch(std::function<void()> painted)
+        : m_painted(std::move(painted))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -49,7 +49,10 @@ struct RunSize {
     int memoryEarlyCycle = BenchConfig::kMemoryEarlyCycle;
     QStringList only;  // empty: every group
 
-    bool wants(const char *group) const { return only.isEmpty() || only.contains(QLatin1String(group)); }
+    bool wants(const char *group) const
+    {
+        return only.isEmpty() || only.contains(QLatin1String(group));
+    }
 };
 
 // What the simulator saw of one job: the exchanges after the identification check's two.
@@ -57,8 +60,8 @@ struct JobTraffic {
     bool ok = false;
     QString failure;
     int exchanges = 0;
-    qint64 bytes = 0;       // request and reply frames of every job exchange, as on the line
-    qint64 itemBytes = 0;   // the same for the item exchanges alone (download: probe left out)
+    qint64 bytes = 0;      // request and reply frames of every job exchange, as on the line
+    qint64 itemBytes = 0;  // the same for the item exchanges alone (download: probe left out)
 };
 
 QString commNoOf(const QByteArray &request)
@@ -79,7 +82,8 @@ JobTraffic jobTraffic(SimProcess &sim, qsizetype before, Command command, const 
     const QList<SimProcess::Exchange> job = all.mid(before + 2);
     const int expected = command == Command::Upload ? kUploadExchanges : kDownloadExchanges;
     if (job.size() != expected) {
-        traffic.failure = QStringLiteral("%1 job exchanges, %2 expected").arg(job.size()).arg(expected);
+        traffic.failure =
+            QStringLiteral("%1 job exchanges, %2 expected").arg(job.size()).arg(expected);
         return traffic;
     }
     for (qsizetype i = 0; i < job.size(); ++i) {
@@ -118,10 +122,7 @@ QString commandName(Command command)
     return command == Command::Upload ? QStringLiteral("upload") : QStringLiteral("download");
 }
 
-Verdict below(double value, double goal)
-{
-    return value < goal ? Verdict::Met : Verdict::Missed;
-}
+Verdict below(double value, double goal) { return value < goal ? Verdict::Met : Verdict::Missed; }
 
 void startupFigures(BenchReport &report, const RunSize &size, const QString &link)
 {
@@ -223,25 +224,29 @@ void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Co
                   QStringLiteral("<= %1").arg(1 + BenchConfig::kLineTimeTolerance, 0, 'f', 3),
                   ratio <= 1 + BenchConfig::kLineTimeTolerance ? Verdict::Met : Verdict::Missed);
     const Millis itemLine = lineTime(traffic.itemBytes);
-    report.addRow(command == Command::Upload ? QStringLiteral("  hand-over to transfer frame")
-                                             : QStringLiteral("  hand-over to transfer frame (key probe in)"),
+    report.addRow(command == Command::Upload
+                      ? QStringLiteral("  hand-over to transfer frame")
+                      : QStringLiteral("  hand-over to transfer frame (key probe in)"),
                   BenchReport::ms(t.toFrame.count()),
                   command == Command::Upload
                       ? QString()
                       : BenchReport::ms(lineTime(traffic.bytes - traffic.itemBytes).count()),
                   {}, {}, Verdict::NoGoal);
     report.addRow(QStringLiteral("  short wait"), BenchReport::ms(t.shortWait.count()),
-                  BenchReport::ms(BenchConfig::kShortWait.count()), t.shortWait / BenchConfig::kShortWait,
-                  {}, Verdict::NoGoal);
-    report.addRow(QStringLiteral("  50 item exchanges"), BenchReport::ms(t.items.count()),
-                  BenchReport::ms(itemLine.count()) + QStringLiteral(" (%1 B)").arg(traffic.itemBytes),
-                  t.items / itemLine, {}, Verdict::NoGoal);
+                  BenchReport::ms(BenchConfig::kShortWait.count()),
+                  t.shortWait / BenchConfig::kShortWait, {}, Verdict::NoGoal);
+    report.addRow(
+        QStringLiteral("  50 item exchanges"), BenchReport::ms(t.items.count()),
+        BenchReport::ms(itemLine.count()) + QStringLiteral(" (%1 B)").arg(traffic.itemBytes),
+        t.items / itemLine, {}, Verdict::NoGoal);
     const Millis perItemLine = itemLine / PointTable::kLastItem;
     const double stepMedian = median(t.stepMs);
-    const double stepMax = t.stepMs.empty() ? -1 : *std::max_element(t.stepMs.begin(), t.stepMs.end());
-    report.addRow(QStringLiteral("  one item exchange: median, slowest %1").arg(BenchReport::ms(stepMax)),
-                  BenchReport::ms(stepMedian, 2), BenchReport::ms(perItemLine.count(), 2),
-                  stepMedian / perItemLine.count(), {}, Verdict::NoGoal);
+    const double stepMax =
+        t.stepMs.empty() ? -1 : *std::max_element(t.stepMs.begin(), t.stepMs.end());
+    report.addRow(
+        QStringLiteral("  one item exchange: median, slowest %1").arg(BenchReport::ms(stepMax)),
+        BenchReport::ms(stepMedian, 2), BenchReport::ms(perItemLine.count(), 2),
+        stepMedian / perItemLine.count(), {}, Verdict::NoGoal);
     report.addRow(QStringLiteral("  processor time of the console, command start to job end"),
                   BenchReport::ms(t.cpu.count()), {}, {}, {}, Verdict::NoGoal);
     report.addRow(QStringLiteral("  last exchange to job end"), BenchReport::ms(t.tail.count()), {},
@@ -263,8 +268,9 @@ void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Co
 void stallFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Command command,
                  bool silent)
 {
-    const QString key = silent ? QStringLiteral("stall_silent_upload_ms")
-                               : QStringLiteral("stall_") + commandName(command) + QStringLiteral("_ms");
+    const QString key =
+        silent ? QStringLiteral("stall_silent_upload_ms")
+               : QStringLiteral("stall_") + commandName(command) + QStringLiteral("_ms");
     const QString figure =
         silent ? QStringLiteral("longest event-loop stall, upload from a silent converter")
                : QStringLiteral("longest event-loop stall, %1 at %2 baud")
@@ -274,19 +280,20 @@ void stallFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Co
     const qsizetype before = sim.exchanges().size();
     Heartbeat heartbeat(BenchConfig::kHeartbeatInterval);
     const BenchConsole::JobTiming t = console.run(command, &heartbeat);
-    const JobTraffic traffic = jobTraffic(sim, before, command,
-                                          silent ? QStringLiteral("dropped") : QStringLiteral("ack"));
+    const JobTraffic traffic = jobTraffic(
+        sim, before, command, silent ? QStringLiteral("dropped") : QStringLiteral("ack"));
     report.set(key, QJsonValue());
     if (!t.ok || !traffic.ok || (silent && !t.commErrorShown)) {
-        const QString why = !t.ok ? t.failure
-                                  : !traffic.ok ? traffic.failure
-                                                : QStringLiteral("no communication error shown");
+        const QString why = !t.ok         ? t.failure
+                            : !traffic.ok ? traffic.failure
+                                          : QStringLiteral("no communication error shown");
         report.addRow(figure, why, {}, {}, {}, Verdict::Failed);
         return;
     }
     const double ms = t.stall.count();
-    report.addRow(figure + QStringLiteral(" (%1 beats)").arg(heartbeat.ticks()), BenchReport::ms(ms, 2),
-                  {}, {}, QStringLiteral("< ") + BenchReport::ms(BenchConfig::kStallGoal.count(), 0),
+    report.addRow(figure + QStringLiteral(" (%1 beats)").arg(heartbeat.ticks()),
+                  BenchReport::ms(ms, 2), {}, {},
+                  QStringLiteral("< ") + BenchReport::ms(BenchConfig::kStallGoal.count(), 0),
                   below(ms, BenchConfig::kStallGoal.count()));
     report.addRow(QStringLiteral("  of it processor time (in: %1)").arg(t.stallPhase),
                   BenchReport::ms(t.stallCpu.count(), 2), {}, {}, {}, Verdict::NoGoal);
@@ -321,7 +328,8 @@ void costFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Com
     const QString key = name + QStringLiteral("_cost_ms_per_exchange");
     const QString loopKey = name + QStringLiteral("_item_loop_ms_per_exchange");
     const QString figure =
-        QStringLiteral("console cost per exchange, %1 without line time (job / exchanges)").arg(name);
+        QStringLiteral("console cost per exchange, %1 without line time (job / exchanges)")
+            .arg(name);
     console.setLink(sim.linkPath());
     const qsizetype before = sim.exchanges().size();
     const BenchConsole::JobTiming t = console.run(command);
@@ -337,19 +345,18 @@ void costFigure(BenchReport &report, BenchConsole &console, SimProcess &sim, Com
     report.addRow(figure, BenchReport::ms(perExchange, 3), {}, {},
                   QStringLiteral("< ") + BenchReport::ms(goal), below(perExchange, goal));
     const double perItem = t.items.count() / PointTable::kLastItem;
-    report.addRow(QStringLiteral("  same, item exchanges alone (short wait and Timer1 pick-up out)"),
-                  BenchReport::ms(perItem, 3), {}, {}, {}, Verdict::NoGoal);
+    report.addRow(
+        QStringLiteral("  same, item exchanges alone (short wait and Timer1 pick-up out)"),
+        BenchReport::ms(perItem, 3), {}, {}, {}, Verdict::NoGoal);
     report.addRow(QStringLiteral("  same, processor time per exchange (command start to job end)"),
-                  BenchReport::ms(t.cpu.count() / traffic.exchanges, 3), {}, {}, {}, Verdict::NoGoal);
+                  BenchReport::ms(t.cpu.count() / traffic.exchanges, 3), {}, {}, {},
+                  Verdict::NoGoal);
     report.set(key, perExchange);
     report.set(loopKey, perItem);
     report.set(name + QStringLiteral("_fast_ms"), t.total.count());
 }
 
-double mib(long kib)
-{
-    return kib / kKiBPerMiB;
-}
+double mib(long kib) { return kib / kKiBPerMiB; }
 
 void memoryFigures(BenchReport &report, const RunSize &size, BenchConsole &console,
                    const QString &link)
@@ -363,7 +370,8 @@ void memoryFigures(BenchReport &report, const RunSize &size, BenchConsole &conso
             if (!t.ok || t.commErrorShown) {
                 failure = QStringLiteral("cycle %1 %2: %3")
                               .arg(cycle)
-                              .arg(commandName(command), t.ok ? QStringLiteral("error shown") : t.failure);
+                              .arg(commandName(command),
+                                   t.ok ? QStringLiteral("error shown") : t.failure);
                 break;
             }
         }
@@ -378,7 +386,8 @@ void memoryFigures(BenchReport &report, const RunSize &size, BenchConsole &conso
     report.set(QStringLiteral("memory_early_cycle"), size.memoryEarlyCycle);
     const QString session = QStringLiteral("%1 upload+download cycles").arg(size.memoryCycles);
     if (!failure.isEmpty()) {
-        report.addRow(QStringLiteral("memory over ") + session, failure, {}, {}, {}, Verdict::Failed);
+        report.addRow(QStringLiteral("memory over ") + session, failure, {}, {}, {},
+                      Verdict::Failed);
         return;
     }
     const double peak = mib(late.peakRssKiB);
@@ -458,14 +467,15 @@ int main(int argc, char **argv)
         size.only = QCoreApplication::arguments().value(onlyAt + 1).split(QLatin1Char(','));
 
     BenchReport report;
-    report.set(QStringLiteral("mode"), size.quick ? QStringLiteral("quick") : QStringLiteral("full"));
+    report.set(QStringLiteral("mode"),
+               size.quick ? QStringLiteral("quick") : QStringLiteral("full"));
     SimProcess lineSim;
     SimProcess fastSim;
     SimProcess silentSim;
     QuietSimulator sessionSim;
     const bool simsUp =
-        startSim(lineSim, {QStringLiteral("--baud"), QString::number(BenchConfig::kLineBaud)}, report,
-                 QStringLiteral("simulator at 9600 baud")) &&
+        startSim(lineSim, {QStringLiteral("--baud"), QString::number(BenchConfig::kLineBaud)},
+                 report, QStringLiteral("simulator at 9600 baud")) &&
         startSim(fastSim, {}, report, QStringLiteral("simulator without line time")) &&
         (size.quick || startSim(silentSim, silentItemsOptions(), report,
                                 QStringLiteral("simulator with silent items"))) &&
@@ -475,8 +485,8 @@ int main(int argc, char **argv)
         if (size.wants("startup"))
             startupFigures(report, size, fastSim.linkPath());
         if (!console.start(fastSim.linkPath())) {
-            report.addRow(QStringLiteral("connection check at start"), QStringLiteral("no converter"),
-                          {}, {}, {}, Verdict::Failed);
+            report.addRow(QStringLiteral("connection check at start"),
+                          QStringLiteral("no converter"), {}, {}, {}, Verdict::Failed);
         } else {
             if (size.wants("graph"))
                 graphFigure(report, size, console.window());
@@ -496,8 +506,9 @@ int main(int argc, char **argv)
             if (size.quick) {
                 report.set(QStringLiteral("stall_silent_upload_ms"), QJsonValue());
                 report.set(QStringLiteral("silent_upload_ms"), QJsonValue());
-                report.addRow(QStringLiteral("longest event-loop stall, upload from a silent converter"),
-                              {}, {}, {}, {}, Verdict::NotMeasured);
+                report.addRow(
+                    QStringLiteral("longest event-loop stall, upload from a silent converter"), {},
+                    {}, {}, {}, Verdict::NotMeasured);
             } else if (size.wants("silent")) {
                 stallFigure(report, console, silentSim, Command::Upload, true);
             }
@@ -512,12 +523,14 @@ int main(int argc, char **argv)
         "hand-over: the bulk command has passed the identification check (its two exchanges are "
         "in neither the time nor the limit), started Timer1 and set the job; job end: "
         "Timer1_Timer has returned with no job left"));
-    report.addNote(QStringLiteral("limit: bytes of every job frame (requests + replies, as the "
-                                  "simulator logged them) x 10 / 9600 s + the 100 ms short wait"));
-    report.addNote(QStringLiteral("start-up: from just before the child process is started to the "
-                                  "end of the main window's first paint pass (offscreen), "
-                                  "connection check against the simulator included, opening "
-                                  "screen left out"));
+    report.addNote(
+        QStringLiteral("limit: bytes of every job frame (requests + replies, as the "
+                       "simulator logged them) x 10 / 9600 s + the 100 ms short wait"));
+    report.addNote(
+        QStringLiteral("start-up: from just before the child process is started to the "
+                       "end of the main window's first paint pass (offscreen), "
+                       "connection check against the simulator included, opening "
+                       "screen left out"));
     report.set(QStringLiteral("goals_missed"), report.missedCount());
     report.set(QStringLiteral("failures"), report.failedCount());
 

@@ -91,16 +91,13 @@ std::array<QString, ConverterLink::kCommNoCount> ConverterLink::makeCommNoTable(
 
 QString ConverterLink::wireData(qint16 value)
 {
-    return QStringLiteral("%1")
-        .arg(static_cast<quint16>(value), 4, 16, QLatin1Char('0'))
-        .toUpper();
+    return QStringLiteral("%1").arg(static_cast<quint16>(value), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QString ConverterLink::Sendcomm(QString &stAdr, QString &Subadr, QString &Commod, QString &CommNo,
                                 QString &Commdata, qint16 &retn)
 {
-    return CommandTransaction::Sendcomm(m_com.get(), stAdr, Subadr, Commod, CommNo, Commdata,
-                                        retn);
+    return CommandTransaction::Sendcomm(m_com.get(), stAdr, Subadr, Commod, CommNo, Commdata, retn);
 }
 
 QString ConverterLink::exchange(const QString &commod, const QString &commNo, const QString &data,
@@ -136,7 +133,8 @@ void ConverterLink::communicate()
 
     bool portClosed = true;
     if (open) {
-        const QString reply = exchange(QStringLiteral("03"), m_commNoTable[0], QString(), kRetnCheck);
+        const QString reply =
+            exchange(QStringLiteral("03"), m_commNoTable[0], QString(), kRetnCheck);
         if (verdict(reply) == QLatin1Char(kAck)) {
             m_linkActive = true;
             m_onlineFlag = true;
@@ -174,7 +172,8 @@ void ConverterLink::communicate1()
         return;
     }
 
-    const QString enabling = exchange(QStringLiteral("06"), kEnablingCommNo, kEnablingCode, kRetnJob);
+    const QString enabling =
+        exchange(QStringLiteral("06"), kEnablingCommNo, kEnablingCode, kRetnJob);
     if (verdict(enabling) == QLatin1Char(kAck))
         m_view.setStatusPanel(kOk);
     else if (!enabling.isEmpty())
@@ -254,7 +253,8 @@ void ConverterLink::bulkCommand(bool upload)
         m_services.prompter->notify(title, MessageCatalogue::text(279), Prompter::Icon::None);
     } else {
         m_services.prompter->notify(
-            title, MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270),
+            title,
+            MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270),
             Prompter::Icon::None);
     }
     m_view.focusMainTab();

@@ -80,11 +80,12 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
 
     const qint64 elapsed = m_clock.elapsed();
     const QString sent = m_sentAtMs < 0
-        ? QStringLiteral("request not fully written")
-        : QStringLiteral("%1 ms after sending").arg(elapsed - m_sentAtMs);
-    const QString noise = m_assembler.discarded() > 0
-        ? QStringLiteral(", %1 noise bytes dropped").arg(m_assembler.discarded())
-        : QString();
+                             ? QStringLiteral("request not fully written")
+                             : QStringLiteral("%1 ms after sending").arg(elapsed - m_sentAtMs);
+    const QString noise =
+        m_assembler.discarded() > 0
+            ? QStringLiteral(", %1 noise bytes dropped").arg(m_assembler.discarded())
+            : QString();
     if (m_outcome == Outcome::Replied) {
         qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame()) << "ok,"
                                     << elapsed << "ms," << sent + noise;
@@ -94,8 +95,8 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
         qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame()) << "bad BCC,"
                                     << elapsed << "ms," << sent + noise;
     else
-        qCDebug(lcSerial).noquote() << "no reply:" << outcomeName(m_outcome) << "after" << elapsed
-                                    << "ms," << sent + noise;
+        qCDebug(lcSerial).noquote()
+            << "no reply:" << outcomeName(m_outcome) << "after" << elapsed << "ms," << sent + noise;
     if (m_outcome == Outcome::TimedOut)
         m_settle = QDeadlineTimer(m_replyTime);
     // A request still stuck in the output must not reach the converter after we gave up on it.
@@ -137,8 +138,8 @@ void LNZCom::settleAfterTimeout()
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_settle.remainingTimeAsDuration()));
+    timer.start(
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_settle.remainingTimeAsDuration()));
     m_settleLoop = &loop;
     const std::shared_ptr<bool> alive = m_alive;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -200,20 +201,14 @@ bool LNZCom::OpenPort()
     return opened;
 }
 
-void LNZCom::setPortName(const QString &portName)
-{
-    m_portName = portName;
-}
+void LNZCom::setPortName(const QString &portName) { m_portName = portName; }
 
 QString LNZCom::ReplyField(QString &reply, int position)
 {
     return LinkFrame::replyField(reply, position);
 }
 
-void LNZCom::setOpenOption(bool raiseModemLines)
-{
-    m_raiseModemLines = raiseModemLines;
-}
+void LNZCom::setOpenOption(bool raiseModemLines) { m_raiseModemLines = raiseModemLines; }
 
 void LNZCom::onReadyRead()
 {
@@ -229,9 +224,14 @@ void LNZCom::onReadyRead()
         state = m_assembler.skipReply();
     }
     switch (state) {
-    case ReplyAssembler::State::Complete: endWait(Outcome::Replied); break;
-    case ReplyAssembler::State::BadBcc: endWait(Outcome::BadReply); break;
-    case ReplyAssembler::State::Incomplete: break;
+    case ReplyAssembler::State::Complete:
+        endWait(Outcome::Replied);
+        break;
+    case ReplyAssembler::State::BadBcc:
+        endWait(Outcome::BadReply);
+        break;
+    case ReplyAssembler::State::Incomplete:
+        break;
     }
 }
 
@@ -257,8 +257,8 @@ void LNZCom::onPortError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError || m_opening)
         return;
     qCDebug(lcSerial).noquote() << "port error" << error << m_port.errorString();
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
-        && error != QSerialPort::WriteError)
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
         return;
     if (m_settleLoop)
         m_settleLoop->quit();
@@ -281,12 +281,18 @@ void LNZCom::endWait(Outcome outcome)
 const char *LNZCom::outcomeName(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Waiting: return "waiting";
-    case Outcome::Replied: return "replied";
-    case Outcome::BadReply: return "bad BCC";
-    case Outcome::TimedOut: return "time-out";
-    case Outcome::PortFailed: return "port failed";
-    case Outcome::Closed: return "port closed";
+    case Outcome::Waiting:
+        return "waiting";
+    case Outcome::Replied:
+        return "replied";
+    case Outcome::BadReply:
+        return "bad BCC";
+    case Outcome::TimedOut:
+        return "time-out";
+    case Outcome::PortFailed:
+        return "port failed";
+    case Outcome::Closed:
+        return "port closed";
     }
     return "";
 }

@@ -77,10 +77,7 @@ QByteArray LinkFrame::encodeEsc(char stAdr, char subAdr)
     return finish(frame);
 }
 
-bool LinkFrame::isPrintable(QChar c)
-{
-    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-}
+bool LinkFrame::isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
 
 bool LinkFrame::isUpperHex(QStringView text, int length)
 {
@@ -133,11 +130,21 @@ QString LinkFrame::readable(QByteArrayView bytes)
     QString text;
     for (char c : bytes) {
         switch (c) {
-        case STX: text += QLatin1String("<STX>"); break;
-        case ETX: text += QLatin1String("<ETX>"); break;
-        case ACK: text += QLatin1String("<ACK>"); break;
-        case NAK: text += QLatin1String("<NAK>"); break;
-        case ESC: text += QLatin1String("<ESC>"); break;
+        case STX:
+            text += QLatin1String("<STX>");
+            break;
+        case ETX:
+            text += QLatin1String("<ETX>");
+            break;
+        case ACK:
+            text += QLatin1String("<ACK>");
+            break;
+        case NAK:
+            text += QLatin1String("<NAK>");
+            break;
+        case ESC:
+            text += QLatin1String("<ESC>");
+            break;
         default:
             if (isPrintable(QLatin1Char(c)))
                 text += QLatin1Char(c);

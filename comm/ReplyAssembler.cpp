@@ -3,10 +3,7 @@
 #include "comm/LinkFrame.h"
 
 namespace {
-bool isLead(char c)
-{
-    return c == LinkFrame::ACK || c == LinkFrame::NAK || c == LinkFrame::ESC;
-}
+bool isLead(char c) { return c == LinkFrame::ACK || c == LinkFrame::NAK || c == LinkFrame::ESC; }
 
 // Characters between the lead and ETX that a reply of this kind may carry.
 bool bodyLengthFits(char lead, qsizetype length)
@@ -16,10 +13,7 @@ bool bodyLengthFits(char lead, qsizetype length)
     return length == 2;
 }
 
-qsizetype longestBody(char lead)
-{
-    return lead == LinkFrame::ACK ? 2 + LinkFrame::kDataLength : 2;
-}
+qsizetype longestBody(char lead) { return lead == LinkFrame::ACK ? 2 + LinkFrame::kDataLength : 2; }
 }  // namespace
 
 ReplyAssembler::State ReplyAssembler::feed(QByteArrayView bytes)

@@ -2,10 +2,7 @@
 
 #include "comm/LinkFrame.h"
 
-void RequestParser::feed(QByteArrayView bytes)
-{
-    m_buffer.append(bytes);
-}
+void RequestParser::feed(QByteArrayView bytes) { m_buffer.append(bytes); }
 
 std::optional<LinkRequest> RequestParser::next()
 {
@@ -78,7 +75,8 @@ LinkRequest RequestParser::parse(const QByteArray &frame)
         return request;
     if (!LinkFrame::isUpperHex(request.commNo, LinkFrame::kCommNoLength))
         return request;
-    if (!request.commData.isEmpty() && !LinkFrame::isUpperHex(request.commData, LinkFrame::kDataLength))
+    if (!request.commData.isEmpty() &&
+        !LinkFrame::isUpperHex(request.commData, LinkFrame::kDataLength))
         return request;
     request.status = LinkRequest::Status::Ok;
     return request;

@@ -52,7 +52,8 @@ qint16 GraphGeometry::textToValue(const QString &text)
     for (const QChar c : text) {
         if (isBlank(c))
             continue;
-        if (!signSeen && digits == 0 && !pointSeen && (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
+        if (!signSeen && digits == 0 && !pointSeen &&
+            (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
             negative = c == QLatin1Char('-');
             signSeen = true;
         } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
@@ -150,8 +151,8 @@ GraphGeometry::Primitive GraphGeometry::safeLine(QPoint from, QPoint to, QRgb co
         return line(parked, parked, colour);
     }
     const auto at = [&](double t) {
-        return clampToSafe(QPoint(toCoordinate(std::round(x0 + t * dx)),
-                                  toCoordinate(std::round(y0 + t * dy))));
+        return clampToSafe(
+            QPoint(toCoordinate(std::round(x0 + t * dx)), toCoordinate(std::round(y0 + t * dy))));
     };
     return line(at(t0), at(t1), colour);
 }

@@ -2,12 +2,13 @@
 
 #include "display/GraphGeometry.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
 #include <QPalette>
 #include <cmath>
-#include <qdrawutil.h>
 
-GraphView::GraphView(QWidget *parent) : QWidget(parent)
+GraphView::GraphView(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,8 +51,7 @@ void GraphView::draw(QPainter &painter, const QSize &size, const QStringList &xT
     const double markerRadius =
         GraphGeometry::kMarkerRadius * (plot.width() - 1) / double(GraphGeometry::kUnits);
 
-    for (const GraphGeometry::Primitive &step :
-         GraphGeometry::primitives(xTexts, yTexts)) {
+    for (const GraphGeometry::Primitive &step : GraphGeometry::primitives(xTexts, yTexts)) {
         const QColor colour(step.colour);
         switch (step.kind) {
         case GraphGeometry::Primitive::Kind::Clear:

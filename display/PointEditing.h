@@ -18,8 +18,8 @@ public:
 
     // Lbl_X_DblClick / Lbl_Y_DblClick for item 1 to 50. Runs the dialog modally; true when a value
     // was accepted and written to the table and its cell, so the caller redraws the graph.
-    bool edit(int item, PointTable &table, PointTableView &view, Prompter &prompter,
-              Beeper &beeper, QWidget *parent = nullptr);
+    bool edit(int item, PointTable &table, PointTableView &view, Prompter &prompter, Beeper &beeper,
+              QWidget *parent = nullptr);
 
     // Sets the limits and the dialog's current-value and range texts.
     void PrepareValueEntry(Setting_Disp &dialog, const QString &currentText);

@@ -26,7 +26,8 @@ QLabel *makePercent(QWidget *parent, int left, int top)
 }
 }  // namespace
 
-PointTableView::PointTableView(QWidget *parent) : QGroupBox(parent)
+PointTableView::PointTableView(QWidget *parent)
+    : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("Frame1"));
     m_lblInput = makeHeader(this, 510, 1125);
@@ -55,7 +56,8 @@ PointTableView::PointTableView(QWidget *parent) : QGroupBox(parent)
         makePercent(this, 2730, top + 30);
 
         const int item = r + 1;
-        connect(x, &ValueCell::doubleClicked, this, [this, item] { Q_EMIT cellDoubleClicked(item); });
+        connect(x, &ValueCell::doubleClicked, this,
+                [this, item] { Q_EMIT cellDoubleClicked(item); });
         connect(y, &ValueCell::doubleClicked, this,
                 [this, item] { Q_EMIT cellDoubleClicked(item + PointTable::kPointsPerAxis); });
     }

@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-ValueCell::ValueCell(QWidget *parent) : QLabel(parent)
+ValueCell::ValueCell(QWidget *parent)
+    : QLabel(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,7 +3,10 @@
 #include "display/PointTable.h"
 
 EntryLogic::EntryLogic(int lowerLimit, int upperLimit, const QString &raw, const QString &field)
-    : m_lower(lowerLimit), m_upper(upperLimit), m_raw(raw), m_field(field)
+    : m_lower(lowerLimit),
+      m_upper(upperLimit),
+      m_raw(raw),
+      m_field(field)
 {
 }
 

@@ -34,10 +34,16 @@ struct KeyPlace {
     int top;
 };
 constexpr std::array<KeyPlace, 10> kDigitPlaces{{
-    {kKeyLefts[0], 3240},                                                        // 0
-    {kKeyLefts[0], 2760}, {kKeyLefts[1], 2760}, {kKeyLefts[2], 2760},            // 1 2 3
-    {kKeyLefts[0], 2280}, {kKeyLefts[1], 2280}, {kKeyLefts[2], 2280},            // 4 5 6
-    {kKeyLefts[0], 1800}, {kKeyLefts[1], 1800}, {kKeyLefts[2], 1800},            // 7 8 9
+    {kKeyLefts[0], 3240},  // 0
+    {kKeyLefts[0], 2760},
+    {kKeyLefts[1], 2760},
+    {kKeyLefts[2], 2760},  // 1 2 3
+    {kKeyLefts[0], 2280},
+    {kKeyLefts[1], 2280},
+    {kKeyLefts[2], 2280},  // 4 5 6
+    {kKeyLefts[0], 1800},
+    {kKeyLefts[1], 1800},
+    {kKeyLefts[2], 1800},  // 7 8 9
 }};
 
 QLabel *makeLabel(QWidget *parent, const char *name, int left, int top, int width)
@@ -59,7 +65,9 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &tex
 }  // namespace
 
 Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter), m_beeper(beeper)
+    : QDialog(parent),
+      m_prompter(prompter),
+      m_beeper(beeper)
 {
     setObjectName(QStringLiteral("Setting_Disp"));
     setModal(true);
@@ -103,7 +111,8 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
                             3240, kKeyWidth);
     m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("CE"), kKeyLefts[2],
                             3240, kKeyWidth);
-    m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("OK"), 2640, 2520, 1215);
+    m_command3 =
+        makeButton(this, QStringLiteral("Command3"), QStringLiteral("OK"), 2640, 2520, 1215);
     m_command4 = makeButton(this, QStringLiteral("Command4"), MessageCatalogue::text(kMsgCancel),
                             2640, 3240, 1215);
     connect(m_command1, &QPushButton::clicked, this, &Setting_Disp::Command1_Click);

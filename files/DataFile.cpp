@@ -18,7 +18,10 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // in double quotation marks is taken without them. Spaces around a field do not belong to it.
 class FieldReader {
 public:
-    explicit FieldReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit FieldReader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     // False when nothing but blanks and line ends is left.
     bool next(QByteArray &field)

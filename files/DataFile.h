@@ -26,15 +26,15 @@ public:
 
     struct ReadResult {
         Failure failure = Failure::None;
-        int item = 0;         // the item whose field failed (1 to 50), 0 when none
-        QString field;        // that field as read, or the system's error text
-        PointTable table;     // items 1 to 50 as read; complete only when ok()
+        int item = 0;      // the item whose field failed (1 to 50), 0 when none
+        QString field;     // that field as read, or the system's error text
+        PointTable table;  // items 1 to 50 as read; complete only when ok()
         bool ok() const { return failure == Failure::None; }
     };
 
     struct WriteResult {
         Failure failure = Failure::None;
-        QString detail;       // the system's error text
+        QString detail;  // the system's error text
         bool ok() const { return failure == Failure::None; }
     };
 

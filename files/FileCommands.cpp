@@ -16,7 +16,8 @@ const QString kLineBreak = QStringLiteral("\n");
 }
 
 FileCommands::FileCommands(FileCommandHost &host, Services &services)
-    : m_host(host), m_services(services)
+    : m_host(host),
+      m_services(services)
 {
 }
 
@@ -44,13 +45,12 @@ void FileCommands::mnuSave_Click()
     }
     const QString path = DataFile::withDefaultExtension(chosen);
     if (QFileInfo::exists(path)) {
-        const bool overwrite = m_services.prompter->askYesNo(
-            MessageCatalogue::text(kMsgTitle), MessageCatalogue::text(kMsgOverwrite),
-            Prompter::Icon::Question);
+        const bool overwrite = m_services.prompter->askYesNo(MessageCatalogue::text(kMsgTitle),
+                                                             MessageCatalogue::text(kMsgOverwrite),
+                                                             Prompter::Icon::Question);
         if (!overwrite) {
             m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                        MessageCatalogue::text(kMsgNewName),
-                                        Prompter::Icon::None);
+                                        MessageCatalogue::text(kMsgNewName), Prompter::Icon::None);
             return;
         }
     }
@@ -115,10 +115,14 @@ QString FileCommands::reasonText(DataFile::Failure failure, int item, const QStr
                                : MessageCatalogue::text(id) + kLineBreak + field;
     };
     switch (failure) {
-    case DataFile::Failure::None: return {};
-    case DataFile::Failure::CannotOpen: return withDetail(kMsgCannotOpen);
-    case DataFile::Failure::CannotWrite: return withDetail(kMsgCannotWrite);
-    case DataFile::Failure::TooShort: return MessageCatalogue::text(kMsgTooShort);
+    case DataFile::Failure::None:
+        return {};
+    case DataFile::Failure::CannotOpen:
+        return withDetail(kMsgCannotOpen);
+    case DataFile::Failure::CannotWrite:
+        return withDetail(kMsgCannotWrite);
+    case DataFile::Failure::TooShort:
+        return MessageCatalogue::text(kMsgTooShort);
     case DataFile::Failure::OutOfRange:
         return MessageCatalogue::text(kMsgOutOfRange).arg(item).arg(field);
     case DataFile::Failure::NotANumber:

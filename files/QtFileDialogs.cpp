@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 
-QtFileDialogs::QtFileDialogs(QWidget *parent) : m_parent(parent) {}
+QtFileDialogs::QtFileDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
 
 QString QtFileDialogs::getSaveFileName(const QString &initialFolder)
 {

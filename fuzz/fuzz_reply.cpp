@@ -7,12 +7,14 @@
 #include <cstdint>
 
 namespace {
-bool isLead(QChar c) {
+bool isLead(QChar c)
+{
     return c == QLatin1Char(LinkFrame::ACK) || c == QLatin1Char(LinkFrame::NAK) ||
            c == QLatin1Char(LinkFrame::ESC);
 }
 
-void checkComplete(const ReplyAssembler &assembler) {
+void checkComplete(const ReplyAssembler &assembler)
+{
     const QString reply = assembler.reply();
     const QByteArray frame = assembler.frame();
     FUZZ_CHECK(reply.size() >= 4 && isLead(reply.front()));
@@ -31,7 +33,8 @@ void checkComplete(const ReplyAssembler &assembler) {
 }  // namespace
 
 // The first byte picks the chunk size, so every split of the stream gets tried.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     if (size == 0)
         return 0;
     const std::size_t chunk = 1 + data[0] % 16;

@@ -20,7 +20,7 @@ public:
     // The list entry to preselect for a port text, -1 for none.
     static int listIndexFor(const QString &portText);
 
-    // The device behind a port name: the setting "Devices/COMn" when present, else /dev/ttyUSB<n-1>.
-    // A name that already is a path is used as it stands.
+    // The device behind a port name: the setting "Devices/COMn" when present, else
+    // /dev/ttyUSB<n-1>. A name that already is a path is used as it stands.
     static QString deviceFor(const SettingsStore &settings, const QString &portText);
 };

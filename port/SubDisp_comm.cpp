@@ -12,7 +12,10 @@
 
 SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &portText,
                            QWidget *parent)
-    : QDialog(parent), m_beeper(beeper), m_settings(settings), m_portText(portText)
+    : QDialog(parent),
+      m_beeper(beeper),
+      m_settings(settings),
+      m_portText(portText)
 {
     setObjectName(QStringLiteral("SubDisp_comm"));
     setFixedSize(Twips::px(4635), Twips::px(1785));

@@ -14,7 +14,9 @@
 #include <QWidget>
 
 PrintCommand::PrintCommand(PrintHost &host, Services &services, QObject *parent)
-    : QObject(parent), m_host(host), m_services(services)
+    : QObject(parent),
+      m_host(host),
+      m_services(services)
 {
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setSingleShot(true);

@@ -15,7 +15,8 @@ public:
     virtual QStringList printerNames() const = 0;
     // The printer print output goes to: the system default until another is made current.
     virtual QString currentPrinterName() const = 0;
-    // Makes printer index of printerNames() current for the rest of the run; false on a printer error.
+    // Makes printer index of printerNames() current for the rest of the run; false on a printer
+    // error.
     virtual bool makeCurrent(int index) = 0;
     // Prints the image on one page of the current printer, fitted; false on a printer error.
     virtual bool printImageFitted(const QImage &image) = 0;

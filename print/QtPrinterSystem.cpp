@@ -7,10 +7,7 @@
 
 bool QtPrinterSystem::available() const { return !printerNames().isEmpty(); }
 
-QStringList QtPrinterSystem::printerNames() const
-{
-    return QPrinterInfo::availablePrinterNames();
-}
+QStringList QtPrinterSystem::printerNames() const { return QPrinterInfo::availablePrinterNames(); }
 
 QString QtPrinterSystem::currentPrinterName() const
 {

@@ -77,7 +77,8 @@ void prnselect::Form_Load()
     m_printerIndex = FindPrinterIndex(m_printers, current);
     m_prnName->clear();
     m_prnName->addItems(m_printers.printerNames());
-    m_prnName->setCurrentIndex(m_prnName->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_prnName->setCurrentIndex(
+        m_prnName->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_prnName->setEditText(current);
 }
 

@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-HelpWindow::HelpWindow(const QString &path, QWidget *parent) : QDialog(parent)
+HelpWindow::HelpWindow(const QString &path, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(MessageCatalogue::text(1) + QStringLiteral(" - ") +

@@ -4,9 +4,9 @@
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "files/FileCommands.h"
-#include "print/PrintCommand.h"
 #include "port/PortSetting.h"
 #include "port/SubDisp_comm.h"
+#include "print/PrintCommand.h"
 #include "shell/Beeper.h"
 #include "shell/HelpWindow.h"
 #include "shell/MessageCatalogue.h"
@@ -33,7 +33,7 @@ constexpr int kClientWidth = 12945;
 constexpr int kTabHeight = 9165;
 constexpr int kStatusHeight = 375;
 
-constexpr std::array<int, 12> kXaxisLeft{4380, 5130, 5850, 6540, 7260, 7950,
+constexpr std::array<int, 12> kXaxisLeft{4380, 5130, 5850,  6540,  7260,  7950,
                                          8670, 9390, 10110, 10830, 11550, 12270};
 constexpr std::array<int, 13> kYaxisTop{8490, 7770, 7140, 6510, 5880, 5250, 4620,
                                         3990, 3360, 2700, 2070, 1440, 810};
@@ -91,8 +91,7 @@ void MainDisp::buildMenus()
     m_mnuFile = menuBar()->addMenu(QString());
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     connect(add(m_mnuFile, "mnuUpload"), &QAction::triggered, this, &MainDisp::mnuUpload_Click);
-    connect(add(m_mnuFile, "mnuDownload"), &QAction::triggered, this,
-            &MainDisp::mnuDownload_Click);
+    connect(add(m_mnuFile, "mnuDownload"), &QAction::triggered, this, &MainDisp::mnuDownload_Click);
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuSave");
     add(m_mnuFile, "mnuLoad");

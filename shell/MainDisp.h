@@ -27,10 +27,7 @@ class QTabWidget;
 struct Services;
 
 // The console's working window: point table, graph, commands, and the converter link it owns.
-class MainDisp : public QMainWindow,
-                 public ConsoleView,
-                 public FileCommandHost,
-                 public PrintHost {
+class MainDisp : public QMainWindow, public ConsoleView, public FileCommandHost, public PrintHost {
     Q_OBJECT
 public:
     // Runs the window's load handling: communication object, help path, command numbers,

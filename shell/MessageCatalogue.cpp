@@ -9,7 +9,7 @@ MessageCatalogue::Language MessageCatalogue::languageFor(const QLocale &locale)
     const QStringList ui = locale.uiLanguages();
     const QString first = ui.isEmpty() ? locale.name() : ui.first();
     return first.startsWith(QLatin1String("ja"), Qt::CaseInsensitive) ? Language::Japanese
-                                                                       : Language::English;
+                                                                      : Language::English;
 }
 
 MessageCatalogue::Language MessageCatalogue::language() { return s_language; }

@@ -39,7 +39,9 @@ QPixmap openingPicture(const QSize &size)
 }  // namespace
 
 OpeningDisp::OpeningDisp(Services &services, QString &portText, QWidget *parent)
-    : QDialog(parent), m_services(services), m_portText(portText)
+    : QDialog(parent),
+      m_services(services),
+      m_portText(portText)
 {
     setObjectName(QStringLiteral("OpeningDisp"));
     setWindowTitle(QStringLiteral("KURVIX-7"));

@@ -7,11 +7,16 @@ namespace {
 QMessageBox::Icon toQt(Prompter::Icon icon)
 {
     switch (icon) {
-    case Prompter::Icon::Question: return QMessageBox::Question;
-    case Prompter::Icon::Exclamation: return QMessageBox::Warning;
-    case Prompter::Icon::Critical: return QMessageBox::Critical;
-    case Prompter::Icon::Information: return QMessageBox::Information;
-    case Prompter::Icon::None: break;
+    case Prompter::Icon::Question:
+        return QMessageBox::Question;
+    case Prompter::Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Prompter::Icon::Critical:
+        return QMessageBox::Critical;
+    case Prompter::Icon::Information:
+        return QMessageBox::Information;
+    case Prompter::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QStyle>
 
-SubDisp_About::SubDisp_About(Beeper &beeper, QWidget *parent) : QDialog(parent), m_beeper(beeper)
+SubDisp_About::SubDisp_About(Beeper &beeper, QWidget *parent)
+    : QDialog(parent),
+      m_beeper(beeper)
 {
     setObjectName(QStringLiteral("SubDisp_About"));
     setWindowTitle(MessageCatalogue::text(256));
@@ -18,9 +20,8 @@ SubDisp_About::SubDisp_About(Beeper &beeper, QWidget *parent) : QDialog(parent),
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setGeometry(Twips::rect(240, 240, 540, 540));
-    picture->setPixmap(QApplication::style()
-                           ->standardIcon(QStyle::SP_ComputerIcon)
-                           .pixmap(picture->size()));
+    picture->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(picture->size()));
 
     auto *label1 = new QLabel(QStringLiteral("KURVIX-7"), this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -42,9 +42,8 @@ int main(int argc, char *argv[])
 
     QString portText;
     std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<MainDisp> window = LNZ::Main(services, portText,
-                                                 QCoreApplication::applicationDirPath(),
-                                                 LNZ::defaultLockFolder(), lock);
+    std::unique_ptr<MainDisp> window = LNZ::Main(
+        services, portText, QCoreApplication::applicationDirPath(), LNZ::defaultLockFolder(), lock);
     if (!window)
         return 0;
     fileDialogs.setParent(window.get());

@@ -64,10 +64,14 @@ ConverterModel::Answer ConverterModel::respond(const LinkRequest &request)
     if (m_refused.contains(request.commNo))
         return nak(m_refused.value(request.commNo));
     switch (request.commod) {
-    case kRead: return read(request);
-    case kWrite: return write(request);
-    case kModelQuery: return modelQuery(request);
-    default: return nak(kMalformed);
+    case kRead:
+        return read(request);
+    case kWrite:
+        return write(request);
+    case kModelQuery:
+        return modelQuery(request);
+    default:
+        return nak(kMalformed);
     }
 }
 

@@ -3,17 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
-PtyLink::~PtyLink()
-{
-    close();
-}
+PtyLink::~PtyLink() { close(); }
 
 bool PtyLink::open(const QString &linkPath, QString *error)
 {
@@ -42,8 +39,8 @@ bool PtyLink::open(const QString &linkPath, QString *error)
 
     m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_slaveHold < 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(m_slavePath,
-                                                          QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot open %1: %2")
+                     .arg(m_slavePath, QString::fromLocal8Bit(std::strerror(errno)));
         close();
         return false;
     }
@@ -59,9 +56,10 @@ bool PtyLink::open(const QString &linkPath, QString *error)
         const QByteArray target = QFile::encodeName(linkPath);
         const QByteArray scratch = target + ".new" + QByteArray::number(::getpid());
         ::unlink(scratch.constData());
-        if (::symlink(name, scratch.constData()) != 0 || ::rename(scratch.constData(), target.constData()) != 0) {
-            *error = QStringLiteral("cannot link %1: %2").arg(linkPath,
-                                                              QString::fromLocal8Bit(std::strerror(errno)));
+        if (::symlink(name, scratch.constData()) != 0 ||
+            ::rename(scratch.constData(), target.constData()) != 0) {
+            *error = QStringLiteral("cannot link %1: %2")
+                         .arg(linkPath, QString::fromLocal8Bit(std::strerror(errno)));
             ::unlink(scratch.constData());
             close();
             return false;

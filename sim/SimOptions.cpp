@@ -23,11 +23,12 @@ bool parseInt(const QString &text, int low, int high, int *out)
 std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("LNZP converter simulator on a pseudo-terminal"));
-    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Symlink to the terminal."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption load(QStringLiteral("load"), QStringLiteral("Points from a data file."),
-                                  QStringLiteral("FILE"));
+    parser.setApplicationDescription(
+        QStringLiteral("LNZP converter simulator on a pseudo-terminal"));
+    const QCommandLineOption link(
+        QStringLiteral("link"), QStringLiteral("Symlink to the terminal."), QStringLiteral("PATH"));
+    const QCommandLineOption load(
+        QStringLiteral("load"), QStringLiteral("Points from a data file."), QStringLiteral("FILE"));
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model code."),
                                    QStringLiteral("N"));
     const QCommandLineOption station(QStringLiteral("station"),
@@ -38,10 +39,13 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption refuse(QStringLiteral("refuse"),
                                     QStringLiteral("Refuse CommNo ITEM with CODE (default 3)."),
                                     QStringLiteral("ITEM[:CODE]"));
-    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Never answer CommNo ITEM."),
+    const QCommandLineOption drop(QStringLiteral("drop"),
+                                  QStringLiteral("Never answer CommNo ITEM."),
                                   QStringLiteral("ITEM"));
-    const QCommandLineOption badBcc(QStringLiteral("bad-bcc"), QStringLiteral("Wrong BCC in replies."));
-    const QCommandLineOption junk(QStringLiteral("junk"), QStringLiteral("Noise before each reply."));
+    const QCommandLineOption badBcc(QStringLiteral("bad-bcc"),
+                                    QStringLiteral("Wrong BCC in replies."));
+    const QCommandLineOption junk(QStringLiteral("junk"),
+                                  QStringLiteral("Noise before each reply."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Think time per reply."),
                                    QStringLiteral("MS"));
     const QCommandLineOption split(QStringLiteral("split-reply"),
@@ -49,7 +53,8 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
                                    QStringLiteral("MS"));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Emulate line time."),
                                   QStringLiteral("N"));
-    const QCommandLineOption keys(QStringLiteral("keys"), QStringLiteral("Keys operated from start."));
+    const QCommandLineOption keys(QStringLiteral("keys"),
+                                  QStringLiteral("Keys operated from start."));
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
                                     QStringLiteral("Unplug at the request after N replies."),
                                     QStringLiteral("N"));
@@ -99,16 +104,17 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     options.escForModel = parser.isSet(escModel);
     for (const QString &value : parser.values(refuse)) {
         const QStringList parts = value.split(QLatin1Char(':'));
-        const bool codeOk = parts.size() == 1
-            || (parts.size() == 2 && parts.at(1).size() == 1 && parts.at(1).at(0).unicode() > 0x20
-                && parts.at(1).at(0).unicode() <= 0x7E);
+        const bool codeOk = parts.size() == 1 || (parts.size() == 2 && parts.at(1).size() == 1 &&
+                                                  parts.at(1).at(0).unicode() > 0x20 &&
+                                                  parts.at(1).at(0).unicode() <= 0x7E);
         if (!LinkFrame::isUpperHex(parts.at(0), LinkFrame::kCommNoLength) || !codeOk) {
-            *error = QStringLiteral("--refuse needs ITEM[:CODE], ITEM four upper-case hex digits: ")
-                + value;
+            *error =
+                QStringLiteral("--refuse needs ITEM[:CODE], ITEM four upper-case hex digits: ") +
+                value;
             return std::nullopt;
         }
-        options.refused.insert(parts.at(0),
-                               parts.size() == 2 ? char(parts.at(1).at(0).unicode()) : kDefaultRefusal);
+        options.refused.insert(
+            parts.at(0), parts.size() == 2 ? char(parts.at(1).at(0).unicode()) : kDefaultRefusal);
     }
     for (const QString &value : parser.values(drop)) {
         if (!LinkFrame::isUpperHex(value, LinkFrame::kCommNoLength)) {
@@ -163,7 +169,8 @@ std::optional<ConverterModel::Points> SimOptions::loadDataFile(const QString &pa
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         for (QString field : line.split(QLatin1Char(','))) {
             field = field.trimmed();
-            if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+            if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) &&
+                field.endsWith(QLatin1Char('"')))
                 field = field.mid(1, field.size() - 2);
             fields << field;
         }
@@ -172,7 +179,8 @@ std::optional<ConverterModel::Points> SimOptions::loadDataFile(const QString &pa
     while (!fields.isEmpty() && fields.last().isEmpty())
         fields.removeLast();
     if (fields.size() < 1 + ConverterModel::kPointCount) {
-        *error = QStringLiteral("%1: fewer than %2 values").arg(path).arg(ConverterModel::kPointCount);
+        *error =
+            QStringLiteral("%1: fewer than %2 values").arg(path).arg(ConverterModel::kPointCount);
         return std::nullopt;
     }
     ConverterModel::Points points{};
@@ -181,7 +189,9 @@ std::optional<ConverterModel::Points> SimOptions::loadDataFile(const QString &pa
         if (!parseInt(fields.at(1 + i), std::numeric_limits<qint16>::min(),
                       std::numeric_limits<qint16>::max(), &value)) {
             *error = QStringLiteral("%1: value %2 is not a 16-bit whole number: %3")
-                         .arg(path).arg(i + 1).arg(fields.at(1 + i));
+                         .arg(path)
+                         .arg(i + 1)
+                         .arg(fields.at(1 + i));
             return std::nullopt;
         }
         points[i] = qint16(value);

@@ -11,21 +11,21 @@
 
 // The simulator's command line, checked and turned into settings.
 struct SimOptions {
-    QString linkPath;                   // --link: stable symlink to the pseudo-terminal
+    QString linkPath;  // --link: stable symlink to the pseudo-terminal
     ConverterModel::Points points = ConverterModel::defaultPoints();  // --load
     qint16 modelCode = ConverterModel::kDefaultModelCode;             // --model
-    char station = ' ';                 // --station
-    bool silent = false;                // --silent
-    bool escForModel = false;           // --esc-model
-    QHash<QString, char> refused;       // --refuse ITEM[:CODE]
-    QStringList dropped;                // --drop ITEM
-    bool badBcc = false;                // --bad-bcc
-    bool junk = false;                  // --junk
-    std::chrono::milliseconds delay{0}; // --delay
+    char station = ' ';                                               // --station
+    bool silent = false;                                              // --silent
+    bool escForModel = false;                                         // --esc-model
+    QHash<QString, char> refused;                                     // --refuse ITEM[:CODE]
+    QStringList dropped;                                              // --drop ITEM
+    bool badBcc = false;                                              // --bad-bcc
+    bool junk = false;                                                // --junk
+    std::chrono::milliseconds delay{0};                               // --delay
     std::chrono::milliseconds splitReply{0};  // --split-reply: pause in the middle of each reply
-    int baud = 0;                       // --baud, 0: no line time
-    bool keys = false;                  // --keys
-    int hangupAfter = -1;               // --hangup-after, -1: never
+    int baud = 0;                             // --baud, 0: no line time
+    bool keys = false;                        // --keys
+    int hangupAfter = -1;                     // --hangup-after, -1: never
 
     static constexpr char kDefaultRefusal = '3';
 

@@ -4,21 +4,18 @@
 
 #include <QStringList>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
-void onStopSignal(int)
-{
-    g_stop = 1;
-}
+void onStopSignal(int) { g_stop = 1; }
 
 void installSignals()
 {
@@ -91,7 +88,8 @@ int SimServer::run()
         timespec wait{};
         timespec *timeout = nullptr;
         if (!m_output.empty()) {
-            const auto left = std::max(m_output.front().due - Clock::now(), Clock::duration::zero());
+            const auto left =
+                std::max(m_output.front().due - Clock::now(), Clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             wait.tv_sec = time_t(ns / 1000000000);
             wait.tv_nsec = long(ns % 1000000000);
@@ -169,7 +167,8 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
         m_outputEnd = due;
         ++m_replies;
     }
-    say(QStringLiteral("rx %1 %2 %3").arg(compactHex(request.raw), answer.verdict, compactHex(reply)));
+    say(QStringLiteral("rx %1 %2 %3")
+            .arg(compactHex(request.raw), answer.verdict, compactHex(reply)));
 }
 
 void SimServer::sendDue()
@@ -181,7 +180,8 @@ void SimServer::sendDue()
         m_output.pop_front();
     }
     if (!bytes.isEmpty() && !m_link.write(bytes))
-        std::fprintf(stderr, "lnzp-sim: %lld reply bytes lost\n", static_cast<long long>(bytes.size()));
+        std::fprintf(stderr, "lnzp-sim: %lld reply bytes lost\n",
+                     static_cast<long long>(bytes.size()));
 }
 
 void SimServer::hangUp()

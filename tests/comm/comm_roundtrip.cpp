@@ -32,7 +32,8 @@ int main(int argc, char **argv)
         qint16 retn = 3;
         QElapsedTimer clock;
         clock.start();
-        const QString reply = CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, data, retn);
+        const QString reply =
+            CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, data, retn);
         times.push_back(clock.nsecsElapsed() / 1e6);
         if (reply.isEmpty()) {
             std::fprintf(stderr, "exchange %d failed\n", i);
@@ -40,8 +41,9 @@ int main(int argc, char **argv)
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("%d reads of X1 (11 + 10 bytes): min %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-                count, times.front(), times[times.size() / 2], times[times.size() * 95 / 100],
-                times.back());
+    std::printf(
+        "%d reads of X1 (11 + 10 bytes): min %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+        count, times.front(), times[times.size() / 2], times[times.size() * 95 / 100],
+        times.back());
     return 0;
 }

@@ -50,30 +50,30 @@ void tst_converter::refusals_data()
     const QByteArray shortBody = QByteArray("  1001\x03");
     QTest::newRow("2 malformed") << QByteArray("\x02") + shortBody + LinkFrame::bccText(shortBody)
                                  << false << false << "nak:2";
-    QTest::newRow("2 kind not served") << LinkFrame::encodeRequest(" ", " ", "q", "1001", "")
-                                       << false << false << "nak:2";
-    QTest::newRow("2 read with data") << LinkFrame::encodeRequest(" ", " ", " ", "1001", "0001")
-                                      << false << false << "nak:2";
-    QTest::newRow("3 read of 0082") << LinkFrame::encodeRequest(" ", " ", " ", "0082", "")
-                                    << false << false << "nak:3";
-    QTest::newRow("3 read past Y25") << LinkFrame::encodeRequest(" ", " ", " ", "111A", "")
-                                     << false << false << "nak:3";
-    QTest::newRow("3 model query elsewhere") << LinkFrame::encodeRequest(" ", " ", "a", "0050", "")
-                                             << false << false << "nak:3";
-    QTest::newRow("4 wrong enabling code") << LinkFrame::encodeRequest(" ", " ", "P", "0000", "4826")
-                                           << false << false << "nak:4";
-    QTest::newRow("4 above 1100") << LinkFrame::encodeRequest(" ", " ", "P", "1001", "044D")
-                                  << true << false << "nak:4";
-    QTest::newRow("4 below -100") << LinkFrame::encodeRequest(" ", " ", "P", "1101", "FF9B")
-                                  << true << false << "nak:4";
-    QTest::newRow("5 keys, point") << LinkFrame::encodeRequest(" ", " ", "P", "1001", "0000")
-                                   << true << true << "nak:5";
-    QTest::newRow("5 keys, probe") << LinkFrame::encodeRequest(" ", " ", "P", "0070", "0001")
-                                   << false << true << "nak:5";
-    QTest::newRow("5 keys, enabling") << LinkFrame::encodeRequest(" ", " ", "P", "0000", "4827")
-                                      << false << true << "nak:5";
-    QTest::newRow("6 not enabled") << LinkFrame::encodeRequest(" ", " ", "P", "1019", "0000")
-                                   << false << false << "nak:6";
+    QTest::newRow("2 kind not served")
+        << LinkFrame::encodeRequest(" ", " ", "q", "1001", "") << false << false << "nak:2";
+    QTest::newRow("2 read with data")
+        << LinkFrame::encodeRequest(" ", " ", " ", "1001", "0001") << false << false << "nak:2";
+    QTest::newRow("3 read of 0082")
+        << LinkFrame::encodeRequest(" ", " ", " ", "0082", "") << false << false << "nak:3";
+    QTest::newRow("3 read past Y25")
+        << LinkFrame::encodeRequest(" ", " ", " ", "111A", "") << false << false << "nak:3";
+    QTest::newRow("3 model query elsewhere")
+        << LinkFrame::encodeRequest(" ", " ", "a", "0050", "") << false << false << "nak:3";
+    QTest::newRow("4 wrong enabling code")
+        << LinkFrame::encodeRequest(" ", " ", "P", "0000", "4826") << false << false << "nak:4";
+    QTest::newRow("4 above 1100") << LinkFrame::encodeRequest(" ", " ", "P", "1001", "044D") << true
+                                  << false << "nak:4";
+    QTest::newRow("4 below -100") << LinkFrame::encodeRequest(" ", " ", "P", "1101", "FF9B") << true
+                                  << false << "nak:4";
+    QTest::newRow("5 keys, point")
+        << LinkFrame::encodeRequest(" ", " ", "P", "1001", "0000") << true << true << "nak:5";
+    QTest::newRow("5 keys, probe")
+        << LinkFrame::encodeRequest(" ", " ", "P", "0070", "0001") << false << true << "nak:5";
+    QTest::newRow("5 keys, enabling")
+        << LinkFrame::encodeRequest(" ", " ", "P", "0000", "4827") << false << true << "nak:5";
+    QTest::newRow("6 not enabled")
+        << LinkFrame::encodeRequest(" ", " ", "P", "1019", "0000") << false << false << "nak:6";
 }
 
 void tst_converter::refusals()
@@ -127,7 +127,8 @@ void tst_converter::keysRefuseWritesButNotReads()
     model.respond(kEnable);
     model.setKeyOperation(true);
     QCOMPARE(model.respond(request(" ", "1005")).verdict, QStringLiteral("ack"));
-    QCOMPARE(model.respond(request("P", "1005", "0001")).frame, QByteArray::fromHex("15 20 35 03 31 36"));
+    QCOMPARE(model.respond(request("P", "1005", "0001")).frame,
+             QByteArray::fromHex("15 20 35 03 31 36"));
     model.setKeyOperation(false);
     QCOMPARE(model.respond(request("P", "1005", "0001")).verdict, QStringLiteral("ack"));
 }

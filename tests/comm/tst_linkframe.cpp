@@ -5,10 +5,7 @@
 #include <QtTest>
 
 namespace {
-QByteArray bytes(const char *hex)
-{
-    return QByteArray::fromHex(hex);
-}
+QByteArray bytes(const char *hex) { return QByteArray::fromHex(hex); }
 
 // Feeds the frame one byte at a time and returns the state after the last one.
 ReplyAssembler::State feedBytewise(ReplyAssembler &assembler, const QByteArray &frame)
@@ -57,16 +54,24 @@ void tst_linkframe::requestExamples_data()
     QTest::addColumn<QString>("commNo");
     QTest::addColumn<QString>("commData");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("read X1") << " " << "1001" << ""
-                             << bytes("02 20 20 20 31 30 30 31 03 32 33");
-    QTest::newRow("write X1 = -100") << "P" << "1001" << "FF9C"
-                                     << bytes("02 20 20 50 31 30 30 31 46 46 39 43 03 32 39");
-    QTest::newRow("enabling write") << "P" << "0000" << "4827"
-                                    << bytes("02 20 20 50 30 30 30 30 34 38 32 37 03 35 41");
-    QTest::newRow("key-operation probe") << "P" << "0070" << "0001"
-                                         << bytes("02 20 20 50 30 30 37 30 30 30 30 31 03 35 35");
-    QTest::newRow("model query") << "a" << "0030" << ""
-                                 << bytes("02 20 20 61 30 30 33 30 03 36 31");
+    QTest::newRow("read X1") << " "
+                             << "1001"
+                             << "" << bytes("02 20 20 20 31 30 30 31 03 32 33");
+    QTest::newRow("write X1 = -100")
+        << "P"
+        << "1001"
+        << "FF9C" << bytes("02 20 20 50 31 30 30 31 46 46 39 43 03 32 39");
+    QTest::newRow("enabling write")
+        << "P"
+        << "0000"
+        << "4827" << bytes("02 20 20 50 30 30 30 30 34 38 32 37 03 35 41");
+    QTest::newRow("key-operation probe")
+        << "P"
+        << "0070"
+        << "0001" << bytes("02 20 20 50 30 30 37 30 30 30 30 31 03 35 35");
+    QTest::newRow("model query") << "a"
+                                 << "0030"
+                                 << "" << bytes("02 20 20 61 30 30 33 30 03 36 31");
 }
 
 void tst_linkframe::requestExamples()
@@ -97,14 +102,14 @@ void tst_linkframe::replyExamples_data()
     QTest::addColumn<QByteArray>("wire");
     QTest::newRow("value FF9C") << LinkFrame::encodeAck(' ', ' ', "FF9C")
                                 << bytes("06 20 20 46 46 39 43 03 37 39");
-    QTest::newRow("model 1428") << LinkFrame::encodeAck(' ', ' ', LinkFrame::hexValue(1428).toLatin1())
+    QTest::newRow("model 1428") << LinkFrame::encodeAck(' ', ' ',
+                                                        LinkFrame::hexValue(1428).toLatin1())
                                 << bytes("06 20 20 30 35 39 34 03 30 42");
-    QTest::newRow("write accepted") << LinkFrame::encodeAck(' ', ' ')
-                                    << bytes("06 20 20 03 30 33");
-    QTest::newRow("refused, keys in operation") << LinkFrame::encodeNak(' ', '5')
-                                                << bytes("15 20 35 03 31 36");
-    QTest::newRow("model query not answered") << LinkFrame::encodeEsc(' ', ' ')
-                                              << bytes("1B 20 20 03 30 33");
+    QTest::newRow("write accepted") << LinkFrame::encodeAck(' ', ' ') << bytes("06 20 20 03 30 33");
+    QTest::newRow("refused, keys in operation")
+        << LinkFrame::encodeNak(' ', '5') << bytes("15 20 35 03 31 36");
+    QTest::newRow("model query not answered")
+        << LinkFrame::encodeEsc(' ', ' ') << bytes("1B 20 20 03 30 33");
 }
 
 void tst_linkframe::replyExamples()
@@ -161,15 +166,49 @@ void tst_linkframe::requestFieldsNotOfTheirForm_data()
     QTest::addColumn<QString>("commod");
     QTest::addColumn<QString>("commNo");
     QTest::addColumn<QString>("commData");
-    QTest::newRow("empty station") << "" << " " << " " << "1001" << "";
-    QTest::newRow("two-char sub address") << " " << "  " << " " << "1001" << "";
-    QTest::newRow("empty kind") << " " << " " << "" << "1001" << "";
-    QTest::newRow("control char kind") << " " << " " << "\x03" << "1001" << "";
-    QTest::newRow("lower-case CommNo") << " " << " " << " " << "100a" << "";
-    QTest::newRow("short CommNo") << " " << " " << " " << "101" << "";
-    QTest::newRow("lower-case data") << " " << " " << "P" << "1001" << "ff9c";
-    QTest::newRow("three-digit data") << " " << " " << "P" << "1001" << "F9C";
-    QTest::newRow("non-Latin kind") << " " << " " << QString(QChar(0x3042)) << "1001" << "";
+    QTest::newRow("empty station") << ""
+                                   << " "
+                                   << " "
+                                   << "1001"
+                                   << "";
+    QTest::newRow("two-char sub address") << " "
+                                          << "  "
+                                          << " "
+                                          << "1001"
+                                          << "";
+    QTest::newRow("empty kind") << " "
+                                << " "
+                                << ""
+                                << "1001"
+                                << "";
+    QTest::newRow("control char kind") << " "
+                                       << " "
+                                       << "\x03"
+                                       << "1001"
+                                       << "";
+    QTest::newRow("lower-case CommNo") << " "
+                                       << " "
+                                       << " "
+                                       << "100a"
+                                       << "";
+    QTest::newRow("short CommNo") << " "
+                                  << " "
+                                  << " "
+                                  << "101"
+                                  << "";
+    QTest::newRow("lower-case data") << " "
+                                     << " "
+                                     << "P"
+                                     << "1001"
+                                     << "ff9c";
+    QTest::newRow("three-digit data") << " "
+                                      << " "
+                                      << "P"
+                                      << "1001"
+                                      << "F9C";
+    QTest::newRow("non-Latin kind") << " "
+                                    << " " << QString(QChar(0x3042)) << "1001"
+                                    << "";
 }
 
 void tst_linkframe::requestFieldsNotOfTheirForm()
@@ -342,10 +381,16 @@ void tst_linkframe::parserReportsBadBccAndMalformed_data()
                              << int(LinkRequest::Status::BadBcc);
     QTest::newRow("short body") << withBcc("  1001\x03") << int(LinkRequest::Status::Malformed);
     QTest::newRow("data of two") << withBcc("  P100112\x03") << int(LinkRequest::Status::Malformed);
-    QTest::newRow("lower-case CommNo") << withBcc("   100a\x03") << int(LinkRequest::Status::Malformed);
-    QTest::newRow("lower-case data") << withBcc("  P1001ff9c\x03") << int(LinkRequest::Status::Malformed);
-    QTest::newRow("no ETX") << QByteArray("\x02  P1001FF9C0000") << int(LinkRequest::Status::Malformed);
-    QTest::newRow("control char as kind") << withBcc("  \x01""1001\x03") << int(LinkRequest::Status::Malformed);
+    QTest::newRow("lower-case CommNo")
+        << withBcc("   100a\x03") << int(LinkRequest::Status::Malformed);
+    QTest::newRow("lower-case data")
+        << withBcc("  P1001ff9c\x03") << int(LinkRequest::Status::Malformed);
+    QTest::newRow("no ETX") << QByteArray("\x02  P1001FF9C0000")
+                            << int(LinkRequest::Status::Malformed);
+    QTest::newRow("control char as kind") << withBcc(
+                                                 "  \x01"
+                                                 "1001\x03")
+                                          << int(LinkRequest::Status::Malformed);
 }
 
 void tst_linkframe::parserReportsBadBccAndMalformed()

@@ -48,10 +48,7 @@ std::unique_ptr<LNZCom> openedOn(const SimProcess &sim, int replyTime = kRoomyRe
     return com->OpenPort() ? std::move(com) : nullptr;
 }
 
-QString hexField(qint16 value)
-{
-    return LinkFrame::hexValue(value);
-}
+QString hexField(qint16 value) { return LinkFrame::hexValue(value); }
 }  // namespace
 
 // LNZCom against the converter simulator on a real pseudo-terminal.
@@ -302,7 +299,8 @@ void tst_lnzcom::junkBeforeReplyIsTolerated()
     QVERIFY(com);
     const auto state = sim.dump();
     QVERIFY(state);
-    QCOMPARE(send(*com, kReadX2), QStringLiteral("\x06  ") + hexField(state->values[1]) + QChar(0x03));
+    QCOMPARE(send(*com, kReadX2),
+             QStringLiteral("\x06  ") + hexField(state->values[1]) + QChar(0x03));
     QCOMPARE(send(*com, kKeyProbe), QStringLiteral("\x15 5\x03"));
     QVERIFY(sim.exchanges().at(0).reply.startsWith(QByteArray::fromHex("FF 00")));
 }

@@ -22,19 +22,32 @@ void tst_sendcomm::commandKindMapping_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("03 read") << "03" << " ";
-    QTest::newRow("06 write") << "06" << "P";
-    QTest::newRow("a model") << "a" << "a";
-    QTest::newRow("q") << "q" << "q";
-    QTest::newRow("r") << "r" << "r";
-    QTest::newRow("backquote") << "`" << "`";
-    QTest::newRow("b") << "b" << "b";
-    QTest::newRow("empty") << "" << "P";
-    QTest::newRow("3 alone") << "3" << "P";
-    QTest::newRow("03 with space") << "03 " << "P";
-    QTest::newRow("upper A") << "A" << "P";
-    QTest::newRow("aa") << "aa" << "P";
-    QTest::newRow("P") << "P" << "P";
+    QTest::newRow("03 read") << "03"
+                             << " ";
+    QTest::newRow("06 write") << "06"
+                              << "P";
+    QTest::newRow("a model") << "a"
+                             << "a";
+    QTest::newRow("q") << "q"
+                       << "q";
+    QTest::newRow("r") << "r"
+                       << "r";
+    QTest::newRow("backquote") << "`"
+                               << "`";
+    QTest::newRow("b") << "b"
+                       << "b";
+    QTest::newRow("empty") << ""
+                           << "P";
+    QTest::newRow("3 alone") << "3"
+                             << "P";
+    QTest::newRow("03 with space") << "03 "
+                                   << "P";
+    QTest::newRow("upper A") << "A"
+                             << "P";
+    QTest::newRow("aa") << "aa"
+                        << "P";
+    QTest::newRow("P") << "P"
+                       << "P";
 }
 
 void tst_sendcomm::commandKindMapping()
@@ -71,10 +84,14 @@ void tst_sendcomm::addressesRewritten_data()
 {
     QTest::addColumn<QString>("stAdr");
     QTest::addColumn<QString>("subAdr");
-    QTest::newRow("empty both") << "" << "";
-    QTest::newRow("space both") << " " << " ";
-    QTest::newRow("station 1, sub 2") << "1" << "2";
-    QTest::newRow("long texts") << "STATION" << "SUB";
+    QTest::newRow("empty both") << ""
+                                << "";
+    QTest::newRow("space both") << " "
+                                << " ";
+    QTest::newRow("station 1, sub 2") << "1"
+                                      << "2";
+    QTest::newRow("long texts") << "STATION"
+                                << "SUB";
 }
 
 void tst_sendcomm::addressesRewritten()
@@ -133,7 +150,8 @@ void tst_sendcomm::failingObjectGivesEmptyReply()
     QString stAdr = QStringLiteral("X"), subAdr, commod = QStringLiteral("03"),
             commNo = QStringLiteral("0050"), data;
     qint16 retn = 2;
-    QVERIFY(CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, data, retn).isEmpty());
+    QVERIFY(
+        CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, data, retn).isEmpty());
     // Every step still ran after the failures before it.
     QCOMPARE(com.calls, (QStringList{"PrepareFirst", "PrepareSecond", "Transact"}));
     QCOMPARE(com.sent.at(0).Commod, QStringLiteral(" "));
@@ -145,7 +163,8 @@ void tst_sendcomm::missingObjectGivesEmptyReply()
     QString stAdr = QStringLiteral("X"), subAdr, commod = QStringLiteral("06"),
             commNo = QStringLiteral("0000"), data = QStringLiteral("4827");
     qint16 retn = 3;
-    QVERIFY(CommandTransaction::Sendcomm(nullptr, stAdr, subAdr, commod, commNo, data, retn).isEmpty());
+    QVERIFY(
+        CommandTransaction::Sendcomm(nullptr, stAdr, subAdr, commod, commNo, data, retn).isEmpty());
     QCOMPARE(stAdr, QStringLiteral(" "));
     QCOMPARE(subAdr, QStringLiteral(" "));
     QCOMPARE(commod, QStringLiteral("P"));

@@ -34,8 +34,13 @@ QString describe(const QList<Primitive> &steps)
     QStringList out;
     for (const Primitive &s : steps)
         out << QStringLiteral("%1(%2,%3 %4,%5 #%6)")
-                   .arg(s.kind == Kind::Marker ? "M" : s.kind == Kind::Line ? "L" : "C")
-                   .arg(s.from.x()).arg(s.from.y()).arg(s.to.x()).arg(s.to.y())
+                   .arg(s.kind == Kind::Marker ? "M"
+                        : s.kind == Kind::Line ? "L"
+                                               : "C")
+                   .arg(s.from.x())
+                   .arg(s.from.y())
+                   .arg(s.to.x())
+                   .arg(s.to.y())
                    .arg(s.colour & 0xffffff, 6, 16, QLatin1Char('0'));
     return out.join(QLatin1Char(' '));
 }
@@ -221,21 +226,22 @@ void tst_graphgeometry::points_data()
     QTest::addColumn<QStringList>("y");
     QTest::addColumn<QList<Primitive>>("expected");
 
-    QTest::newRow("all zero")
-        << texts({}) << texts({})
-        << QList<Primitive>{marker(QPoint(1000, 11000)), trace(kLowerLeft, kUpperRight)};
+    QTest::newRow("all zero") << texts({}) << texts({})
+                              << QList<Primitive>{marker(QPoint(1000, 11000)),
+                                                  trace(kLowerLeft, kUpperRight)};
     QTest::newRow("empty texts count as zero")
         << texts({}, QString()) << texts({}, QString())
         << QList<Primitive>{marker(QPoint(1000, 11000)), trace(kLowerLeft, kUpperRight)};
 
     const QPoint a(0, 12000 - 1000), b(0, 12000 - 2000), c(1000, 12000 - 3000),
         d(1500, 12000 - 4000);
-    QTest::newRow("floor runs")
-        << texts({"-10.0", "-10.0", "0.0", "5.0", "5.0", "90.0"})
-        << texts({"0.0", "10.0", "20.0", "30.0", "40.0", "90.0"})
-        << QList<Primitive>{marker(a), trace(kLowerLeft, a), marker(b), trace(a, b),
-                            marker(c), trace(b, c),
-                            marker(d), trace(c, d), marker(kUpperRight), trace(d, kUpperRight)};
+    QTest::newRow("floor runs") << texts({"-10.0", "-10.0", "0.0", "5.0", "5.0", "90.0"})
+                                << texts({"0.0", "10.0", "20.0", "30.0", "40.0", "90.0"})
+                                << QList<Primitive>{marker(a),           trace(kLowerLeft, a),
+                                                    marker(b),           trace(a, b),
+                                                    marker(c),           trace(b, c),
+                                                    marker(d),           trace(c, d),
+                                                    marker(kUpperRight), trace(d, kUpperRight)};
 
     const QPoint p(2000, 12000 - 3000);
     QTest::newRow("floor after higher")
@@ -250,10 +256,10 @@ void tst_graphgeometry::points_data()
                             trace(below, kUpperRight)};
 
     const QPoint single(6000, 12000 - 7000);
-    QTest::newRow("single point")
-        << texts({"50.0"}) << texts({"60.0"})
-        << QList<Primitive>{marker(single), trace(kLowerLeft, single), marker(kUpperRight),
-                            trace(single, kUpperRight)};
+    QTest::newRow("single point") << texts({"50.0"}) << texts({"60.0"})
+                                  << QList<Primitive>{marker(single), trace(kLowerLeft, single),
+                                                      marker(kUpperRight),
+                                                      trace(single, kUpperRight)};
 
     // Only X and Y both zero take the identity line.
     const QPoint zeroX(1000, 12000 - 5000);
@@ -265,13 +271,13 @@ void tst_graphgeometry::points_data()
     const QPoint f1(3000, 12000 - 9000), f2(5000, 12000 - 5000);
     QTest::newRow("falling Y drawn as is")
         << texts({"20.0", "40.0"}) << texts({"80.0", "40.0"})
-        << QList<Primitive>{marker(f1), trace(kLowerLeft, f1), marker(f2), trace(f1, f2),
-                            marker(kUpperRight), trace(f2, kUpperRight)};
+        << QList<Primitive>{marker(f1),    trace(kLowerLeft, f1), marker(f2),
+                            trace(f1, f2), marker(kUpperRight),   trace(f2, kUpperRight)};
 
-    QTest::newRow("short lists")
-        << QStringList{"50.0"} << QStringList{"60.0"}
-        << QList<Primitive>{marker(single), trace(kLowerLeft, single), marker(kUpperRight),
-                            trace(single, kUpperRight)};
+    QTest::newRow("short lists") << QStringList{"50.0"} << QStringList{"60.0"}
+                                 << QList<Primitive>{marker(single), trace(kLowerLeft, single),
+                                                     marker(kUpperRight),
+                                                     trace(single, kUpperRight)};
 }
 
 void tst_graphgeometry::points()

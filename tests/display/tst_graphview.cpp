@@ -23,7 +23,10 @@ QImage render(const QSize &size, const QStringList &x, const QStringList &y)
 
 QStringList filled(const QString &text) { return QStringList(QList<QString>(25, text)); }
 
-QString rgb(QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+QString rgb(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 }  // namespace
 
 class tst_graphview : public QObject {

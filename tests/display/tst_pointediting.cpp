@@ -186,9 +186,8 @@ void tst_pointediting::rejectedValueKeepsDialogOpen()
 void tst_pointediting::escapeDoesNotClose()
 {
     const PointTable before = m_table;
-    const Seen seen = doubleClick(10, [](Setting_Disp &dialog) {
-        QTest::keyClick(dialog.Disp_setdata(), Qt::Key_Escape);
-    });
+    const Seen seen = doubleClick(
+        10, [](Setting_Disp &dialog) { QTest::keyClick(dialog.Disp_setdata(), Qt::Key_Escape); });
     QVERIFY(seen.found);
     QVERIFY(seen.openAfterScript);
     QCOMPARE(seen.field, QStringLiteral("0.0"));

@@ -23,16 +23,16 @@ namespace {
 struct Converter {
     bool portOpens = true;
     bool silent = false;
-    bool checkAnswered = true;         // item 0050 at start-up
+    bool checkAnswered = true;                 // item 0050 at start-up
     QString enabling = QStringLiteral("ack");  // ack, nak, silent
     QString model = QStringLiteral("0594");    // data, "esc", "nak", "silent"
-    QChar probeRefusal;                // NAK code for the key probe, null: accepted
-    int keysFromItem = 0;              // writes refused with "5" from this item on
-    QString refuseItem;                // CommNo answered with NAK "3"
-    QString dropItem;                  // CommNo not answered
-    QString garbleItem;                // CommNo answered with ACK and garbleData
+    QChar probeRefusal;                        // NAK code for the key probe, null: accepted
+    int keysFromItem = 0;                      // writes refused with "5" from this item on
+    QString refuseItem;                        // CommNo answered with NAK "3"
+    QString dropItem;                          // CommNo not answered
+    QString garbleItem;                        // CommNo answered with ACK and garbleData
     QString garbleData;
-    QMap<QString, qint16> points;      // read answers
+    QMap<QString, qint16> points;  // read answers
 };
 
 QString hex(qint16 v) { return ConverterLink::wireData(v); }
@@ -102,7 +102,8 @@ QString tst_bulk_scripted::answer(const ScriptedComm::Request &r)
     if (r.commNo == QLatin1String("0000")) {
         if (m_conv.enabling == QLatin1String("silent"))
             return {};
-        return m_conv.enabling == QLatin1String("nak") ? ScriptedComm::nak('4') : ScriptedComm::ack();
+        return m_conv.enabling == QLatin1String("nak") ? ScriptedComm::nak('4')
+                                                       : ScriptedComm::ack();
     }
     if (r.commNo == QLatin1String("0030")) {
         if (m_conv.model == QLatin1String("esc"))
@@ -114,7 +115,8 @@ QString tst_bulk_scripted::answer(const ScriptedComm::Request &r)
         return ScriptedComm::ack(m_conv.model);
     }
     if (r.commNo == QLatin1String("0070"))
-        return m_conv.probeRefusal.isNull() ? ScriptedComm::ack() : ScriptedComm::nak(m_conv.probeRefusal);
+        return m_conv.probeRefusal.isNull() ? ScriptedComm::ack()
+                                            : ScriptedComm::nak(m_conv.probeRefusal);
     if (r.commNo == m_conv.refuseItem)
         return ScriptedComm::nak('3');
     if (r.commNo == m_conv.garbleItem)
@@ -197,7 +199,8 @@ void tst_bulk_scripted::startUp()
 void tst_bulk_scripted::uploadReadsAllValues()
 {
     for (int k = 1; k <= 50; ++k)
-        m_conv.points.insert(ConverterLink::makeCommNoTable()[std::size_t(k)], qint16(20 * k - 120));
+        m_conv.points.insert(ConverterLink::makeCommNoTable()[std::size_t(k)],
+                             qint16(20 * k - 120));
     m_conv.points.insert("1001", -100);
     m_conv.points.insert("1101", 1100);
     auto w = startWindow();
@@ -289,26 +292,45 @@ void tst_bulk_scripted::outcomes_data()
         "Connected unit doesn't match unit information. Please check the connected unit.";
     for (bool upload : {true, false}) {
         const QString cmd = upload ? "upload: " : "download: ";
-        QTest::newRow(qPrintable(cmd + "answered No")) << upload << true << "" << false << 0 << "" << false;
-        QTest::newRow(qPrintable(cmd + "wrong model 0595")) << upload << true << "model:0595" << true << 0 << wrongModel << false;
-        QTest::newRow(qPrintable(cmd + "wrong model FFFF")) << upload << true << "model:FFFF" << true << 0 << wrongModel << false;
-        QTest::newRow(qPrintable(cmd + "silent converter")) << upload << true << "silent" << true << 0 << noAnswer << false;
-        QTest::newRow(qPrintable(cmd + "port missing")) << upload << true << "noport" << true << 0 << noAnswer << false;
-        QTest::newRow(qPrintable(cmd + "model refused")) << upload << true << "model:nak" << true << 0 << noAnswer << false;
-        QTest::newRow(qPrintable(cmd + "ESC after online start")) << upload << true << "model:esc" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "ESC after offline start")) << upload << false << "model:esc" << true << 0 << noAnswer << false;
-        QTest::newRow(qPrintable(cmd + "enabling refused, model right")) << upload << false << "enabling:nak" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "offline start, converter now there")) << upload << false << "" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "item 1007 refused")) << upload << true << "refuse:1007" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "model with a blank")) << upload << true << "model: 594" << true << 0 << wrongModel << false;
-        QTest::newRow(qPrintable(cmd + "model with a sign")) << upload << true << "model:+594" << true << 0 << wrongModel << false;
-        QTest::newRow(qPrintable(cmd + "item 1007 data with a blank")) << upload << true << "garble:1007: 0FF" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "item 1007 data with a sign")) << upload << true << "garble:1007:+0FF" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "item 1007 data 0x1F")) << upload << true << "garble:1007:0x1F" << true << 50 << "" << false;
-        QTest::newRow(qPrintable(cmd + "item 1007 dropped")) << upload << true << "drop:1007" << true << 50 << "" << true;
+        QTest::newRow(qPrintable(cmd + "answered No"))
+            << upload << true << "" << false << 0 << "" << false;
+        QTest::newRow(qPrintable(cmd + "wrong model 0595"))
+            << upload << true << "model:0595" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "wrong model FFFF"))
+            << upload << true << "model:FFFF" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "silent converter"))
+            << upload << true << "silent" << true << 0 << noAnswer << false;
+        QTest::newRow(qPrintable(cmd + "port missing"))
+            << upload << true << "noport" << true << 0 << noAnswer << false;
+        QTest::newRow(qPrintable(cmd + "model refused"))
+            << upload << true << "model:nak" << true << 0 << noAnswer << false;
+        QTest::newRow(qPrintable(cmd + "ESC after online start"))
+            << upload << true << "model:esc" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "ESC after offline start"))
+            << upload << false << "model:esc" << true << 0 << noAnswer << false;
+        QTest::newRow(qPrintable(cmd + "enabling refused, model right"))
+            << upload << false << "enabling:nak" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "offline start, converter now there"))
+            << upload << false << "" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 refused"))
+            << upload << true << "refuse:1007" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "model with a blank"))
+            << upload << true << "model: 594" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "model with a sign"))
+            << upload << true << "model:+594" << true << 0 << wrongModel << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data with a blank"))
+            << upload << true << "garble:1007: 0FF" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data with a sign"))
+            << upload << true << "garble:1007:+0FF" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 data 0x1F"))
+            << upload << true << "garble:1007:0x1F" << true << 50 << "" << false;
+        QTest::newRow(qPrintable(cmd + "item 1007 dropped"))
+            << upload << true << "drop:1007" << true << 50 << "" << true;
     }
-    QTest::newRow("download: probe refused with 4") << false << true << "probe:4" << true << 50 << "" << false;
-    QTest::newRow("download: probe unanswered") << false << true << "probe:drop" << true << 50 << "" << true;
+    QTest::newRow("download: probe refused with 4")
+        << false << true << "probe:4" << true << 50 << "" << false;
+    QTest::newRow("download: probe unanswered")
+        << false << true << "probe:drop" << true << 50 << "" << true;
 }
 
 void tst_bulk_scripted::outcomes()
@@ -346,8 +368,7 @@ void tst_bulk_scripted::outcomes()
     else if (kind == "garble") {
         m_conv.garbleItem = arg.section(':', 0, 0);
         m_conv.garbleData = arg.section(':', 1);
-    }
-    else if (kind == "probe" && arg == "drop")
+    } else if (kind == "probe" && arg == "drop")
         m_conv.dropItem = "0070";
     else if (kind == "probe")
         m_conv.probeRefusal = arg.at(0);

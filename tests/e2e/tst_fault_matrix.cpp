@@ -79,12 +79,16 @@ void tst_fault_matrix::matrix_data()
     up("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, true);
     up("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
     up("junk before replies", {"--junk"}, false, true, "", 50, 50, Delivered::All, false);
-    up("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, Delivered::All, false);
-    up("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50, Delivered::All, false);
+    up("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50,
+       Delivered::All, false);
+    up("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50,
+       Delivered::All, false);
     up("keys from the start", {"--keys"}, false, true, "", 50, 50, Delivered::All, false);
     up("keys from the middle", {"--baud", "9600"}, true, true, "", 50, 50, Delivered::All, false);
-    up("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 50, Delivered::Some, true);
-    up("hang-up at once", {"--hangup-after", "0"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
+    up("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 50, Delivered::Some,
+       true);
+    up("hang-up at once", {"--hangup-after", "0"}, false, false, kNoAnswer, 0, 0, Delivered::None,
+       false);
 
     // Download: the table never changes; key operation stops the writing.
     const auto down = [](const char *name, const QStringList &o, bool mid, bool online,
@@ -99,8 +103,10 @@ void tst_fault_matrix::matrix_data()
     down("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, true, false);
     down("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, false, false);
     down("junk before replies", {"--junk"}, false, true, "", 50, 50, false, false);
-    down("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, false, false);
-    down("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50, false, false);
+    down("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, false,
+         false);
+    down("slow, near the jobs' reply time", {"--delay", "230"}, false, false, "", 50, 50, false,
+         false);
     down("keys from the start", {"--keys"}, false, true, "", 0, 0, false, true);
     down("keys from the middle", {"--baud", "9600"}, true, true, kKeys, 2, 49, false, false);
     down("hang-up in the middle", {"--hangup-after", "20"}, false, true, "", 1, 49, true, false);
@@ -150,7 +156,8 @@ void tst_fault_matrix::matrix()
     }
 
     QVERIFY(c.commandSetEnabled());
-    QCOMPARE(c.prompter.shown.size(), command == Command::StartUp ? 0 : (message.isEmpty() ? 1 : 2));
+    QCOMPARE(c.prompter.shown.size(),
+             command == Command::StartUp ? 0 : (message.isEmpty() ? 1 : 2));
     if (!message.isEmpty())
         QCOMPARE(c.prompter.shown.last().text, message);
     const int points = c.pointBodies().size();

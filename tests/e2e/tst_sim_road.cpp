@@ -214,13 +214,24 @@ void tst_sim_road::outcomes_data()
         "Connected unit doesn't match unit information. Please check the connected unit.";
     for (bool upload : {true, false}) {
         const QString cmd = upload ? "upload: " : "download: ";
-        QTest::newRow(qPrintable(cmd + "answered No")) << upload << QStringList{} << false << 0 << "" << "" << false;
-        QTest::newRow(qPrintable(cmd + "wrong model")) << upload << QStringList{"--model", "1429"} << true << 0 << wrongModel << "" << false;
-        QTest::newRow(qPrintable(cmd + "ESC after online start")) << upload << QStringList{"--esc-model"} << true << 50 << "" << "" << false;
-        QTest::newRow(qPrintable(cmd + "item refused")) << upload << QStringList{"--refuse", "1007"} << true << 50 << "" << "1007" << false;
-        QTest::newRow(qPrintable(cmd + "item dropped")) << upload << QStringList{"--drop", "1007"} << true << 50 << "" << "1007" << true;
+        QTest::newRow(qPrintable(cmd + "answered No"))
+            << upload << QStringList{} << false << 0 << ""
+            << "" << false;
+        QTest::newRow(qPrintable(cmd + "wrong model"))
+            << upload << QStringList{"--model", "1429"} << true << 0 << wrongModel << "" << false;
+        QTest::newRow(qPrintable(cmd + "ESC after online start"))
+            << upload << QStringList{"--esc-model"} << true << 50 << ""
+            << "" << false;
+        QTest::newRow(qPrintable(cmd + "item refused"))
+            << upload << QStringList{"--refuse", "1007"} << true << 50 << ""
+            << "1007" << false;
+        QTest::newRow(qPrintable(cmd + "item dropped"))
+            << upload << QStringList{"--drop", "1007"} << true << 50 << ""
+            << "1007" << true;
     }
-    QTest::newRow("download: probe refused with 4") << false << QStringList{"--refuse", "0070:4"} << true << 50 << "" << "" << false;
+    QTest::newRow("download: probe refused with 4")
+        << false << QStringList{"--refuse", "0070:4"} << true << 50 << ""
+        << "" << false;
 }
 
 void tst_sim_road::outcomes()

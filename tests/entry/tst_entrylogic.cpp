@@ -14,10 +14,18 @@ QString run(EntryLogic &entry, const QString &script)
     QString verdicts;
     const auto record = [&verdicts](EntryLogic::Verdict v) {
         switch (v) {
-        case EntryLogic::Verdict::Accepted: verdicts += QLatin1Char('A'); break;
-        case EntryLogic::Verdict::EmptyField: verdicts += QLatin1Char('E'); break;
-        case EntryLogic::Verdict::OutOfRange: verdicts += QLatin1Char('R'); break;
-        case EntryLogic::Verdict::Stay: verdicts += QLatin1Char('s'); break;
+        case EntryLogic::Verdict::Accepted:
+            verdicts += QLatin1Char('A');
+            break;
+        case EntryLogic::Verdict::EmptyField:
+            verdicts += QLatin1Char('E');
+            break;
+        case EntryLogic::Verdict::OutOfRange:
+            verdicts += QLatin1Char('R');
+            break;
+        case EntryLogic::Verdict::Stay:
+            verdicts += QLatin1Char('s');
+            break;
         }
     };
     for (const QChar c : script) {
@@ -77,44 +85,155 @@ void tst_entrylogic::keys_data()
     QTest::addColumn<QString>("verdicts");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("nothing") << "" << "" << "" << "" << 0;
-    QTest::newRow("123") << "123" << "123" << "12.3" << "" << 123;
-    QTest::newRow("123 OK") << "123O" << "123" << "12.3" << "A" << 123;
-    QTest::newRow("leading zeros vanish") << "005" << "5" << "0.5" << "" << 5;
-    QTest::newRow("zero then zero") << "00" << "0" << "0.0" << "" << 0;
-    QTest::newRow("sixth digit ignored") << "123456" << "12345" << "1234.5" << "" << 12345;
-    QTest::newRow("sixth digit then OK") << "123456O" << "" << "" << "R" << 0;
-    QTest::newRow("100 minus") << "100-" << "-100" << "-10.0" << "" << -100;
-    QTest::newRow("100 minus OK") << "100-O" << "-100" << "-10.0" << "A" << -100;
-    QTest::newRow("upper limit") << "1100O" << "1100" << "110.0" << "A" << 1100;
-    QTest::newRow("above upper") << "1101O" << "" << "" << "R" << 0;
-    QTest::newRow("below lower") << "101-O" << "" << "" << "R" << 0;
-    QTest::newRow("minus key has no range check") << "500-" << "-500" << "-50.0" << "" << -500;
-    QTest::newRow("minus key then OK") << "500-O" << "" << "" << "R" << 0;
-    QTest::newRow("sign key out of range") << "500S" << "" << "" << "R" << 0;
-    QTest::newRow("sign key in range") << "50S" << "-50" << "-5.0" << "s" << -50;
-    QTest::newRow("sign key twice") << "50SS" << "50" << "5.0" << "ss" << 50;
-    QTest::newRow("negative grows") << "5-3" << "-53" << "-5.3" << "" << -53;
-    QTest::newRow("negative five characters") << "1234-5" << "-1234" << "-123.4" << "" << -1234;
-    QTest::newRow("negate five digits") << "12345-" << "-12345" << "-1234.5" << "" << -12345;
-    QTest::newRow("period clears") << "12." << "" << "" << "" << 0;
-    QTest::newRow("backspace clears") << "12\b" << "" << "" << "" << 0;
-    QTest::newRow("clear key") << "12C" << "" << "" << "" << 0;
-    QTest::newRow("digits after clear") << "12.7" << "7" << "0.7" << "" << 7;
-    QTest::newRow("letter renders empty") << "x" << "" << "0.0" << "" << 0;
-    QTest::newRow("letter then OK stores 0") << "xO" << "" << "0.0" << "A" << 0;
-    QTest::newRow("letter keeps entry") << "12x" << "12" << "1.2" << "" << 12;
-    QTest::newRow("escape renders") << "\x1b" << "" << "0.0" << "" << 0;
-    QTest::newRow("OK on empty") << "O" << "" << "" << "E" << 0;
-    QTest::newRow("enter on empty") << "\r" << "" << "" << "E" << 0;
-    QTest::newRow("enter accepts") << "12\r" << "12" << "1.2" << "A" << 12;
-    QTest::newRow("OK after clear") << "12CO" << "" << "" << "E" << 0;
-    QTest::newRow("rejected then retyped") << "1101O5O" << "5" << "0.5" << "RA" << 5;
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << "" << 0;
+    QTest::newRow("123") << "123"
+                         << "123"
+                         << "12.3"
+                         << "" << 123;
+    QTest::newRow("123 OK") << "123O"
+                            << "123"
+                            << "12.3"
+                            << "A" << 123;
+    QTest::newRow("leading zeros vanish") << "005"
+                                          << "5"
+                                          << "0.5"
+                                          << "" << 5;
+    QTest::newRow("zero then zero") << "00"
+                                    << "0"
+                                    << "0.0"
+                                    << "" << 0;
+    QTest::newRow("sixth digit ignored") << "123456"
+                                         << "12345"
+                                         << "1234.5"
+                                         << "" << 12345;
+    QTest::newRow("sixth digit then OK") << "123456O"
+                                         << ""
+                                         << ""
+                                         << "R" << 0;
+    QTest::newRow("100 minus") << "100-"
+                               << "-100"
+                               << "-10.0"
+                               << "" << -100;
+    QTest::newRow("100 minus OK") << "100-O"
+                                  << "-100"
+                                  << "-10.0"
+                                  << "A" << -100;
+    QTest::newRow("upper limit") << "1100O"
+                                 << "1100"
+                                 << "110.0"
+                                 << "A" << 1100;
+    QTest::newRow("above upper") << "1101O"
+                                 << ""
+                                 << ""
+                                 << "R" << 0;
+    QTest::newRow("below lower") << "101-O"
+                                 << ""
+                                 << ""
+                                 << "R" << 0;
+    QTest::newRow("minus key has no range check") << "500-"
+                                                  << "-500"
+                                                  << "-50.0"
+                                                  << "" << -500;
+    QTest::newRow("minus key then OK") << "500-O"
+                                       << ""
+                                       << ""
+                                       << "R" << 0;
+    QTest::newRow("sign key out of range") << "500S"
+                                           << ""
+                                           << ""
+                                           << "R" << 0;
+    QTest::newRow("sign key in range") << "50S"
+                                       << "-50"
+                                       << "-5.0"
+                                       << "s" << -50;
+    QTest::newRow("sign key twice") << "50SS"
+                                    << "50"
+                                    << "5.0"
+                                    << "ss" << 50;
+    QTest::newRow("negative grows") << "5-3"
+                                    << "-53"
+                                    << "-5.3"
+                                    << "" << -53;
+    QTest::newRow("negative five characters") << "1234-5"
+                                              << "-1234"
+                                              << "-123.4"
+                                              << "" << -1234;
+    QTest::newRow("negate five digits") << "12345-"
+                                        << "-12345"
+                                        << "-1234.5"
+                                        << "" << -12345;
+    QTest::newRow("period clears") << "12."
+                                   << ""
+                                   << ""
+                                   << "" << 0;
+    QTest::newRow("backspace clears") << "12\b"
+                                      << ""
+                                      << ""
+                                      << "" << 0;
+    QTest::newRow("clear key") << "12C"
+                               << ""
+                               << ""
+                               << "" << 0;
+    QTest::newRow("digits after clear") << "12.7"
+                                        << "7"
+                                        << "0.7"
+                                        << "" << 7;
+    QTest::newRow("letter renders empty") << "x"
+                                          << ""
+                                          << "0.0"
+                                          << "" << 0;
+    QTest::newRow("letter then OK stores 0") << "xO"
+                                             << ""
+                                             << "0.0"
+                                             << "A" << 0;
+    QTest::newRow("letter keeps entry") << "12x"
+                                        << "12"
+                                        << "1.2"
+                                        << "" << 12;
+    QTest::newRow("escape renders") << "\x1b"
+                                    << ""
+                                    << "0.0"
+                                    << "" << 0;
+    QTest::newRow("OK on empty") << "O"
+                                 << ""
+                                 << ""
+                                 << "E" << 0;
+    QTest::newRow("enter on empty") << "\r"
+                                    << ""
+                                    << ""
+                                    << "E" << 0;
+    QTest::newRow("enter accepts") << "12\r"
+                                   << "12"
+                                   << "1.2"
+                                   << "A" << 12;
+    QTest::newRow("OK after clear") << "12CO"
+                                    << ""
+                                    << ""
+                                    << "E" << 0;
+    QTest::newRow("rejected then retyped") << "1101O5O"
+                                           << "5"
+                                           << "0.5"
+                                           << "RA" << 5;
     // Negating nothing or zero gives a plain zero; later digits are positive.
-    QTest::newRow("minus on empty") << "-" << "0" << "0.0" << "" << 0;
-    QTest::newRow("minus on empty then digit") << "-5" << "5" << "0.5" << "" << 5;
-    QTest::newRow("sign key on empty") << "S" << "0" << "0.0" << "s" << 0;
-    QTest::newRow("minus on zero") << "0-" << "0" << "0.0" << "" << 0;
+    QTest::newRow("minus on empty") << "-"
+                                    << "0"
+                                    << "0.0"
+                                    << "" << 0;
+    QTest::newRow("minus on empty then digit") << "-5"
+                                               << "5"
+                                               << "0.5"
+                                               << "" << 5;
+    QTest::newRow("sign key on empty") << "S"
+                                       << "0"
+                                       << "0.0"
+                                       << "s" << 0;
+    QTest::newRow("minus on zero") << "0-"
+                                   << "0"
+                                   << "0.0"
+                                   << "" << 0;
 }
 
 void tst_entrylogic::keys()

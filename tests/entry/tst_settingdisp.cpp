@@ -116,10 +116,9 @@ void tst_settingdisp::tabOrderAndFocus()
 {
     open();
     QCOMPARE(m_dialog->focusWidget(), m_dialog->Disp_setdata());
-    const QStringList expected{"Disp_setdata", "Ten_key_0", "Ten_key_1", "Ten_key_2",
-                               "Ten_key_3",    "Ten_key_4", "Ten_key_5", "Ten_key_6",
-                               "Ten_key_7",    "Ten_key_8", "Ten_key_9", "Command1",
-                               "Command3",     "Command4",  "Command2"};
+    const QStringList expected{"Disp_setdata", "Ten_key_0", "Ten_key_1", "Ten_key_2", "Ten_key_3",
+                               "Ten_key_4",    "Ten_key_5", "Ten_key_6", "Ten_key_7", "Ten_key_8",
+                               "Ten_key_9",    "Command1",  "Command3",  "Command4",  "Command2"};
     QStringList order;
     QWidget *w = m_dialog->Disp_setdata();
     do {

@@ -15,10 +15,7 @@ public:
         label6 = fileTitle;
         calls << QStringLiteral("Label6:") + fileTitle;
     }
-    void showProgressBar2(int maximum) override
-    {
-        calls << QStringLiteral("show:%1").arg(maximum);
-    }
+    void showProgressBar2(int maximum) override { calls << QStringLiteral("show:%1").arg(maximum); }
     void setProgressBar2(int value) override { calls << QStringLiteral("value:%1").arg(value); }
     void hideProgressBar2() override { calls << QStringLiteral("hide"); }
     void Read_data3() override

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // Caps the size of files this process may write, so a write fails even for root; undone on exit.
 class FileSizeLimit {

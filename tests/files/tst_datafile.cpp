@@ -165,11 +165,10 @@ void tst_datafile::parse_data()
     QTest::newRow("empty") << QByteArray() << DataFile::Failure::TooShort << 1 << 0 << 0;
     QTest::newRow("header only") << QByteArray("\"LNZP\"\r\n") << DataFile::Failure::TooShort << 1
                                  << 0 << 0;
-    QTest::newRow("49 values") << fileOf("\"LNZP\"", good.mid(0, 49))
-                               << DataFile::Failure::TooShort << 50 << 0 << 0;
-    QTest::newRow("49 values, blank lines")
-        << fileOf("\"LNZP\"", good.mid(0, 49)) + "\r\n  \r\n" << DataFile::Failure::TooShort << 50
-        << 0 << 0;
+    QTest::newRow("49 values") << fileOf("\"LNZP\"", good.mid(0, 49)) << DataFile::Failure::TooShort
+                               << 50 << 0 << 0;
+    QTest::newRow("49 values, blank lines") << fileOf("\"LNZP\"", good.mid(0, 49)) + "\r\n  \r\n"
+                                            << DataFile::Failure::TooShort << 50 << 0 << 0;
 
     QList<QByteArray> high = good;
     high[6] = "32768";
@@ -194,8 +193,8 @@ void tst_datafile::parse_data()
                              << 0 << 0;
     QList<QByteArray> blank = good;
     blank[4] = "";
-    QTest::newRow("empty field") << fileOf("\"LNZP\"", blank) << DataFile::Failure::NotANumber
-                                 << 5 << 0 << 0;
+    QTest::newRow("empty field") << fileOf("\"LNZP\"", blank) << DataFile::Failure::NotANumber << 5
+                                 << 0 << 0;
     QList<QByteArray> sign = good;
     sign[8] = "-";
     QTest::newRow("sign alone") << fileOf("\"LNZP\"", sign) << DataFile::Failure::NotANumber << 9
@@ -225,11 +224,16 @@ void tst_datafile::defaultExtension_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare") << "/a/Setdata/curve" << "/a/Setdata/curve.dat";
-    QTest::newRow("dat") << "/a/Setdata/curve.dat" << "/a/Setdata/curve.dat";
-    QTest::newRow("other") << "/a/Setdata/curve.txt" << "/a/Setdata/curve.txt";
-    QTest::newRow("dotted folder") << "/a/b.c/curve" << "/a/b.c/curve.dat";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bare") << "/a/Setdata/curve"
+                          << "/a/Setdata/curve.dat";
+    QTest::newRow("dat") << "/a/Setdata/curve.dat"
+                         << "/a/Setdata/curve.dat";
+    QTest::newRow("other") << "/a/Setdata/curve.txt"
+                           << "/a/Setdata/curve.txt";
+    QTest::newRow("dotted folder") << "/a/b.c/curve"
+                                   << "/a/b.c/curve.dat";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_datafile::defaultExtension()

@@ -118,7 +118,8 @@ void tst_filecommands::saveWritesFile()
     QCOMPARE(m_dialogs.saveFolders, QStringList{m_dir->filePath(QStringLiteral("Setdata"))});
     QCOMPARE(readAll(dataPath(QStringLiteral("curve.dat"))), DataFile::format(m_host.table));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("curve"))));
-    QCOMPARE(m_host.calls, progressCalls() << "hide" << "focus");
+    QCOMPARE(m_host.calls, progressCalls() << "hide"
+                                           << "focus");
     QCOMPARE(m_host.label6, QStringLiteral("earlier.dat"));
     QVERIFY(m_prompter.shown.isEmpty());
     QCOMPARE(QDir::current(), QDir(m_dir->path()));
@@ -306,7 +307,8 @@ void tst_filecommands::failedLoadChangesNothing()
     QCOMPARE(m_prompter.shown.size(), 2);
     const QString told = m_prompter.shown.at(1).text;
     QVERIFY2(told.startsWith(MessageCatalogue::text(911)), qPrintable(told));
-    const QString reasonHead = MessageCatalogue::text(quint16(reason)).section(QLatin1Char('%'), 0, 0);
+    const QString reasonHead =
+        MessageCatalogue::text(quint16(reason)).section(QLatin1Char('%'), 0, 0);
     QVERIFY2(told.contains(reasonHead), qPrintable(told));
     if (reason == 915 || reason == 916)
         QVERIFY2(told.contains(QStringLiteral("Value 3 ")), qPrintable(told));  // 34 is item 3

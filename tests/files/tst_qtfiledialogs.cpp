@@ -53,8 +53,10 @@ void tst_qtfiledialogs::settingsAndRememberedName()
     typed = QStringLiteral("first.dat");
     QCOMPARE(ask(), dir.filePath(QStringLiteral("first.dat")));
     QCOMPARE(preselected.size(), 2);
-    QVERIFY2(preselected.at(1).endsWith(QStringLiteral("/first.dat")), qPrintable(preselected.at(1)));
-    QVERIFY2(!preselected.at(0).endsWith(QStringLiteral("/first.dat")), qPrintable(preselected.at(0)));
+    QVERIFY2(preselected.at(1).endsWith(QStringLiteral("/first.dat")),
+             qPrintable(preselected.at(1)));
+    QVERIFY2(!preselected.at(0).endsWith(QStringLiteral("/first.dat")),
+             qPrintable(preselected.at(0)));
 }
 
 void tst_qtfiledialogs::cancelGivesEmpty()

@@ -58,13 +58,12 @@ bool readPdfInfo(const QString &path, PdfInfo &info)
     const QString out = run(QStringLiteral("pdfinfo"), {path}, &code);
     if (code != 0)
         return false;
-    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                          QRegularExpression::MultilineOption)
-                           .match(out);
-    const auto size =
-        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
-                           QRegularExpression::MultilineOption)
+    const auto pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
             .match(out);
+    const auto size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption)
+                          .match(out);
     const auto rot = QRegularExpression(QStringLiteral("^Page rot:\\s+(\\d+)"),
                                         QRegularExpression::MultilineOption)
                          .match(out);
@@ -118,8 +117,9 @@ void tst_cupsprint::initTestCase()
     m_queue = qEnvironmentVariable("KURVIX_PDF_QUEUE");
     m_outDir = qEnvironmentVariable("KURVIX_PDF_DIR");
     if (m_queue.isEmpty() || m_outDir.isEmpty())
-        QSKIP("No CUPS PDF queue: tests/print/before-ctest.sh (sourced by test.sh) could not set "
-              "one up here; its messages say why");
+        QSKIP(
+            "No CUPS PDF queue: tests/print/before-ctest.sh (sourced by test.sh) could not set "
+            "one up here; its messages say why");
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("pdfinfo and pdftoppm (poppler-utils) are needed to look at the printed page");
@@ -161,15 +161,15 @@ void tst_cupsprint::printsWindowFitted()
     QString pdf;
     PdfInfo info;
     auto finished = [&] {
-        const QStringList found = QDir(m_outDir).entryList(
-            {docName + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        const QStringList found =
+            QDir(m_outDir).entryList({docName + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
         if (found.isEmpty())
             return false;
         pdf = QDir(m_outDir).filePath(found.first());
         return readPdfInfo(pdf, info);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(finished(), qPrintable(QStringLiteral("no PDF %1* in %2")
-                                                         .arg(docName, m_outDir)),
+    QTRY_VERIFY2_WITH_TIMEOUT(finished(),
+                              qPrintable(QStringLiteral("no PDF %1* in %2").arg(docName, m_outDir)),
                               kJobTimeoutMs);
     qInfo("printed to %s", qPrintable(pdf));
 
@@ -210,15 +210,21 @@ void tst_cupsprint::printsWindowFitted()
     const double scale = page.width() / full.width();
     const QSizeF drawn =
         PrintImageFitted::fittedSize(PrintImageFitted::pictureSize(picture), printable.size());
-    const QRectF expected(printable.left() * scale, printable.top() * scale,
-                          drawn.width() * scale, drawn.height() * scale);
+    const QRectF expected(printable.left() * scale, printable.top() * scale, drawn.width() * scale,
+                          drawn.height() * scale);
 
     const QRect inked = inkedArea(page);
     const QString where = QStringLiteral("inked %1,%2 %3x%4, expected %5,%6 %7x%8 on %9x%10")
-                              .arg(inked.x()).arg(inked.y()).arg(inked.width()).arg(inked.height())
-                              .arg(expected.x()).arg(expected.y())
-                              .arg(expected.width()).arg(expected.height())
-                              .arg(page.width()).arg(page.height());
+                              .arg(inked.x())
+                              .arg(inked.y())
+                              .arg(inked.width())
+                              .arg(inked.height())
+                              .arg(expected.x())
+                              .arg(expected.y())
+                              .arg(expected.width())
+                              .arg(expected.height())
+                              .arg(page.width())
+                              .arg(page.height());
     qInfo("%s", qPrintable(where));
     QVERIFY2(qAbs(inked.left() - expected.left()) <= kTolerancePx, qPrintable(where));
     QVERIFY2(qAbs(inked.top() - expected.top()) <= kTolerancePx, qPrintable(where));

@@ -18,14 +18,22 @@ void tst_catalogue::texts_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("japanese");
-    QTest::newRow("1") << 1 << "KURVIX-7" << "KURVIX-7";
-    QTest::newRow("2") << 2 << "VORTAL SYSTEMS CO., LTD." << "ヴォータルシステムズ株式会社";
-    QTest::newRow("3") << 3 << "File(&F)" << "ファイル(&F)";
-    QTest::newRow("4") << 4 << "Reading all values from LNZP(&U)" << "LNZP→全設定値読取り(&U)";
-    QTest::newRow("5") << 5 << "Writing all values to LNZP(&D)" << "LNZP←全設定値書込み(&D)";
-    QTest::newRow("13") << 13 << "Setting(&V)" << "設定(&V)";
-    QTest::newRow("15") << 15 << "Help(&H)" << "ヘルプ(&H)";
-    QTest::newRow("41") << 41 << "Main display" << "メイン画面";
+    QTest::newRow("1") << 1 << "KURVIX-7"
+                       << "KURVIX-7";
+    QTest::newRow("2") << 2 << "VORTAL SYSTEMS CO., LTD."
+                       << "ヴォータルシステムズ株式会社";
+    QTest::newRow("3") << 3 << "File(&F)"
+                       << "ファイル(&F)";
+    QTest::newRow("4") << 4 << "Reading all values from LNZP(&U)"
+                       << "LNZP→全設定値読取り(&U)";
+    QTest::newRow("5") << 5 << "Writing all values to LNZP(&D)"
+                       << "LNZP←全設定値書込み(&D)";
+    QTest::newRow("13") << 13 << "Setting(&V)"
+                        << "設定(&V)";
+    QTest::newRow("15") << 15 << "Help(&H)"
+                        << "ヘルプ(&H)";
+    QTest::newRow("41") << 41 << "Main display"
+                        << "メイン画面";
     QTest::newRow("56") << 56 << "This software has already been started."
                         << "本コンソールソフトは、既に起動しています。";
     QTest::newRow("95") << 95 << "Do you want to close the program?"
@@ -33,12 +41,13 @@ void tst_catalogue::texts_data()
     QTest::newRow("279")
         << 279 << "Connected unit doesn't match unit information. Please check the connected unit."
         << "接続している変換器の機種情報が違います。機種を確認してください。";
-    QTest::newRow("452") << 452
-                         << "The converter\r\n keys are being operated. Set values cannot be changed."
-                         << "変換器側でキー操作中です。設定値の変更は出来ません。";
+    QTest::newRow("452")
+        << 452 << "The converter\r\n keys are being operated. Set values cannot be changed."
+        << "変換器側でキー操作中です。設定値の変更は出来ません。";
     QTest::newRow("512") << 512 << "Do you want to downoad the Main display data to the LNZP?"
                          << "メイン画面上の設定データを、LNZP にダウンロードしますか？";
-    QTest::newRow("559") << 559 << "Check the input value." << "入力値を確認してください。";
+    QTest::newRow("559") << 559 << "Check the input value."
+                         << "入力値を確認してください。";
 }
 
 void tst_catalogue::texts()
@@ -83,7 +92,8 @@ void tst_catalogue::message452LineBreak()
     const QString en = MessageCatalogue::text(452, MessageCatalogue::Language::English);
     QCOMPARE(en.split(QStringLiteral("\r\n")).size(), 2);
     QVERIFY(en.split(QStringLiteral("\r\n")).at(1).startsWith(QLatin1Char(' ')));
-    QVERIFY(!MessageCatalogue::text(452, MessageCatalogue::Language::Japanese).contains(QLatin1Char('\n')));
+    QVERIFY(!MessageCatalogue::text(452, MessageCatalogue::Language::Japanese)
+                 .contains(QLatin1Char('\n')));
 }
 
 QTEST_MAIN(tst_catalogue)

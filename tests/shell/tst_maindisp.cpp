@@ -73,7 +73,9 @@ void tst_maindisp::init()
     m_services.settings = &m_settings;
     m_services.makeComm = [this] {
         auto comm = std::make_unique<ScriptedComm>(m_log);
-        comm->answer = [](const ScriptedComm::Request &) { return ScriptedComm::ack(QStringLiteral("0000")); };
+        comm->answer = [](const ScriptedComm::Request &) {
+            return ScriptedComm::ack(QStringLiteral("0000"));
+        };
         return comm;
     };
 }
@@ -92,26 +94,52 @@ void tst_maindisp::captions_data()
     // mnuComset, mnuHelp, mnuHelp2, mnuVer, tab, Lbl_Input, Lbl_Output, Cmd_UpDown 0/1,
     // Cmd_File 0/1, Lbl_Xaxis(12), Lbl_Yaxis(13), Text_readmsg2.
     QTest::newRow("English") << false
-                             << QStringList{"KURVIX-7", "File(&F)",
+                             << QStringList{"KURVIX-7",
+                                            "File(&F)",
                                             "Reading all values from LNZP(&U)",
-                                            "Writing all values to LNZP(&D)", "File save(&S)",
-                                            "File load(&L)", "Print(&P)", "Exit(&E)",
-                                            "Setting(&V)", "Communication setting(&C)",
-                                            "Help(&H)", "Help(&P)", "Version information(&V)",
-                                            "Main display", "Input(X axis)", "Output(Y axis)",
+                                            "Writing all values to LNZP(&D)",
+                                            "File save(&S)",
+                                            "File load(&L)",
+                                            "Print(&P)",
+                                            "Exit(&E)",
+                                            "Setting(&V)",
+                                            "Communication setting(&C)",
+                                            "Help(&H)",
+                                            "Help(&P)",
+                                            "Version information(&V)",
+                                            "Main display",
+                                            "Input(X axis)",
+                                            "Output(Y axis)",
                                             "Reading all values from LNZP",
-                                            "Writing all values to LNZP", "File save",
-                                            "File load", "Input", "Output",
+                                            "Writing all values to LNZP",
+                                            "File save",
+                                            "File load",
+                                            "Input",
+                                            "Output",
                                             "Communication error"};
     QTest::newRow("Japanese") << true
-                              << QStringList{"KURVIX-7", "ファイル(&F)",
-                                             "LNZP→全設定値読取り(&U)", "LNZP←全設定値書込み(&D)",
-                                             "ファイルセーブ(&S)", "ファイルロード(&L)",
-                                             "印刷(&P)", "終了(&E)", "設定(&V)", "通信設定(&C)",
-                                             "ヘルプ(&H)", "ヘルプ(&P)", "バージョン情報(&V)",
-                                             "メイン画面", "入力(X軸)", "出力(Y軸)",
-                                             "LNZP→全設定値読取り", "LNZP←全設定値書込み",
-                                             "ファイルセーブ", "ファイルロード", "入力", "出力",
+                              << QStringList{"KURVIX-7",
+                                             "ファイル(&F)",
+                                             "LNZP→全設定値読取り(&U)",
+                                             "LNZP←全設定値書込み(&D)",
+                                             "ファイルセーブ(&S)",
+                                             "ファイルロード(&L)",
+                                             "印刷(&P)",
+                                             "終了(&E)",
+                                             "設定(&V)",
+                                             "通信設定(&C)",
+                                             "ヘルプ(&H)",
+                                             "ヘルプ(&P)",
+                                             "バージョン情報(&V)",
+                                             "メイン画面",
+                                             "入力(X軸)",
+                                             "出力(Y軸)",
+                                             "LNZP→全設定値読取り",
+                                             "LNZP←全設定値書込み",
+                                             "ファイルセーブ",
+                                             "ファイルロード",
+                                             "入力",
+                                             "出力",
                                              "通信異常"};
 }
 

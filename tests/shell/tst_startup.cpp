@@ -1,6 +1,6 @@
-#include "port/PortSetting.h"
 #include "comm/ConverterLink.h"
 #include "display/PointTableView.h"
+#include "port/PortSetting.h"
 #include "shell/LNZ.h"
 #include "shell/MainDisp.h"
 #include "shell/MessageCatalogue.h"
@@ -13,8 +13,8 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QLockFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -21,7 +21,10 @@ public:
         int opened = 0;
     };
 
-    explicit ScriptedComm(Log &log) : m_log(log) {}
+    explicit ScriptedComm(Log &log)
+        : m_log(log)
+    {
+    }
 
     // Reply for a request as sent (command kind already mapped: " ", "P", "a").
     std::function<QString(const Request &)> answer;

@@ -5,8 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace {
 const QString kReady = QStringLiteral("ready ");
@@ -17,15 +17,9 @@ const QString kDump = QStringLiteral("dump ");
 constexpr int kPointCount = 50;
 }  // namespace
 
-SimProcess::~SimProcess()
-{
-    stop();
-}
+SimProcess::~SimProcess() { stop(); }
 
-QString SimProcess::simulatorPath()
-{
-    return QStringLiteral(KURVIX_SIM_PATH);
-}
+QString SimProcess::simulatorPath() { return QStringLiteral(KURVIX_SIM_PATH); }
 
 bool SimProcess::start(const QStringList &options)
 {
@@ -48,13 +42,14 @@ bool SimProcess::start(const QStringList &options)
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted(int(kAnswerTime.count()))) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(simulatorPath(), m_process.errorString());
+        m_error =
+            QStringLiteral("cannot start %1: %2").arg(simulatorPath(), m_process.errorString());
         return false;
     }
     if (!waitForLine(kReady)) {
         m_process.waitForFinished(int(kAnswerTime.count()));
-        m_error = QStringLiteral("simulator not ready: ")
-            + QString::fromLocal8Bit(m_process.readAllStandardError());
+        m_error = QStringLiteral("simulator not ready: ") +
+                  QString::fromLocal8Bit(m_process.readAllStandardError());
         stop();
         return false;
     }
@@ -109,10 +104,7 @@ std::optional<QString> SimProcess::ask(const QString &command, const QString &an
     return waitForLine(answerPrefix);
 }
 
-bool SimProcess::sync()
-{
-    return ask(QStringLiteral("ping"), kPong).has_value();
-}
+bool SimProcess::sync() { return ask(QStringLiteral("ping"), kPong).has_value(); }
 
 QList<QByteArray> SimProcess::receivedFrames()
 {
@@ -202,7 +194,4 @@ void SimProcess::stop()
     m_process.waitForFinished(int(kAnswerTime.count()));
 }
 
-QString SimProcess::readable(const QByteArray &frame)
-{
-    return LinkFrame::readable(frame);
-}
+QString SimProcess::readable(const QByteArray &frame) { return LinkFrame::readable(frame); }
