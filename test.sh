@@ -26,12 +26,12 @@ if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
     echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
     build_console "$asan_dir" -DKURVIX_SANITIZE=ON
-    # Reports go to files as well, so one from a child process (the simulator) is not lost.
+    # AddressSanitizer reports (leaks too) go to files, so one from a child process (the
+    # simulator) fails the run even when its test would not notice. UBSan stops the process.
     reports="$asan_dir/sanitizer-reports"
     rm -rf "$reports" && mkdir -p "$reports"
-    export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan:suppressions=$ROOT/tests/sanitizer/asan.supp"
-    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+    export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
     ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 "$@" || status=$?
     if compgen -G "$reports/*" >/dev/null; then
