@@ -1,6 +1,7 @@
 // Replies from the line in any chunking: the assembler and the data field reader.
 #include "comm/LinkFrame.h"
 #include "comm/ReplyAssembler.h"
+#include "fuzz/ChunkedStream.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -32,34 +33,26 @@ void checkComplete(const ReplyAssembler &assembler)
 }
 }  // namespace
 
-// The first byte picks the chunk size, so every split of the stream gets tried.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const std::size_t chunk = 1 + data[0] % 16;
-    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-
+    const ChunkedStream stream(data, size);
     ReplyAssembler assembler;
-    qsizetype offset = 0;
     int replies = 0;
-    while (offset < stream.size()) {
-        const qsizetype length = qMin(qsizetype(chunk), stream.size() - offset);
-        ReplyAssembler::State state = assembler.feed(stream.sliced(offset, length));
-        offset += length;
+    stream.forEachChunk([&](QByteArrayView chunk) {
+        ReplyAssembler::State state = assembler.feed(chunk);
         // Take every complete reply, as the link does with a late one, and go on behind it.
         while (state == ReplyAssembler::State::Complete) {
             checkComplete(assembler);
-            FUZZ_CHECK(++replies <= stream.size() / 6);
+            FUZZ_CHECK(++replies <= stream.bytes().size() / 6);
             state = assembler.skipReply();
         }
         if (state == ReplyAssembler::State::BadBcc) {
             FUZZ_CHECK(assembler.reply().isEmpty());
             assembler.reset();
         }
-        FUZZ_CHECK(assembler.discarded() <= stream.size());
-    }
-    QString anything = QString::fromLatin1(stream.toByteArray());
+        FUZZ_CHECK(assembler.discarded() <= stream.bytes().size());
+    });
+    QString anything = QString::fromLatin1(stream.bytes().toByteArray());
     for (int position = 0; position <= 2; ++position)
         LinkFrame::replyField(anything, position);
     return 0;

@@ -1,6 +1,7 @@
 // Requests as the simulator receives them, in any chunking.
 #include "comm/LinkFrame.h"
 #include "comm/RequestParser.h"
+#include "fuzz/ChunkedStream.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -8,22 +9,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const std::size_t chunk = 1 + data[0] % 16;
-    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-
+    const ChunkedStream stream(data, size);
     RequestParser parser;
-    qsizetype offset = 0;
     qsizetype taken = 0;
-    while (offset < stream.size()) {
-        const qsizetype length = qMin(qsizetype(chunk), stream.size() - offset);
-        parser.feed(stream.sliced(offset, length));
-        offset += length;
+    stream.forEachChunk([&](QByteArrayView chunk) {
+        parser.feed(chunk);
         while (const auto request = parser.next()) {
             FUZZ_CHECK(!request->raw.isEmpty() && request->raw.front() == LinkFrame::STX);
             taken += request->raw.size();
-            FUZZ_CHECK(taken <= stream.size());
+            FUZZ_CHECK(taken <= stream.bytes().size());
             if (request->status == LinkRequest::Status::Ok) {
                 // A request taken as sound is exactly what the console would have sent for it.
                 const QByteArray again = LinkFrame::encodeRequest(
@@ -33,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 FUZZ_CHECK(LinkFrame::valueFromHex(request->commNo).has_value());
             }
         }
-    }
+    });
     return 0;
 }
