@@ -19,7 +19,7 @@ for target in fuzz_reply fuzz_request fuzz_datafile; do
     echo "== $target for ${seconds}s"
     # A stream longer than a few frames finds nothing new and slows every run down.
     if ! "$fuzz_dir/fuzz/$target" -max_total_time="$seconds" -max_len=512 -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 \
+            -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$fuzz_dir/findings/$target-" "$corpus" \
             >"$fuzz_dir/$target.log" 2>&1; then
         status=1
