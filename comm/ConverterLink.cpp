@@ -12,9 +12,6 @@
 #include <QEventLoop>
 
 namespace {
-constexpr char kAck = 0x06;
-constexpr char kNak = 0x15;
-constexpr char kEsc = 0x1B;
 const QString kOk = QStringLiteral("OK");
 const QString kNg = QStringLiteral("NG");
 const QString kEnablingCommNo = QStringLiteral("0000");
@@ -32,16 +29,6 @@ bool keysOperated(const QString &reply)
     return reply.size() >= 3 && reply.at(2) == QLatin1Char('5');
 }
 
-// The data field as a signed 16-bit value; false unless it is exactly four hexadecimal digits,
-// so a sign, blank or "0x" in a reply is never taken for a number.
-bool fieldValue(const QString &field, qint16 &value)
-{
-    const std::optional<qint16> parsed = LinkFrame::valueFromHex(field);
-    if (!parsed)
-        return false;
-    value = *parsed;
-    return true;
-}
 }  // namespace
 
 ConverterLink::ConverterLink(Services &services, ConsoleView &view, PointTable &table,
@@ -79,19 +66,13 @@ std::array<QString, ConverterLink::kCommNoCount> ConverterLink::makeCommNoTable(
     std::array<QString, kCommNoCount> table;
     table[0] = QStringLiteral("0050");
     for (int k = 1; k <= PointTable::kPointsPerAxis; ++k) {
-        table[static_cast<std::size_t>(k)] =
-            QStringLiteral("%1").arg(0x1000 + k, 4, 16, QLatin1Char('0')).toUpper();
+        table[static_cast<std::size_t>(k)] = LinkFrame::hexValue(qint16(0x1000 + k));
         table[static_cast<std::size_t>(k + PointTable::kPointsPerAxis)] =
-            QStringLiteral("%1").arg(0x1100 + k, 4, 16, QLatin1Char('0')).toUpper();
+            LinkFrame::hexValue(qint16(0x1100 + k));
     }
     table[51] = QStringLiteral("0070");
     table[52] = QStringLiteral("0082");
     return table;
-}
-
-QString ConverterLink::wireData(qint16 value)
-{
-    return QStringLiteral("%1").arg(static_cast<quint16>(value), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QString ConverterLink::Sendcomm(QString &stAdr, QString &Subadr, QString &Commod, QString &CommNo,
@@ -135,7 +116,7 @@ void ConverterLink::communicate()
     if (open) {
         const QString reply =
             exchange(QStringLiteral("03"), m_commNoTable[0], QString(), kRetnCheck);
-        if (verdict(reply) == QLatin1Char(kAck)) {
+        if (verdict(reply) == QLatin1Char(LinkFrame::ACK)) {
             m_linkActive = true;
             m_onlineFlag = true;
             portClosed = false;
@@ -174,7 +155,7 @@ void ConverterLink::communicate1()
 
     const QString enabling =
         exchange(QStringLiteral("06"), kEnablingCommNo, kEnablingCode, kRetnJob);
-    if (verdict(enabling) == QLatin1Char(kAck))
+    if (verdict(enabling) == QLatin1Char(LinkFrame::ACK))
         m_view.setStatusPanel(kOk);
     else if (!enabling.isEmpty())
         m_view.setStatusPanel(kNg);
@@ -184,20 +165,20 @@ void ConverterLink::communicate1()
 
     QString model = exchange(QStringLiteral("a"), kModelCommNo, QString(), kRetnJob);
     const QChar v = verdict(model);
-    if (v == QLatin1Char(kAck)) {
+    if (v == QLatin1Char(LinkFrame::ACK)) {
         m_linkActive = true;
         m_view.setStatusPanel(kOk);
-        qint16 code = 0;
-        const bool readable = fieldValue(m_com->ReplyField(model, 1), code);
-        m_modelCode = code;
-        if (readable && code == kSupportedModel) {
+        // Only four hex digits are a model code; anything else counts as another model.
+        const std::optional<qint16> code = LinkFrame::valueFromHex(m_com->ReplyField(model, 1));
+        m_modelCode = code.value_or(0);
+        if (code == kSupportedModel) {
             m_onlineFlag = true;
             m_modelMismatch = false;
         } else {
             m_onlineFlag = false;
             m_modelMismatch = true;
         }
-    } else if (v == QLatin1Char(kEsc)) {
+    } else if (v == QLatin1Char(LinkFrame::ESC)) {
         m_view.setStatusPanel(kNg);
     } else if (model.isEmpty()) {
         m_onlineFlag = false;
@@ -309,9 +290,9 @@ void ConverterLink::runWriteJob()
     if (m_ending)
         return;
     const QChar v = verdict(probe);
-    if (v == QLatin1Char(kAck)) {
+    if (v == QLatin1Char(LinkFrame::ACK)) {
         m_view.setStatusPanel(kOk);
-    } else if (v == QLatin1Char(kNak)) {
+    } else if (v == QLatin1Char(LinkFrame::NAK)) {
         m_view.setStatusPanel(kNg);
         if (keysOperated(probe)) {
             m_timer3.start();
@@ -334,18 +315,16 @@ void ConverterLink::runWriteJob()
         return;
     m_view.showProgress1(0);
 
-    int sent = 0;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        ++sent;
         const QString reply = exchange(QStringLiteral("06"), m_commNoTable[std::size_t(k)],
-                                       wireData(m_table.value(k)), kRetnJob);
+                                       LinkFrame::hexValue(m_table.value(k)), kRetnJob);
         if (m_ending)
             return;
-        m_view.setProgress1(sent);
+        m_view.setProgress1(k);
         const QChar r = verdict(reply);
-        if (r == QLatin1Char(kAck)) {
+        if (r == QLatin1Char(LinkFrame::ACK)) {
             m_view.setStatusPanel(kOk);
-        } else if (r == QLatin1Char(kNak)) {
+        } else if (r == QLatin1Char(LinkFrame::NAK)) {
             m_view.setStatusPanel(kNg);
             if (keysOperated(reply)) {
                 m_services.prompter->notify(MessageCatalogue::text(1), MessageCatalogue::text(292),
@@ -387,9 +366,9 @@ void ConverterLink::ReadPara_setflg()
         if (m_ending)
             return;
         const QChar v = verdict(reply);
-        if (v == QLatin1Char(kAck)) {
+        if (v == QLatin1Char(LinkFrame::ACK)) {
             ReadDataSet(reply, k);
-        } else if (v == QLatin1Char(kNak)) {
+        } else if (v == QLatin1Char(LinkFrame::NAK)) {
             m_view.setStatusPanel(kNg);
         } else if (reply.isEmpty()) {
             m_view.setCommErrorVisible(true);
@@ -415,10 +394,11 @@ void ConverterLink::ReadPara_setflg()
 void ConverterLink::ReadDataSet(const QString &tt, int com)
 {
     QString reply = tt;
-    qint16 value = 0;
-    // An accepted reply without a readable data field keeps the item's value, like a refusal.
-    if (m_com && fieldValue(m_com->ReplyField(reply, 1), value)) {
-        m_table.setValue(com, value);
+    // An accepted reply without four hex digits of data keeps the item's value, like a refusal.
+    const std::optional<qint16> value =
+        m_com ? LinkFrame::valueFromHex(m_com->ReplyField(reply, 1)) : std::nullopt;
+    if (value) {
+        m_table.setValue(com, *value);
         m_view.setStatusPanel(kOk);
     } else {
         m_view.setStatusPanel(kNg);

@@ -69,9 +69,6 @@ public:
     QTimer &Timer3() { return m_timer3; }
     QTimer &Timer4() { return m_timer4; }
 
-    // Hexadecimal wire form of a point value: four upper-case digits, two's complement.
-    static QString wireData(qint16 value);
-
 private:
     void bringUp(int timing);
     void runWriteJob();

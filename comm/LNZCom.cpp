@@ -78,25 +78,17 @@ QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QStri
     m_waitLoop = nullptr;
     m_replyTimer.stop();
 
-    const qint64 elapsed = m_clock.elapsed();
-    const QString sent = m_sentAtMs < 0
-                             ? QStringLiteral("request not fully written")
-                             : QStringLiteral("%1 ms after sending").arg(elapsed - m_sentAtMs);
-    const QString noise =
-        m_assembler.discarded() > 0
-            ? QStringLiteral(", %1 noise bytes dropped").arg(m_assembler.discarded())
-            : QString();
     if (m_outcome == Outcome::Replied) {
-        qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame()) << "ok,"
-                                    << elapsed << "ms," << sent + noise;
+        qCDebug(lcSerial).noquote()
+            << "RX" << LinkFrame::hex(m_assembler.frame()) << "ok," << traceTiming();
         return m_assembler.reply();
     }
     if (m_outcome == Outcome::BadReply)
-        qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame()) << "bad BCC,"
-                                    << elapsed << "ms," << sent + noise;
+        qCDebug(lcSerial).noquote()
+            << "RX" << LinkFrame::hex(m_assembler.frame()) << "bad BCC," << traceTiming();
     else
         qCDebug(lcSerial).noquote()
-            << "no reply:" << outcomeName(m_outcome) << "after" << elapsed << "ms," << sent + noise;
+            << "no reply:" << outcomeName(m_outcome) << "after" << traceTiming();
     if (m_outcome == Outcome::TimedOut)
         m_settle = QDeadlineTimer(m_replyTime);
     // A request still stuck in the output must not reach the converter after we gave up on it.
@@ -276,6 +268,18 @@ void LNZCom::endWait(Outcome outcome)
     m_outcome = outcome;
     m_replyTimer.stop();
     m_waitLoop->quit();
+}
+
+// Built only when tracing is on: qCDebug evaluates nothing otherwise.
+QString LNZCom::traceTiming() const
+{
+    const qint64 elapsed = m_clock.elapsed();
+    QString text = QStringLiteral("%1 ms, ").arg(elapsed);
+    text += m_sentAtMs < 0 ? QStringLiteral("request not fully written")
+                           : QStringLiteral("%1 ms after sending").arg(elapsed - m_sentAtMs);
+    if (m_assembler.discarded() > 0)
+        text += QStringLiteral(", %1 noise bytes dropped").arg(m_assembler.discarded());
+    return text;
 }
 
 const char *LNZCom::outcomeName(Outcome outcome)

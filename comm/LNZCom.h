@@ -66,6 +66,7 @@ private:
     void onPortError(QSerialPort::SerialPortError error);
     void endWait(Outcome outcome);
     static const char *outcomeName(Outcome outcome);
+    QString traceTiming() const;
 
     QSerialPort m_port;
     QTimer m_replyTimer;

@@ -51,29 +51,20 @@ QByteArray LinkFrame::encodeRequest(const QString &stAdr, const QString &Subadr,
 
 QByteArray LinkFrame::encodeAck(char stAdr, char subAdr, QByteArrayView data)
 {
+    return encodeReply(ACK, stAdr, subAdr, data);
+}
+
+QByteArray LinkFrame::encodeNak(char stAdr, char code) { return encodeReply(NAK, stAdr, code); }
+
+QByteArray LinkFrame::encodeEsc(char stAdr, char subAdr) { return encodeReply(ESC, stAdr, subAdr); }
+
+QByteArray LinkFrame::encodeReply(char lead, char first, char second, QByteArrayView data)
+{
     QByteArray frame;
-    frame.append(ACK);
-    frame.append(stAdr);
-    frame.append(subAdr);
+    frame.append(lead);
+    frame.append(first);
+    frame.append(second);
     frame.append(data);
-    return finish(frame);
-}
-
-QByteArray LinkFrame::encodeNak(char stAdr, char code)
-{
-    QByteArray frame;
-    frame.append(NAK);
-    frame.append(stAdr);
-    frame.append(code);
-    return finish(frame);
-}
-
-QByteArray LinkFrame::encodeEsc(char stAdr, char subAdr)
-{
-    QByteArray frame;
-    frame.append(ESC);
-    frame.append(stAdr);
-    frame.append(subAdr);
     return finish(frame);
 }
 

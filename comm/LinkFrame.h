@@ -56,5 +56,7 @@ public:
     static QString readable(QByteArrayView bytes);
 
 private:
+    // Lead, two head characters, data, then ETX and BCC: the shape of every reply.
+    static QByteArray encodeReply(char lead, char first, char second, QByteArrayView data = {});
     static QByteArray finish(QByteArray frame);
 };

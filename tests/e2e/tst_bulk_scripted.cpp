@@ -1,6 +1,7 @@
 // The whole road of the bulk commands through the main window, against a scripted converter:
 // every outcome of the checks and jobs, the exact requests in order, and what the window shows.
 #include "comm/ConverterLink.h"
+#include "comm/LinkFrame.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "shell/MainDisp.h"
@@ -35,7 +36,7 @@ struct Converter {
     QMap<QString, qint16> points;  // read answers
 };
 
-QString hex(qint16 v) { return ConverterLink::wireData(v); }
+QString hex(qint16 v) { return LinkFrame::hexValue(v); }
 }  // namespace
 
 class tst_bulk_scripted : public QObject {

@@ -2,6 +2,7 @@
 // pseudo-terminal: the exact frames the converter received and what the window shows.
 #include "SimConsole.h"
 
+#include "comm/LinkFrame.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
@@ -132,7 +133,7 @@ void tst_sim_road::downloadAllValues()
     QStringList writes;
     for (int k = 1; k <= 50; ++k)
         writes << QStringLiteral("  P") + w.link().CommNoTable()[std::size_t(k)] +
-                      ConverterLink::wireData(table.value(k));
+                      LinkFrame::hexValue(table.value(k));
     QCOMPARE(bodies.mid(4), writes);
     QCOMPARE(writes.first(), QString("  P1001FF9C"));
     QCOMPARE(writes.at(25), QString("  P1101044C"));

@@ -1,6 +1,7 @@
 #include "files/DataFile.h"
 
 #include "FileSizeLimit.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,17 +39,8 @@ QList<QByteArray> sampleFields()
     return fields;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using FileBytes::readAll;
+using FileBytes::writeAll;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/CommObject.h"
+#include "comm/LinkFrame.h"
 
 #include <QStringList>
 #include <functional>
@@ -66,9 +67,7 @@ public:
     }
     QString ReplyField(QString &reply, int position) override
     {
-        if (position != 1 || reply.size() < 7 || reply.at(0) != QChar(0x06))
-            return {};
-        return reply.mid(3, 4);
+        return LinkFrame::replyField(reply, position);
     }
     void setOpenOption(bool raise) override
     {
@@ -77,13 +76,18 @@ public:
 
     static QString ack(const QString &data = QString())
     {
-        return QChar(0x06) + QStringLiteral("  ") + data + QChar(0x03);
+        return QLatin1Char(LinkFrame::ACK) + QStringLiteral("  ") + data +
+               QLatin1Char(LinkFrame::ETX);
     }
     static QString nak(QChar code)
     {
-        return QChar(0x15) + QStringLiteral(" ") + code + QChar(0x03);
+        return QLatin1Char(LinkFrame::NAK) + QStringLiteral(" ") + code +
+               QLatin1Char(LinkFrame::ETX);
     }
-    static QString esc() { return QChar(0x1B) + QStringLiteral("  ") + QChar(0x03); }
+    static QString esc()
+    {
+        return QLatin1Char(LinkFrame::ESC) + QStringLiteral("  ") + QLatin1Char(LinkFrame::ETX);
+    }
 
 private:
     Log &m_log;
