@@ -1,12 +1,12 @@
 #include "bench/BenchConsole.h"
 
 #include "bench/Heartbeat.h"
-#include "comm/ConverterLink.h"
-#include "comm/LNZCom.h"
-#include "display/PointTable.h"
-#include "port/PortSetting.h"
-#include "shell/MainDisp.h"
-#include "shell/MessageCatalogue.h"
+#include "session/ConverterLink.h"
+#include "session/LNZCom.h"
+#include "model/PointTable.h"
+#include "platform/PortSetting.h"
+#include "app/MainDisp.h"
+#include "platform/MessageCatalogue.h"
 
 #include <QDir>
 #include <QEvent>

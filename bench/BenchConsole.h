@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bench/BenchConfig.h"
-#include "shell/Services.h"
+#include "platform/Services.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"

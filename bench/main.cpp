@@ -11,10 +11,10 @@
 #include "bench/ProcessMemory.h"
 #include "bench/QuietSimulator.h"
 #include "bench/StartupProbe.h"
-#include "comm/ConverterLink.h"
+#include "session/ConverterLink.h"
 #include "display/GraphView.h"
-#include "display/PointTable.h"
-#include "shell/MainDisp.h"
+#include "model/PointTable.h"
+#include "app/MainDisp.h"
 #include "support/SimProcess.h"
 
 #include <QApplication>

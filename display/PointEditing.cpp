@@ -1,6 +1,6 @@
 #include "display/PointEditing.h"
 
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 #include "display/PointTableView.h"
 #include "entry/Setting_Disp.h"
 

@@ -1,7 +1,7 @@
 #include "display/PointTableView.h"
 
 #include "display/ValueCell.h"
-#include "shell/Twips.h"
+#include "platform/Twips.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "entry/EntryLogic.h"
 
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 
 EntryLogic::EntryLogic(int lowerLimit, int upperLimit, const QString &raw, const QString &field)
     : m_lower(lowerLimit),

@@ -1,10 +1,10 @@
 #include "entry/Setting_Disp.h"
 
 #include "entry/EntryLogic.h"
-#include "shell/Beeper.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Prompter.h"
-#include "shell/Twips.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "files/FileCommands.h"
 
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 #include "files/FileCommandHost.h"
-#include "files/FileDialogs.h"
-#include "shell/Beeper.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Prompter.h"
-#include "shell/Services.h"
+#include "platform/FileDialogs.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Services.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/DataFile.h"
+#include "model/DataFile.h"
 
 #include <QString>
 

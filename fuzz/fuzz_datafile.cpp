@@ -1,5 +1,5 @@
 // The data file reader on any bytes.
-#include "files/DataFile.h"
+#include "model/DataFile.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>

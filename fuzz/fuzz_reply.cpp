@@ -1,6 +1,6 @@
 // Replies from the line in any chunking: the assembler and the data field reader.
-#include "comm/LinkFrame.h"
-#include "comm/ReplyAssembler.h"
+#include "wire/LinkFrame.h"
+#include "wire/ReplyAssembler.h"
 #include "fuzz/ChunkedStream.h"
 #include "fuzz/FuzzCheck.h"
 

@@ -1,6 +1,6 @@
 // Requests as the simulator receives them, in any chunking.
-#include "comm/LinkFrame.h"
-#include "comm/RequestParser.h"
+#include "wire/LinkFrame.h"
+#include "wire/RequestParser.h"
 #include "fuzz/ChunkedStream.h"
 #include "fuzz/FuzzCheck.h"
 

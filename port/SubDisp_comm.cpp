@@ -1,9 +1,9 @@
 #include "port/SubDisp_comm.h"
 
-#include "port/PortSetting.h"
-#include "shell/Beeper.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Twips.h"
+#include "platform/PortSetting.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "print/FindPrinterIndex.h"
 
-#include "print/PrinterSystem.h"
+#include "platform/gui/PrinterSystem.h"
 
 qint16 FindPrinterIndex(const PrinterSystem &printers, const QString &name)
 {

@@ -1,12 +1,12 @@
 #include "print/PrintCommand.h"
 
 #include "print/PrintHost.h"
-#include "print/PrinterSystem.h"
+#include "platform/gui/PrinterSystem.h"
 #include "print/prnselect.h"
-#include "shell/Beeper.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Prompter.h"
-#include "shell/Services.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QPixmap>

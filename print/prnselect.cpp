@@ -1,11 +1,11 @@
 #include "print/prnselect.h"
 
 #include "print/FindPrinterIndex.h"
-#include "print/PrinterSystem.h"
-#include "shell/Beeper.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Prompter.h"
-#include "shell/Twips.h"
+#include "platform/gui/PrinterSystem.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "sim/ConverterModel.h"
 
-#include "comm/LinkFrame.h"
+#include "wire/LinkFrame.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/LinkRequest.h"
+#include "wire/LinkRequest.h"
 
 #include <QByteArray>
 #include <QHash>

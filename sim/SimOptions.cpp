@@ -1,6 +1,6 @@
 #include "sim/SimOptions.h"
 
-#include "comm/LinkFrame.h"
+#include "wire/LinkFrame.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "sim/SimServer.h"
 
-#include "comm/LinkFrame.h"
+#include "wire/LinkFrame.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/RequestParser.h"
+#include "wire/RequestParser.h"
 #include "sim/ConverterModel.h"
 #include "sim/PtyLink.h"
 #include "sim/SimOptions.h"

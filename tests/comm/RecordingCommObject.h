@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/CommObject.h"
+#include "session/CommObject.h"
 
 #include <QString>
 #include <QStringList>

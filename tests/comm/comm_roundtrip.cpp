@@ -1,7 +1,7 @@
 // Manual measurement, not part of the suite: round trip of one exchange through LNZCom and the
 // simulator.  comm_roundtrip [count] [simulator options...], e.g. comm_roundtrip 200 --baud 9600
-#include "comm/CommandTransaction.h"
-#include "comm/LNZCom.h"
+#include "session/CommandTransaction.h"
+#include "session/LNZCom.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "comm/LinkFrame.h"
-#include "comm/RequestParser.h"
+#include "wire/LinkFrame.h"
+#include "wire/RequestParser.h"
 #include "sim/ConverterModel.h"
 #include "sim/SimOptions.h"
 

@@ -1,6 +1,6 @@
-#include "comm/LinkFrame.h"
-#include "comm/ReplyAssembler.h"
-#include "comm/RequestParser.h"
+#include "wire/LinkFrame.h"
+#include "wire/ReplyAssembler.h"
+#include "wire/RequestParser.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "comm/CommandTransaction.h"
-#include "comm/LNZCom.h"
-#include "comm/LinkFrame.h"
+#include "session/CommandTransaction.h"
+#include "session/LNZCom.h"
+#include "wire/LinkFrame.h"
 #include "support/SimProcess.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "RecordingCommObject.h"
-#include "comm/CommandTransaction.h"
+#include "session/CommandTransaction.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "display/GraphGeometry.h"
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "display/GraphView.h"
-#include "display/PointTable.h"
-#include "shell/Twips.h"
+#include "model/PointTable.h"
+#include "platform/Twips.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "display/GraphGeometry.h"
 #include "display/PointEditing.h"
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"

@@ -1,4 +1,4 @@
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "comm/ConverterLink.h"
-#include "comm/LNZCom.h"
-#include "shell/MainDisp.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Services.h"
+#include "session/ConverterLink.h"
+#include "session/LNZCom.h"
+#include "app/MainDisp.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"

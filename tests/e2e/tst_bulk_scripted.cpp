@@ -1,12 +1,12 @@
 // The whole road of the bulk commands through the main window, against a scripted converter:
 // every outcome of the checks and jobs, the exact requests in order, and what the window shows.
-#include "comm/ConverterLink.h"
-#include "comm/LinkFrame.h"
+#include "session/ConverterLink.h"
+#include "wire/LinkFrame.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "shell/MainDisp.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Services.h"
+#include "app/MainDisp.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"

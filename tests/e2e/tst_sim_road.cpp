@@ -2,11 +2,11 @@
 // pseudo-terminal: the exact frames the converter received and what the window shows.
 #include "SimConsole.h"
 
-#include "comm/LinkFrame.h"
+#include "wire/LinkFrame.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "files/DataFile.h"
+#include "model/DataFile.h"
 
 #include <QGroupBox>
 #include <QLabel>

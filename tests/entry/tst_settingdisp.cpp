@@ -1,6 +1,6 @@
 #include "entry/Setting_Disp.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Twips.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Twips.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/PointTable.h"
+#include "model/PointTable.h"
 #include "files/FileCommandHost.h"
 
 #include <QStringList>

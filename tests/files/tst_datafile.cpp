@@ -1,4 +1,4 @@
-#include "files/DataFile.h"
+#include "model/DataFile.h"
 
 #include "FileSizeLimit.h"
 #include "support/FileBytes.h"

@@ -1,7 +1,7 @@
-#include "files/DataFile.h"
+#include "model/DataFile.h"
 #include "files/FileCommands.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Services.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
 
 #include "FakeFileCommandHost.h"
 #include "FileSizeLimit.h"

@@ -1,4 +1,4 @@
-#include "files/QtFileDialogs.h"
+#include "platform/gui/QtFileDialogs.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

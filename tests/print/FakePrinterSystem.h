@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrinterSystem.h"
+#include "platform/gui/PrinterSystem.h"
 
 #include <QList>
 

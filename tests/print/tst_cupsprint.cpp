@@ -1,7 +1,7 @@
 #include "print/FindPrinterIndex.h"
 #include "print/PrintCommand.h"
-#include "print/PrintImageFitted.h"
-#include "print/QtPrinterSystem.h"
+#include "platform/gui/PrintImageFitted.h"
+#include "platform/gui/QtPrinterSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

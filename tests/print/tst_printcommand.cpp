@@ -1,8 +1,8 @@
 #include "print/PrintCommand.h"
 #include "print/PrintHost.h"
 #include "print/prnselect.h"
-#include "shell/MessageCatalogue.h"
-#include "shell/Services.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
 
 #include "FakePrinterSystem.h"
 #include "support/FakeBeeper.h"

@@ -1,4 +1,4 @@
-#include "print/PrintImageFitted.h"
+#include "platform/gui/PrintImageFitted.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "print/FindPrinterIndex.h"
 #include "print/prnselect.h"
-#include "shell/MessageCatalogue.h"
+#include "platform/MessageCatalogue.h"
 
 #include "FakePrinterSystem.h"
 #include "support/FakeBeeper.h"

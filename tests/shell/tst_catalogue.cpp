@@ -1,4 +1,4 @@
-#include "shell/MessageCatalogue.h"
+#include "platform/MessageCatalogue.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Beeper.h"
+#include "platform/Beeper.h"
 
 // Counts beeps.
 class FakeBeeper : public Beeper {

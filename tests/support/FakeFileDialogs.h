@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileDialogs.h"
+#include "platform/FileDialogs.h"
 
 #include <QStringList>
 

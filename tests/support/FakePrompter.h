@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Prompter.h"
+#include "platform/Prompter.h"
 
 #include <QList>
 #include <QQueue>

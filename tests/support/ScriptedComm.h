@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/CommObject.h"
-#include "comm/LinkFrame.h"
+#include "session/CommObject.h"
+#include "wire/LinkFrame.h"
 
 #include <QStringList>
 #include <functional>

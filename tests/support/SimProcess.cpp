@@ -1,6 +1,6 @@
 #include "support/SimProcess.h"
 
-#include "comm/LinkFrame.h"
+#include "wire/LinkFrame.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,0 +1,71 @@
+#include "app/LNZ.h"
+
+#include "session/ConverterLink.h"
+#include "platform/Beeper.h"
+#include "app/MainDisp.h"
+#include "platform/MessageCatalogue.h"
+#include "app/OpeningDisp.h"
+#include "platform/Prompter.h"
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+const QString kLockName = QStringLiteral("kurvix7.lock");
+const QString kDataFolder = QStringLiteral("Setdata");
+}  // namespace
+
+std::unique_ptr<QLockFile> LNZ::claimSingleInstance(const QString &lockFolder)
+{
+    QDir().mkpath(lockFolder);
+    auto lock = std::make_unique<QLockFile>(QDir(lockFolder).filePath(kLockName));
+    // A running copy may run for weeks: only a dead owner makes the lock stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError && lock->removeStaleLockFile() &&
+        lock->tryLock(0))
+        return lock;
+    return nullptr;
+}
+
+QString LNZ::defaultLockFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+void LNZ::prepareProgramFolder(const QString &programFolder)
+{
+    QDir::setCurrent(programFolder);
+    QDir folder(programFolder);
+    if (!folder.exists(kDataFolder))
+        folder.mkdir(kDataFolder);
+}
+
+std::unique_ptr<MainDisp> LNZ::Main(Services &services, QString &portText,
+                                    const QString &programFolder, const QString &lockFolder,
+                                    std::unique_ptr<QLockFile> &lock)
+{
+    lock = claimSingleInstance(lockFolder);
+    if (!lock) {
+        services.prompter->notify(MessageCatalogue::text(1), MessageCatalogue::text(56),
+                                  Prompter::Icon::Critical);
+        services.beeper->beep();
+        return nullptr;
+    }
+    prepareProgramFolder(programFolder);
+
+    {
+        OpeningDisp opening(services, portText);
+        if (opening.exec() != QDialog::Accepted)
+            return nullptr;
+    }
+
+    auto main = std::make_unique<MainDisp>(services, portText, programFolder);
+    main->show();
+    main->link().communicate();
+    return main;
+}

@@ -1,0 +1,452 @@
+#include "app/MainDisp.h"
+
+#include "session/ConverterLink.h"
+#include "display/GraphView.h"
+#include "display/PointTableView.h"
+#include "files/FileCommands.h"
+#include "platform/PortSetting.h"
+#include "port/SubDisp_comm.h"
+#include "print/PrintCommand.h"
+#include "platform/Beeper.h"
+#include "app/HelpWindow.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "app/SubDisp_About.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+constexpr int kClientWidth = 12945;
+constexpr int kTabHeight = 9165;
+constexpr int kStatusHeight = 375;
+
+constexpr std::array<int, 12> kXaxisLeft{4380, 5130, 5850,  6540,  7260,  7950,
+                                         8670, 9390, 10110, 10830, 11550, 12270};
+constexpr std::array<int, 13> kYaxisTop{8490, 7770, 7140, 6510, 5880, 5250, 4620,
+                                        3990, 3360, 2700, 2070, 1440, 810};
+
+QString scaleText(int percent) { return QString::number(percent) + QStringLiteral(".0"); }
+}  // namespace
+
+MainDisp::MainDisp(Services &services, QString &portText, const QString &programFolder,
+                   QWidget *parent)
+    : QMainWindow(parent),
+      m_services(services),
+      m_portText(portText),
+      m_programFolder(programFolder)
+{
+    setObjectName(QStringLiteral("MainDisp"));
+    // The design's captions were measured for an 8-point face.
+    QFont designFont = font();
+    designFont.setPointSize(8);
+    setFont(designFont);
+    buildMenus();
+    buildControls();
+
+    // Load handling: the communication object and command numbers come with the link.
+    m_link = new ConverterLink(m_services, *this, m_pointTable, m_portText, this);
+    m_files = std::make_unique<FileCommands>(*this, m_services);
+    m_print = new PrintCommand(*this, m_services, this);
+    connect(action("mnuSave"), &QAction::triggered, this, [this] { m_files->mnuSave_Click(); });
+    connect(action("mnuLoad"), &QAction::triggered, this, [this] { m_files->mnuLoad_Click(); });
+    connect(action("mnuFilePrint"), &QAction::triggered, this,
+            [this] { m_print->mnuFilePrint_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_cmdFile.at(std::size_t(i)), &QPushButton::clicked, this,
+                [this, i] { m_files->Cmd_File_Click(i); });
+    const bool english = MessageCatalogue::text(41) == QLatin1String("Main display");
+    m_helpFilePath = QDir(m_programFolder)
+                         .filePath(english ? QStringLiteral("KURVIX-7_E.html")
+                                           : QStringLiteral("KURVIX-7_J.html"));
+    setCaptions();
+}
+
+MainDisp::~MainDisp() = default;
+
+QAction *MainDisp::action(const char *name) const
+{
+    return findChild<QAction *>(QLatin1String(name));
+}
+
+void MainDisp::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name) {
+        QAction *a = menu->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    m_mnuFile = menuBar()->addMenu(QString());
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    connect(add(m_mnuFile, "mnuUpload"), &QAction::triggered, this, &MainDisp::mnuUpload_Click);
+    connect(add(m_mnuFile, "mnuDownload"), &QAction::triggered, this, &MainDisp::mnuDownload_Click);
+    m_mnuFile->addSeparator();
+    add(m_mnuFile, "mnuSave");
+    add(m_mnuFile, "mnuLoad");
+    m_mnuFile->addSeparator();
+    add(m_mnuFile, "mnuFilePrint");
+    m_mnuFile->addSeparator();
+    connect(add(m_mnuFile, "mnuExit"), &QAction::triggered, this, &MainDisp::mnuExit_Click);
+
+    m_mnuSet = menuBar()->addMenu(QString());
+    m_mnuSet->setObjectName(QStringLiteral("mnuSet"));
+    connect(add(m_mnuSet, "mnuComset"), &QAction::triggered, this, &MainDisp::mnuComset_Click);
+
+    m_mnuHelp = menuBar()->addMenu(QString());
+    m_mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    connect(add(m_mnuHelp, "mnuHelp2"), &QAction::triggered, this, &MainDisp::mnuHelp2_Click);
+    m_mnuHelp->addSeparator();
+    connect(add(m_mnuHelp, "mnuVer"), &QAction::triggered, this, &MainDisp::mnuVer_Click);
+}
+
+void MainDisp::placeOnTab(QWidget *widget, int left, int top, int width, int height)
+{
+    m_tabPlacements.append({widget, Twips::rect(left, top, width, height)});
+}
+
+void MainDisp::layoutTabControls()
+{
+    // The design places controls relative to the tab control; the page starts below the tabs.
+    const QPoint pageOrigin = m_tabPage->mapTo(m_ssTab1, QPoint(0, 0));
+    for (const auto &[widget, rect] : std::as_const(m_tabPlacements)) {
+        if (widget)
+            widget->setGeometry(rect.translated(-pageOrigin));
+    }
+}
+
+bool MainDisp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabPage && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        layoutTabControls();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainDisp::buildControls()
+{
+    auto *central = new QWidget(this);
+    central->setFixedSize(Twips::px(kClientWidth), Twips::px(kTabHeight));
+    setCentralWidget(central);
+
+    m_ssTab1 = new QTabWidget(central);
+    m_ssTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_ssTab1->setGeometry(Twips::rect(0, 0, kClientWidth, kTabHeight));
+    m_ssTab1->setFocusPolicy(Qt::StrongFocus);
+    m_tabPage = new QWidget;
+    m_tabPage->setObjectName(QStringLiteral("SSTab1_page0"));
+    m_ssTab1->addTab(m_tabPage, QString());
+    m_tabPage->installEventFilter(this);
+
+    m_frame1 = new PointTableView(m_tabPage);
+    placeOnTab(m_frame1, 120, 390, 3105, 8205);
+    connect(m_frame1, &PointTableView::cellDoubleClicked, this, &MainDisp::onCellDoubleClicked);
+
+    m_picture1 = new GraphView(m_tabPage);
+    placeOnTab(m_picture1, 3930, 870, 8565, 7635);
+
+    const std::array<int, 2> upDownLeft{3960, 7080};
+    const std::array<int, 2> upDownWidth{3090, 2570};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(m_tabPage);
+        b->setObjectName(QStringLiteral("Cmd_UpDown_%1").arg(i));
+        placeOnTab(b, upDownLeft.at(std::size_t(i)), 480, upDownWidth.at(std::size_t(i)), 375);
+        connect(b, &QPushButton::clicked, this, [this, i] { Cmd_UpDown_Click(i); });
+        m_cmdUpDown.at(std::size_t(i)) = b;
+
+        auto *f = new QPushButton(m_tabPage);
+        f->setObjectName(QStringLiteral("Cmd_File_%1").arg(i));
+        placeOnTab(f, i == 0 ? 9680 : 11100, 480, 1400, 375);
+        m_cmdFile.at(std::size_t(i)) = f;
+    }
+
+    // Label6 sits in the tab strip, right of the single tab.
+    m_label6 = new QLabel(m_ssTab1);
+    m_label6->setObjectName(QStringLiteral("Label6"));
+    m_label6->setGeometry(Twips::rect(10920, 90, 1575, 345));
+    m_label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    for (int i = 0; i < 12; ++i) {
+        auto *l = new QLabel(scaleText(10 * i), m_tabPage);
+        l->setObjectName(QStringLiteral("Lbl_Xaxis_%1").arg(i));
+        l->setAlignment(Qt::AlignCenter);
+        // Wider than designed, on the same centre, so "100.0" is not cut by a wider face.
+        placeOnTab(l, kXaxisLeft.at(std::size_t(i)) - 150, 8550, 405 + 300, 285);
+        m_lblXaxis.at(std::size_t(i)) = l;
+    }
+    m_lblXaxis[12] = new QLabel(m_tabPage);
+    m_lblXaxis[12]->setObjectName(QStringLiteral("Lbl_Xaxis_12"));
+    placeOnTab(m_lblXaxis[12], 12060, 8790, 615, 285);
+    for (int i = 0; i < 13; ++i) {
+        auto *l = new QLabel(scaleText(10 * (i - 1)), m_tabPage);
+        l->setObjectName(QStringLiteral("Lbl_Yaxis_%1").arg(i));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        placeOnTab(l, 3420 - 150, kYaxisTop.at(std::size_t(i)), 495 + 150, 285);
+        m_lblYaxis.at(std::size_t(i)) = l;
+    }
+    m_lblYaxis[13] = new QLabel(m_tabPage);
+    m_lblYaxis[13]->setObjectName(QStringLiteral("Lbl_Yaxis_13"));
+    placeOnTab(m_lblYaxis[13], 3300, 510, 615, 285);
+
+    m_frame4 = new QGroupBox(m_tabPage);
+    m_frame4->setObjectName(QStringLiteral("Frame4"));
+    m_frame4->setAutoFillBackground(true);
+    placeOnTab(m_frame4, 4350, 2580, 4155, 1455);
+    m_lblUPmsg = new QLabel(m_frame4);
+    m_lblUPmsg->setObjectName(QStringLiteral("Lbl_UPmsg"));
+    m_lblUPmsg->setAlignment(Qt::AlignCenter);
+    m_lblUPmsg->setGeometry(Twips::rect(180, 240, 3795, 495));
+    m_progressBar1 = new QProgressBar(m_frame4);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setRange(0, 50);
+    m_progressBar1->setGeometry(Twips::rect(180, 870, 3795, 375));
+    m_frame4->hide();
+
+    m_progressBar2 = new QProgressBar(m_tabPage);
+    m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    m_progressBar2->setRange(0, 100);
+    placeOnTab(m_progressBar2, 4590, 4140, 3675, 375);
+    m_progressBar2->hide();
+
+    m_textReadmsg3 = new QLabel(m_tabPage);
+    m_textReadmsg3->setObjectName(QStringLiteral("Text_readmsg3"));
+    m_textReadmsg3->setAlignment(Qt::AlignCenter);
+    m_textReadmsg3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_textReadmsg3->setAutoFillBackground(true);
+    m_textReadmsg3->setStyleSheet(
+        QStringLiteral("QLabel { background: white; color: #c00000; font-weight: bold; }"));
+    placeOnTab(m_textReadmsg3, 750, 4020, 11535, 480);
+    m_textReadmsg3->hide();
+
+    m_picture2 = new QLabel(m_tabPage);
+    m_picture2->setObjectName(QStringLiteral("Picture2"));
+    m_picture2->setScaledContents(true);
+    placeOnTab(m_picture2, 2040, 1800, 3495, 1125);
+    m_picture2->hide();
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    status->setFixedHeight(Twips::px(kStatusHeight));
+    setStatusBar(status);
+    const std::array<int, 3> stretch{1, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(status);
+        panel->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status->addWidget(panel, stretch.at(std::size_t(i)));
+        m_statusPanels.at(std::size_t(i)) = panel;
+    }
+    // The error notice lies over the status bar's right part, as designed.
+    m_textReadmsg2 = new QLabel(status);
+    m_textReadmsg2->setObjectName(QStringLiteral("Text_readmsg2"));
+    m_textReadmsg2->setAlignment(Qt::AlignCenter);
+    m_textReadmsg2->setStyleSheet(
+        QStringLiteral("QLabel { background: white; color: #c00000; border: 1px solid gray; }"));
+    m_textReadmsg2->setGeometry(Twips::px(8880), Twips::px(9210 - kTabHeight), Twips::px(3015),
+                                Twips::px(300));
+    m_textReadmsg2->hide();
+
+    m_frame4->raise();
+    m_progressBar2->raise();
+    m_textReadmsg3->raise();
+    layoutTabControls();
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void MainDisp::setCaptions()
+{
+    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
+    setWindowTitle(t(1));
+    m_mnuFile->setTitle(t(3));
+    action("mnuUpload")->setText(t(4));
+    action("mnuDownload")->setText(t(5));
+    action("mnuSave")->setText(t(6));
+    action("mnuLoad")->setText(t(7));
+    action("mnuFilePrint")->setText(t(33));
+    action("mnuExit")->setText(t(8));
+    m_mnuSet->setTitle(t(13));
+    action("mnuComset")->setText(t(14));
+    m_mnuHelp->setTitle(t(15));
+    action("mnuHelp2")->setText(t(16));
+    action("mnuVer")->setText(t(17));
+    m_textReadmsg2->setText(t(451));
+    // The message box line break shows as a line break in the notice too.
+    m_textReadmsg3->setText(QString(t(452)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_ssTab1->setTabText(0, t(41));
+    m_frame1->setHeaders(t(360), t(361));
+    m_cmdUpDown[0]->setText(t(9));
+    m_cmdUpDown[1]->setText(t(10));
+    m_cmdFile[0]->setText(t(11));
+    m_cmdFile[1]->setText(t(12));
+    m_lblXaxis[12]->setText(t(75));
+    m_lblYaxis[13]->setText(t(76));
+}
+
+void MainDisp::mnuUpload_Click() { m_link->mnuUpload_Click(); }
+
+void MainDisp::mnuDownload_Click() { m_link->mnuDownload_Click(); }
+
+void MainDisp::Cmd_UpDown_Click(int index)
+{
+    if (index == 0)
+        mnuUpload_Click();
+    else
+        mnuDownload_Click();
+}
+
+void MainDisp::mnuComset_Click()
+{
+    m_portText = PortSetting::read(*m_services.settings);
+    m_services.beeper->beep();
+    SubDisp_comm dialog(*m_services.beeper, *m_services.settings, m_portText, this);
+    dialog.selectEntry(PortSetting::listIndexFor(m_portText));
+    dialog.exec();
+}
+
+void MainDisp::mnuHelp2_Click()
+{
+    if (!QFileInfo::exists(m_helpFilePath)) {
+        m_services.prompter->notify(MessageCatalogue::text(1),
+                                    MessageCatalogue::text(900) + QLatin1Char('\n') +
+                                        QDir::toNativeSeparators(m_helpFilePath),
+                                    Prompter::Icon::Exclamation);
+        return;
+    }
+    auto *help = new HelpWindow(m_helpFilePath, this);
+    help->show();
+}
+
+void MainDisp::mnuVer_Click()
+{
+    m_services.beeper->beep();
+    SubDisp_About dialog(*m_services.beeper, this);
+    dialog.exec();
+}
+
+void MainDisp::mnuExit_Click() { close(); }
+
+void MainDisp::closeEvent(QCloseEvent *event)
+{
+    if (m_ended) {
+        event->accept();
+        return;
+    }
+    setStatusPanel(QString());
+    if (m_services.prompter->askYesNo(MessageCatalogue::text(1), MessageCatalogue::text(95),
+                                      Prompter::Icon::Question)) {
+        m_ended = true;
+        m_link->shutdown();
+        event->accept();
+        Q_EMIT programEnded();
+        return;
+    }
+    m_services.beeper->beep();
+    m_link->closeRefused();
+    event->ignore();
+}
+
+void MainDisp::onCellDoubleClicked(int item)
+{
+    if (m_editing.edit(item, m_pointTable, *m_frame1, *m_services.prompter, *m_services.beeper,
+                       this))
+        Lineart();
+}
+
+void MainDisp::setLabel6(const QString &fileTitle) { m_label6->setText(fileTitle); }
+
+void MainDisp::showProgressBar2(int maximum)
+{
+    m_progressBar2->setMaximum(maximum);
+    m_progressBar2->setValue(0);
+    m_progressBar2->show();
+}
+
+void MainDisp::setProgressBar2(int value) { m_progressBar2->setValue(value); }
+
+void MainDisp::hideProgressBar2() { m_progressBar2->hide(); }
+
+void MainDisp::setPicture2(const QImage &image)
+{
+    m_picture2->setPixmap(QPixmap::fromImage(image));
+}
+
+void MainDisp::setStatusPanel(const QString &text) { m_statusPanels[0]->setText(text); }
+
+void MainDisp::setCommandSetEnabled(bool enabled)
+{
+    m_cmdUpDown[0]->setEnabled(enabled);
+    m_cmdFile[0]->setEnabled(enabled);
+    m_cmdUpDown[1]->setEnabled(enabled);
+    m_cmdFile[1]->setEnabled(enabled);
+    m_mnuFile->menuAction()->setEnabled(enabled);
+    m_mnuSet->menuAction()->setEnabled(enabled);
+}
+
+void MainDisp::enableMnuFile() { m_mnuFile->menuAction()->setEnabled(true); }
+
+void MainDisp::showTransferFrame(const QString &caption)
+{
+    m_lblUPmsg->setText(caption);
+    m_lblUPmsg->show();
+    m_frame4->show();
+}
+
+void MainDisp::hideTransferFrame()
+{
+    m_frame4->hide();
+    m_lblUPmsg->hide();
+}
+
+void MainDisp::showProgress1(int value)
+{
+    m_progressBar1->show();
+    m_progressBar1->setValue(value);
+}
+
+void MainDisp::setProgress1(int value)
+{
+    // QProgressBar repaints at once; deferred, the step is drawn while the next exchange is on
+    // the line instead of before it.
+    m_progressBar1->setUpdatesEnabled(false);
+    m_progressBar1->setValue(value);
+    m_progressBar1->setUpdatesEnabled(true);
+}
+
+void MainDisp::hideProgress1() { m_progressBar1->hide(); }
+
+void MainDisp::setCommErrorVisible(bool visible) { m_textReadmsg2->setVisible(visible); }
+
+void MainDisp::setKeyNoticeVisible(bool visible) { m_textReadmsg3->setVisible(visible); }
+
+void MainDisp::SelectDispItem() { m_frame1->SelectDispItem(m_pointTable); }
+
+void MainDisp::Read_data2()
+{
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        m_pointTable.setValue(k, 0);
+    Read_data3();
+}
+
+void MainDisp::Read_data3()
+{
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        m_frame1->setCellText(k, m_pointTable.FormatPointValue(k));
+        m_progressBar2->setValue(k);
+    }
+}
+
+void MainDisp::Lineart() { m_picture1->setCellTexts(m_frame1->xTexts(), m_frame1->yTexts()); }
+
+void MainDisp::focusMainTab() { m_ssTab1->setFocus(); }

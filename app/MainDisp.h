@@ -1,0 +1,159 @@
+#pragma once
+
+#include "session/ConsoleView.h"
+#include "display/PointEditing.h"
+#include "model/PointTable.h"
+#include "files/FileCommandHost.h"
+#include "print/PrintHost.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QVector>
+#include <array>
+#include <memory>
+#include <utility>
+
+class ConverterLink;
+class FileCommands;
+class PrintCommand;
+class GraphView;
+class PointTableView;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+struct Services;
+
+// The console's working window: point table, graph, commands, and the converter link it owns.
+class MainDisp : public QMainWindow, public ConsoleView, public FileCommandHost, public PrintHost {
+    Q_OBJECT
+public:
+    // Runs the window's load handling: communication object, help path, command numbers,
+    // captions. The connection check is started separately by start-up.
+    MainDisp(Services &services, QString &portText, const QString &programFolder,
+             QWidget *parent = nullptr);
+    ~MainDisp() override;
+
+    ConverterLink &link() { return *m_link; }
+    PointTable &pointTable() override { return m_pointTable; }
+    FileCommands &files() { return *m_files; }
+    PrintCommand &printing() { return *m_print; }
+    PointEditing &editing() { return m_editing; }
+    QString helpFilePath() const { return m_helpFilePath; }
+    QString PortText() const { return m_portText; }
+
+    // Controls, by their design names.
+    QTabWidget *SSTab1() const { return m_ssTab1; }
+    PointTableView *Frame1() const { return m_frame1; }
+    GraphView *Picture1() const { return m_picture1; }
+    QPushButton *Cmd_UpDown(int index) const { return m_cmdUpDown.at(std::size_t(index)); }
+    QPushButton *Cmd_File(int index) const { return m_cmdFile.at(std::size_t(index)); }
+    QLabel *Label6() const { return m_label6; }
+    QGroupBox *Frame4() const { return m_frame4; }
+    QLabel *Lbl_UPmsg() const { return m_lblUPmsg; }
+    QProgressBar *ProgressBar1() const { return m_progressBar1; }
+    QProgressBar *ProgressBar2() const { return m_progressBar2; }
+    QLabel *Text_readmsg2() const { return m_textReadmsg2; }
+    QLabel *Text_readmsg3() const { return m_textReadmsg3; }
+    QLabel *Picture2() const { return m_picture2; }
+    QLabel *statusPanel(int index) const { return m_statusPanels.at(std::size_t(index)); }
+    QLabel *Lbl_Xaxis(int index) const { return m_lblXaxis.at(std::size_t(index)); }
+    QLabel *Lbl_Yaxis(int index) const { return m_lblYaxis.at(std::size_t(index)); }
+    QMenu *mnuFile() const { return m_mnuFile; }
+    QMenu *mnuSet() const { return m_mnuSet; }
+    QMenu *mnuHelp() const { return m_mnuHelp; }
+    QAction *action(const char *name) const;
+
+    // Menu and button handlers.
+    void mnuUpload_Click();
+    void mnuDownload_Click();
+    void Cmd_UpDown_Click(int index);
+    void mnuComset_Click();
+    void mnuHelp2_Click();
+    void mnuVer_Click();
+    void mnuExit_Click();
+
+    // ConsoleView
+    void setStatusPanel(const QString &text) override;
+    void setCommandSetEnabled(bool enabled) override;
+    void enableMnuFile() override;
+    void showTransferFrame(const QString &caption) override;
+    void hideTransferFrame() override;
+    void showProgress1(int value) override;
+    void setProgress1(int value) override;
+    void hideProgress1() override;
+    void setCommErrorVisible(bool visible) override;
+    void setKeyNoticeVisible(bool visible) override;
+    void SelectDispItem() override;
+    void Read_data2() override;
+    void Lineart() override;
+    void focusMainTab() override;
+
+    // Cells from the table again without changing it, stepping ProgressBar2.
+    void Read_data3() override;
+
+    // FileCommandHost
+    QString programFolder() const override { return m_programFolder; }
+    void setLabel6(const QString &fileTitle) override;
+    void showProgressBar2(int maximum) override;
+    void setProgressBar2(int value) override;
+    void hideProgressBar2() override;
+    void focusSSTab1() override { focusMainTab(); }
+
+    // PrintHost
+    void setPicture2(const QImage &image) override;
+    QWidget *windowToCapture() override { return this; }
+    QWidget *dialogParent() override { return this; }
+
+Q_SIGNALS:
+    // The operator confirmed leaving: the program ends now.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    void setCaptions();
+    void placeOnTab(QWidget *widget, int left, int top, int width, int height);
+    void layoutTabControls();
+    void onCellDoubleClicked(int item);
+
+    Services &m_services;
+    QString &m_portText;
+    QString m_programFolder;
+    QString m_helpFilePath;
+    PointTable m_pointTable;
+    ConverterLink *m_link = nullptr;
+    std::unique_ptr<FileCommands> m_files;
+    PrintCommand *m_print = nullptr;
+    PointEditing m_editing;
+    bool m_ended = false;
+
+    QTabWidget *m_ssTab1 = nullptr;
+    QWidget *m_tabPage = nullptr;
+    QVector<std::pair<QPointer<QWidget>, QRect>> m_tabPlacements;
+    PointTableView *m_frame1 = nullptr;
+    GraphView *m_picture1 = nullptr;
+    std::array<QPushButton *, 2> m_cmdUpDown{};
+    std::array<QPushButton *, 2> m_cmdFile{};
+    QLabel *m_label6 = nullptr;
+    QGroupBox *m_frame4 = nullptr;
+    QLabel *m_lblUPmsg = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    QProgressBar *m_progressBar2 = nullptr;
+    QLabel *m_textReadmsg2 = nullptr;
+    QLabel *m_textReadmsg3 = nullptr;
+    QLabel *m_picture2 = nullptr;
+    std::array<QLabel *, 3> m_statusPanels{};
+    std::array<QLabel *, 13> m_lblXaxis{};
+    std::array<QLabel *, 14> m_lblYaxis{};
+
+    QMenu *m_mnuFile = nullptr;
+    QMenu *m_mnuSet = nullptr;
+    QMenu *m_mnuHelp = nullptr;
+};

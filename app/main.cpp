@@ -1,0 +1,53 @@
+#include "session/LNZCom.h"
+#include "platform/gui/QtFileDialogs.h"
+#include "platform/PortSetting.h"
+#include "platform/gui/QtPrinterSystem.h"
+#include "app/LNZ.h"
+#include "app/MainDisp.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/gui/QtBeeper.h"
+#include "platform/gui/QtPrompter.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KURVIX-7"));
+    QApplication::setOrganizationName(QStringLiteral("VORTAL SYSTEMS"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(KURVIX_VERSION_MAJOR)
+                                            .arg(KURVIX_VERSION_MINOR)
+                                            .arg(KURVIX_VERSION_PATCH));
+    MessageCatalogue::setLanguage(MessageCatalogue::languageFor(QLocale::system()));
+
+    QtPrompter prompter;
+    QtBeeper beeper;
+    QtSettingsStore settings;
+    Services services;
+    services.prompter = &prompter;
+    services.beeper = &beeper;
+    services.settings = &settings;
+    QtFileDialogs fileDialogs;
+    services.fileDialogs = &fileDialogs;
+    QtPrinterSystem printers;
+    services.printers = &printers;
+    services.makeComm = [&settings] {
+        return std::make_unique<LNZCom>(
+            [&settings](const QString &port) { return PortSetting::deviceFor(settings, port); });
+    };
+
+    QString portText;
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<MainDisp> window = LNZ::Main(
+        services, portText, QCoreApplication::applicationDirPath(), LNZ::defaultLockFolder(), lock);
+    if (!window)
+        return 0;
+    fileDialogs.setParent(window.get());
+    QObject::connect(window.get(), &MainDisp::programEnded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return app.exec();
+}

@@ -1,0 +1,5 @@
+#include "platform/gui/QtBeeper.h"
+
+#include <QApplication>
+
+void QtBeeper::beep() { QApplication::beep(); }

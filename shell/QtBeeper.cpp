@@ -1,5 +1,0 @@
-#include "shell/QtBeeper.h"
-
-#include <QApplication>
-
-void QtBeeper::beep() { QApplication::beep(); }

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "shell/Beeper.h"
-
-// Beeper on QApplication::beep().
-class QtBeeper : public Beeper {
-public:
-    void beep() override;
-};
