@@ -1,6 +1,5 @@
 #include "app/LNZ.h"
 
-#include "session/ConverterLink.h"
 #include "platform/Beeper.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
@@ -8,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -45,7 +45,8 @@ void LNZ::prepareProgramFolder(const QString &programFolder)
         folder.mkdir(kDataFolder);
 }
 
-std::unique_ptr<MainDisp> LNZ::Main(Services &services, QString &portText,
+std::unique_ptr<MainDisp> LNZ::Main(Services &services, ConverterSession::CommFactory makeComm,
+                                    QString &portText,
                                     const QString &programFolder, const QString &lockFolder,
                                     std::unique_ptr<QLockFile> &lock)
 {
@@ -64,8 +65,11 @@ std::unique_ptr<MainDisp> LNZ::Main(Services &services, QString &portText,
             return nullptr;
     }
 
-    auto main = std::make_unique<MainDisp>(services, portText, programFolder);
+    auto main = std::make_unique<MainDisp>(services, std::move(makeComm), portText, programFolder);
+    // Connected before anything can ask to close, so an early Yes cannot leave a process behind.
+    QObject::connect(main.get(), &MainDisp::programEnded, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     main->show();
-    main->link().communicate();
+    main->session().communicate();
     return main;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/ConverterSession.h"
+
 #include <QString>
 #include <memory>
 
@@ -21,7 +23,10 @@ public:
 
     // The whole start-up. Returns the shown main window, or null when the program is to end
     // (second copy refused, or Exit chosen on the opening screen).
-    static std::unique_ptr<MainDisp> Main(Services &services, QString &portText,
+    // The window's programEnded quits the application; the connection check runs once the event
+    // loop does.
+    static std::unique_ptr<MainDisp> Main(Services &services,
+                                          ConverterSession::CommFactory makeComm, QString &portText,
                                           const QString &programFolder, const QString &lockFolder,
                                           std::unique_ptr<QLockFile> &lock);
 };

@@ -1,6 +1,6 @@
 #include "app/MainDisp.h"
 
-#include "session/ConverterLink.h"
+#include "session/CommObject.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "files/FileCommands.h"
@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QShortcut>
 #include <QTabWidget>
 
 namespace {
@@ -38,11 +39,15 @@ constexpr std::array<int, 12> kXaxisLeft{4380, 5130, 5850,  6540,  7260,  7950,
 constexpr std::array<int, 13> kYaxisTop{8490, 7770, 7140, 6510, 5880, 5250, 4620,
                                         3990, 3360, 2700, 2070, 1440, 810};
 
+constexpr std::chrono::milliseconds kTimer3Interval{3000};
+// Frame4 grows by a row for the Cancel button.
+constexpr int kCancelRow = 480;
+
 QString scaleText(int percent) { return QString::number(percent) + QStringLiteral(".0"); }
 }  // namespace
 
-MainDisp::MainDisp(Services &services, QString &portText, const QString &programFolder,
-                   QWidget *parent)
+MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
+                   QString &portText, const QString &programFolder, QWidget *parent)
     : QMainWindow(parent),
       m_services(services),
       m_portText(portText),
@@ -56,8 +61,21 @@ MainDisp::MainDisp(Services &services, QString &portText, const QString &program
     buildMenus();
     buildControls();
 
-    // Load handling: the communication object and command numbers come with the link.
-    m_link = new ConverterLink(m_services, *this, m_pointTable, m_portText, this);
+    // Load handling: the communication object and command numbers come with the session.
+    m_session = new ConverterSession(m_points, std::move(makeComm), this);
+    m_session->setPortText(m_portText);
+    connectSession();
+    connect(&m_points, &PointTableModel::changed, this, [this] {
+        SelectDispItem();
+        Lineart();
+    });
+    m_timer3.setInterval(kTimer3Interval);
+    connect(&m_timer3, &QTimer::timeout, this, [this] {
+        setKeyNoticeVisible(false);
+        m_timer3.stop();
+    });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &MainDisp::Cmd_Cancel_Click);
     m_files = std::make_unique<FileCommands>(*this, m_services);
     m_print = new PrintCommand(*this, m_services, this);
     connect(action("mnuSave"), &QAction::triggered, this, [this] { m_files->mnuSave_Click(); });
@@ -201,7 +219,7 @@ void MainDisp::buildControls()
     m_frame4 = new QGroupBox(m_tabPage);
     m_frame4->setObjectName(QStringLiteral("Frame4"));
     m_frame4->setAutoFillBackground(true);
-    placeOnTab(m_frame4, 4350, 2580, 4155, 1455);
+    placeOnTab(m_frame4, 4350, 2580, 4155, 1455 + kCancelRow);
     m_lblUPmsg = new QLabel(m_frame4);
     m_lblUPmsg->setObjectName(QStringLiteral("Lbl_UPmsg"));
     m_lblUPmsg->setAlignment(Qt::AlignCenter);
@@ -210,6 +228,11 @@ void MainDisp::buildControls()
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar1->setRange(0, 50);
     m_progressBar1->setGeometry(Twips::rect(180, 870, 3795, 375));
+    m_cmdCancel = new QPushButton(m_frame4);
+    m_cmdCancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+    m_cmdCancel->setGeometry(Twips::rect(1470, 1380, 1215, 375));
+    m_cmdCancel->setFocusPolicy(Qt::NoFocus);  // a held Return must not press it
+    connect(m_cmdCancel, &QPushButton::clicked, this, &MainDisp::Cmd_Cancel_Click);
     m_frame4->hide();
 
     m_progressBar2 = new QProgressBar(m_tabPage);
@@ -290,13 +313,173 @@ void MainDisp::setCaptions()
     m_cmdUpDown[1]->setText(t(10));
     m_cmdFile[0]->setText(t(11));
     m_cmdFile[1]->setText(t(12));
+    m_cmdCancel->setText(t(30));
     m_lblXaxis[12]->setText(t(75));
     m_lblYaxis[13]->setText(t(76));
 }
 
-void MainDisp::mnuUpload_Click() { m_link->mnuUpload_Click(); }
+void MainDisp::mnuUpload_Click() { bulkCommand(true); }
 
-void MainDisp::mnuDownload_Click() { m_link->mnuDownload_Click(); }
+void MainDisp::mnuDownload_Click() { bulkCommand(false); }
+
+void MainDisp::bulkCommand(bool upload)
+{
+    // The command set is disabled while the session works; this only guards a stray call.
+    if (m_session->busy())
+        return;
+    const QString title = MessageCatalogue::text(1);
+    if (!m_services.prompter->askYesNo(title, MessageCatalogue::text(upload ? 511 : 512),
+                                       Prompter::Icon::Question)) {
+        m_services.beeper->beep();
+        focusMainTab();
+        return;
+    }
+    setCommandSetEnabled(false);
+    if (upload)
+        m_services.beeper->beep();
+    // The notice tells about the last transfer; a new one starts with a clean slate.
+    setCommErrorVisible(false);
+    m_session->setPortText(m_portText);
+    m_session->startBulk(upload);
+}
+
+void MainDisp::connectSession()
+{
+    ConverterSession *s = m_session;
+    connect(s, &ConverterSession::statusPanel, this, &MainDisp::setStatusPanel);
+    connect(s, &ConverterSession::commError, this, [this] { setCommErrorVisible(true); });
+    connect(s, &ConverterSession::connectionChecked, this, &MainDisp::onConnectionChecked);
+    connect(s, &ConverterSession::bulkRefused, this, &MainDisp::onBulkRefused);
+    connect(s, &ConverterSession::keysInOperation, this, &MainDisp::onKeysInOperation);
+    connect(s, &ConverterSession::transferStarted, this, [this](qint16 job) {
+        showTransferFrame(MessageCatalogue::text(job == ConverterSession::WriteJob ? 501 : 502));
+    });
+    connect(s, &ConverterSession::progressStarted, this, [this] { showProgress1(0); });
+    connect(s, &ConverterSession::progress, this, &MainDisp::setProgress1);
+    connect(s, &ConverterSession::jobFinished, this, &MainDisp::onJobFinished);
+    connect(s, &ConverterSession::activityChanged, this, &MainDisp::onActivityChanged);
+}
+
+void MainDisp::onConnectionChecked()
+{
+    if (!m_session->OnlineFlag())
+        enableMnuFile();
+    Read_data2();
+    Lineart();
+    setCommandSetEnabled(true);
+}
+
+void MainDisp::onBulkRefused(ConverterSession::Refusal why)
+{
+    const QString title = MessageCatalogue::text(1);
+    if (why == ConverterSession::Refusal::WrongModel) {
+        m_services.prompter->notify(title, MessageCatalogue::text(279), Prompter::Icon::None);
+    } else {
+        m_services.prompter->notify(
+            title,
+            MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270),
+            Prompter::Icon::None);
+    }
+    focusMainTab();
+    setCommandSetEnabled(true);
+}
+
+void MainDisp::onKeysInOperation()
+{
+    m_timer3.start();
+    setKeyNoticeVisible(true);
+    m_services.beeper->beep();
+}
+
+void MainDisp::onJobFinished(const JobReport &report)
+{
+    const QString title = MessageCatalogue::text(1);
+    switch (report.end) {
+    case JobReport::End::KeysAtProbe:
+        setCommandSetEnabled(true);
+        return;
+    case JobReport::End::KeysDuringWrite:
+        m_services.prompter->notify(title, MessageCatalogue::text(292), Prompter::Icon::None);
+        hideTransferFrame();
+        setCommandSetEnabled(true);
+        break;
+    case JobReport::End::Ended:
+        return;
+    default:
+        hideProgress1();
+        hideTransferFrame();
+        setStatusPanel(QString());
+        setCommandSetEnabled(true);
+        Lineart();
+        focusMainTab();
+        break;
+    }
+    // A partial or failed job must not look like a good one.
+    if (!report.fullySucceeded())
+        m_services.prompter->notify(title, reportText(report), Prompter::Icon::Exclamation);
+}
+
+void MainDisp::onActivityChanged()
+{
+    m_cmdCancel->setEnabled(m_session->busy());
+}
+
+void MainDisp::Cmd_Cancel_Click()
+{
+    if (!m_session->busy())
+        return;
+    m_cmdCancel->setEnabled(false);
+    m_session->cancel();
+}
+
+QString MainDisp::reportText(const JobReport &report)
+{
+    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
+    const bool upload = report.job == JobReport::Job::Upload;
+    QStringList lines;
+    if (report.end == JobReport::End::Cancelled)
+        lines << t(917);
+    lines << t(upload ? 901 : 902).arg(report.doneCount());
+    const QList<int> missing = report.notDone();
+    if (!missing.isEmpty()) {
+        lines << t(upload ? 903 : 904);
+        // Neighbouring items with the same reason share a line: "X1 to Y25: no reply".
+        auto reason = [&](int item) {
+            switch (report.items.at(std::size_t(item))) {
+            case JobReport::Item::NoReply:
+                return t(905);
+            case JobReport::Item::Refused:
+                return t(906).arg(report.codes.at(std::size_t(item)));
+            case JobReport::Item::BadData:
+                return t(907);
+            case JobReport::Item::PortLost:
+                return t(908);
+            case JobReport::Item::NotAttempted:
+            case JobReport::Item::Done:
+                break;
+            }
+            return t(909);
+        };
+        auto name = [](int item) {
+            return item <= PointTable::kPointsPerAxis
+                       ? QStringLiteral("X%1").arg(item)
+                       : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
+        };
+        for (int i = 0; i < missing.size();) {
+            int j = i;
+            while (j + 1 < missing.size() && missing.at(j + 1) == missing.at(j) + 1 &&
+                   reason(missing.at(j + 1)) == reason(missing.at(i)))
+                ++j;
+            const QString span = i == j ? name(missing.at(i))
+                                        : t(919).arg(name(missing.at(i)), name(missing.at(j)));
+            lines << QStringLiteral("  ") + span + QStringLiteral(": ") + reason(missing.at(i));
+            i = j + 1;
+        }
+        if (upload)
+            lines << t(918);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 void MainDisp::Cmd_UpDown_Click(int index)
 {
@@ -343,24 +526,38 @@ void MainDisp::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // A second request while the question is open is not an answer to it.
+    if (m_closeAsking) {
+        event->ignore();
+        return;
+    }
     setStatusPanel(QString());
-    if (m_services.prompter->askYesNo(MessageCatalogue::text(1), MessageCatalogue::text(95),
-                                      Prompter::Icon::Question)) {
+    m_closeAsking = true;
+    const bool yes = m_services.prompter->askYesNo(
+        MessageCatalogue::text(1), MessageCatalogue::text(95), Prompter::Icon::Question);
+    m_closeAsking = false;
+    if (yes) {
         m_ended = true;
-        m_link->shutdown();
+        m_timer3.stop();
+        m_session->shutdown();
         event->accept();
         Q_EMIT programEnded();
         return;
     }
     m_services.beeper->beep();
-    m_link->closeRefused();
+    m_session->closeRefused();
+    // mnuFile holds the transfer commands: while the session works it stays as it is.
+    if (!m_session->OnlineFlag() && !m_session->busy())
+        enableMnuFile();
     event->ignore();
 }
 
 void MainDisp::onCellDoubleClicked(int item)
 {
-    if (m_editing.edit(item, m_pointTable, *m_frame1, *m_services.prompter, *m_services.beeper,
-                       this))
+    // While the converter is being talked to, the table is not the operator's to change.
+    if (m_session->busy())
+        return;
+    if (m_editing.edit(item, m_points, *m_frame1, *m_services.prompter, *m_services.beeper, this))
         Lineart();
 }
 
@@ -430,23 +627,30 @@ void MainDisp::setCommErrorVisible(bool visible) { m_textReadmsg2->setVisible(vi
 
 void MainDisp::setKeyNoticeVisible(bool visible) { m_textReadmsg3->setVisible(visible); }
 
-void MainDisp::SelectDispItem() { m_frame1->SelectDispItem(m_pointTable); }
+void MainDisp::SelectDispItem() { m_frame1->showModel(m_points); }
 
 void MainDisp::Read_data2()
 {
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-        m_pointTable.setValue(k, 0);
+    m_points.load(PointTable());
     Read_data3();
 }
 
 void MainDisp::Read_data3()
 {
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        m_frame1->setCellText(k, m_pointTable.FormatPointValue(k));
+    SelectDispItem();
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         m_progressBar2->setValue(k);
-    }
 }
 
-void MainDisp::Lineart() { m_picture1->setCellTexts(m_frame1->xTexts(), m_frame1->yTexts()); }
+void MainDisp::Lineart()
+{
+    QStringList x;
+    QStringList y;
+    for (int k = 1; k <= PointTable::kPointsPerAxis; ++k) {
+        x << m_points.table().FormatPointValue(k);
+        y << m_points.table().FormatPointValue(k + PointTable::kPointsPerAxis);
+    }
+    m_picture1->setCellTexts(x, y);
+}
 
 void MainDisp::focusMainTab() { m_ssTab1->setFocus(); }

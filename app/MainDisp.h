@@ -1,19 +1,21 @@
 #pragma once
 
-#include "session/ConsoleView.h"
 #include "display/PointEditing.h"
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
+#include "session/ConverterSession.h"
+#include "session/JobReport.h"
 #include "files/FileCommandHost.h"
 #include "print/PrintHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QVector>
 #include <array>
 #include <memory>
 #include <utility>
 
-class ConverterLink;
 class FileCommands;
 class PrintCommand;
 class GraphView;
@@ -26,18 +28,20 @@ class QPushButton;
 class QTabWidget;
 struct Services;
 
-// The console's working window: point table, graph, commands, and the converter link it owns.
-class MainDisp : public QMainWindow, public ConsoleView, public FileCommandHost, public PrintHost {
+// The console's working window: point table, graph and commands. It owns the converter session
+// and shows what the session reports; it asks the operator's questions itself.
+class MainDisp : public QMainWindow, public FileCommandHost, public PrintHost {
     Q_OBJECT
 public:
     // Runs the window's load handling: communication object, help path, command numbers,
     // captions. The connection check is started separately by start-up.
-    MainDisp(Services &services, QString &portText, const QString &programFolder,
-             QWidget *parent = nullptr);
+    MainDisp(Services &services, ConverterSession::CommFactory makeComm, QString &portText,
+             const QString &programFolder, QWidget *parent = nullptr);
     ~MainDisp() override;
 
-    ConverterLink &link() { return *m_link; }
-    PointTable &pointTable() override { return m_pointTable; }
+    ConverterSession &session() { return *m_session; }
+    PointTableModel &points() override { return m_points; }
+    const PointTable &pointTable() const { return m_points.table(); }
     FileCommands &files() { return *m_files; }
     PrintCommand &printing() { return *m_print; }
     PointEditing &editing() { return m_editing; }
@@ -53,6 +57,7 @@ public:
     QLabel *Label6() const { return m_label6; }
     QGroupBox *Frame4() const { return m_frame4; }
     QLabel *Lbl_UPmsg() const { return m_lblUPmsg; }
+    QPushButton *Cmd_Cancel() const { return m_cmdCancel; }
     QProgressBar *ProgressBar1() const { return m_progressBar1; }
     QProgressBar *ProgressBar2() const { return m_progressBar2; }
     QLabel *Text_readmsg2() const { return m_textReadmsg2; }
@@ -75,21 +80,31 @@ public:
     void mnuVer_Click();
     void mnuExit_Click();
 
-    // ConsoleView
-    void setStatusPanel(const QString &text) override;
-    void setCommandSetEnabled(bool enabled) override;
-    void enableMnuFile() override;
-    void showTransferFrame(const QString &caption) override;
-    void hideTransferFrame() override;
-    void showProgress1(int value) override;
-    void setProgress1(int value) override;
-    void hideProgress1() override;
-    void setCommErrorVisible(bool visible) override;
-    void setKeyNoticeVisible(bool visible) override;
-    void SelectDispItem() override;
-    void Read_data2() override;
+    // Ends the running transfer after the exchange in flight (the Cancel button, Escape).
+    void Cmd_Cancel_Click();
+    QTimer &Timer3() { return m_timer3; }
+
+    // What the converter jobs show.
+    void setStatusPanel(const QString &text);
+    // Cmd_UpDown(0), Cmd_File(0), Cmd_UpDown(1), Cmd_File(1), mnuFile, mnuSet, in that order.
+    void setCommandSetEnabled(bool enabled);
+    void enableMnuFile();
+    void showTransferFrame(const QString &caption);
+    void hideTransferFrame();
+    void showProgress1(int value);
+    void setProgress1(int value);
+    void hideProgress1();
+    void setCommErrorVisible(bool visible);
+    void setKeyNoticeVisible(bool visible);
+    // Refresh the 50 cells from the point table.
+    void SelectDispItem();
+    // Zero the point table and show it.
+    void Read_data2();
+    // Redraw the graph from the point table.
     void Lineart() override;
-    void focusMainTab() override;
+    void focusMainTab();
+    // The text of the report after a job that did not fully succeed.
+    static QString reportText(const JobReport &report);
 
     // Cells from the table again without changing it, stepping ProgressBar2.
     void Read_data3() override;
@@ -122,17 +137,27 @@ private:
     void placeOnTab(QWidget *widget, int left, int top, int width, int height);
     void layoutTabControls();
     void onCellDoubleClicked(int item);
+    void bulkCommand(bool upload);
+    void connectSession();
+    void onConnectionChecked();
+    void onBulkRefused(ConverterSession::Refusal why);
+    void onKeysInOperation();
+    void onJobFinished(const JobReport &report);
+    void onActivityChanged();
 
     Services &m_services;
     QString &m_portText;
     QString m_programFolder;
     QString m_helpFilePath;
-    PointTable m_pointTable;
-    ConverterLink *m_link = nullptr;
+    PointTableModel m_points;
+    ConverterSession *m_session = nullptr;
+    QTimer m_timer3;
     std::unique_ptr<FileCommands> m_files;
     PrintCommand *m_print = nullptr;
     PointEditing m_editing;
     bool m_ended = false;
+    // Message 95 is open: a second close request is not an answer.
+    bool m_closeAsking = false;
 
     QTabWidget *m_ssTab1 = nullptr;
     QWidget *m_tabPage = nullptr;
@@ -145,6 +170,7 @@ private:
     QGroupBox *m_frame4 = nullptr;
     QLabel *m_lblUPmsg = nullptr;
     QProgressBar *m_progressBar1 = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
     QProgressBar *m_progressBar2 = nullptr;
     QLabel *m_textReadmsg2 = nullptr;
     QLabel *m_textReadmsg3 = nullptr;

@@ -35,19 +35,17 @@ int main(int argc, char *argv[])
     services.fileDialogs = &fileDialogs;
     QtPrinterSystem printers;
     services.printers = &printers;
-    services.makeComm = [&settings] {
-        return std::make_unique<LNZCom>(
+    auto makeComm = [&settings]() -> CommObject * {
+        return new LNZCom(
             [&settings](const QString &port) { return PortSetting::deviceFor(settings, port); });
     };
 
     QString portText;
     std::unique_ptr<QLockFile> lock;
     std::unique_ptr<MainDisp> window = LNZ::Main(
-        services, portText, QCoreApplication::applicationDirPath(), LNZ::defaultLockFolder(), lock);
+        services, makeComm, portText, QCoreApplication::applicationDirPath(), LNZ::defaultLockFolder(), lock);
     if (!window)
         return 0;
     fileDialogs.setParent(window.get());
-    QObject::connect(window.get(), &MainDisp::programEnded, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
     return app.exec();
 }

@@ -1,12 +1,13 @@
 #include "display/PointEditing.h"
 
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
 #include "display/PointTableView.h"
 #include "entry/Setting_Disp.h"
 
 #include <QLabel>
 
-bool PointEditing::edit(int item, PointTable &table, PointTableView &view, Prompter &prompter,
+bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view, Prompter &prompter,
                         Beeper &beeper, QWidget *parent)
 {
     if (item < PointTable::kFirstItem || item > PointTable::kLastItem)
@@ -17,8 +18,8 @@ bool PointEditing::edit(int item, PointTable &table, PointTableView &view, Promp
     dialog.change_data()->setText(QString());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    table.setValue(m_selectedItem, static_cast<qint16>(dialog.acceptedValue()));
     view.setCellText(m_selectedItem, dialog.acceptedText());
+    points.setValue(m_selectedItem, static_cast<qint16>(dialog.acceptedValue()));
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 class Beeper;
-class PointTable;
+class PointTableModel;
 class PointTableView;
 class Prompter;
 class QWidget;
@@ -18,7 +18,7 @@ public:
 
     // Lbl_X_DblClick / Lbl_Y_DblClick for item 1 to 50. Runs the dialog modally; true when a value
     // was accepted and written to the table and its cell, so the caller redraws the graph.
-    bool edit(int item, PointTable &table, PointTableView &view, Prompter &prompter, Beeper &beeper,
+    bool edit(int item, PointTableModel &points, PointTableView &view, Prompter &prompter, Beeper &beeper,
               QWidget *parent = nullptr);
 
     // Sets the limits and the dialog's current-value and range texts.

@@ -89,6 +89,15 @@ QString PointTableView::cellText(int item) const { return cellOf(item)->text(); 
 
 void PointTableView::setCellText(int item, const QString &text) { cellOf(item)->setText(text); }
 
+void PointTableView::showModel(const PointTableModel &points)
+{
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
+        ValueCell *cell = cellOf(item);
+        cell->setText(points.table().FormatPointValue(item));
+        cell->setMarked(points.isUnconfirmed(item));
+    }
+}
+
 void PointTableView::SelectDispItem(const PointTable &table)
 {
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)

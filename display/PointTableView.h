@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
 
 #include <QGroupBox>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
 
     // Refresh all 50 cells from the table, X1..X25 then Y1..Y25.
     void SelectDispItem(const PointTable &table);
+    // The same from the model, with the marks of values not read in the last upload.
+    void showModel(const PointTableModel &points);
 
     QStringList xTexts() const;
     QStringList yTexts() const;

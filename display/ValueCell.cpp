@@ -14,6 +14,18 @@ ValueCell::ValueCell(QWidget *parent)
     setPalette(p);
 }
 
+QColor ValueCell::markColor() { return QColor(0xff, 0xc8, 0x5a); }
+
+void ValueCell::setMarked(bool marked)
+{
+    if (m_marked == marked)
+        return;
+    m_marked = marked;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, marked ? markColor() : QColor(Qt::white));
+    setPalette(p);
+}
+
 void ValueCell::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)

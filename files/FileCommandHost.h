@@ -2,14 +2,14 @@
 
 #include <QString>
 
-class PointTable;
+class PointTableModel;
 
 // What the save and load commands need from the main window.
 class FileCommandHost {
 public:
     virtual ~FileCommandHost() = default;
 
-    virtual PointTable &pointTable() = 0;
+    virtual PointTableModel &points() = 0;
     // The program's own folder; the data folder "Setdata" lies in it.
     virtual QString programFolder() const = 0;
 

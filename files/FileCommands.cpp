@@ -1,6 +1,7 @@
 #include "files/FileCommands.h"
 
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
 #include "files/FileCommandHost.h"
 #include "platform/FileDialogs.h"
 #include "platform/Beeper.h"
@@ -57,7 +58,7 @@ void FileCommands::mnuSave_Click()
 
     m_host.showProgressBar2(kProgressMaximum);
     const DataFile::WriteResult result = DataFile::write(
-        path, m_host.pointTable(), [this](int written) { m_host.setProgressBar2(written); });
+        path, m_host.points().table(), [this](int written) { m_host.setProgressBar2(written); });
     m_host.hideProgressBar2();
     if (!result.ok()) {
         // The old file is still whole; the operator has to know the new one is not there.
@@ -99,9 +100,7 @@ void FileCommands::mnuLoad_Click()
     }
 
     m_host.setLabel6(QFileInfo(path).fileName());
-    PointTable &table = m_host.pointTable();
-    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
-        table.setValue(item, result.table.value(item));
+    m_host.points().load(result.table);
     m_host.showProgressBar2(kProgressMaximum);
     m_host.Read_data3();
     m_host.Lineart();

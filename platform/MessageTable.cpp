@@ -62,6 +62,15 @@ const MessageEntry kMessageTable[] = {
     {559, "Check the input value.", "入力値を確認してください。"},
     // The console's own additions.
     {900, "The help file could not be found:", "ヘルプファイルが見つかりません:"},
+    {901, "%1 of 50 values were read from LNZP.", "LNZP から 50 個中 %1 個の設定値を読み取りました。"},
+    {902, "%1 of 50 values were written to LNZP.", "LNZP へ 50 個中 %1 個の設定値を書き込みました。"},
+    {903, "Not read:", "読み取れなかった設定値:"},
+    {904, "Not written:", "書き込めなかった設定値:"},
+    {905, "no reply", "応答なし"},
+    {906, "refused by the converter (code %1)", "変換器が受け付けませんでした (コード %1)"},
+    {907, "reply without a value", "値のない応答"},
+    {908, "communication port lost", "通信ポートが失われました"},
+    {909, "not sent", "未送信"},
     {910, "The file could not be saved. An existing file of that name is left unchanged.",
      "ファイルを保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
     {911, "The file could not be read. The data on this display is unchanged.",
@@ -72,6 +81,10 @@ const MessageEntry kMessageTable[] = {
     {915, "Value %1 is outside the range -32768 to 32767: %2",
      "%1番目の値が -32768～32767 の範囲外です: %2"},
     {916, "Value %1 is not a whole number: %2", "%1番目の値が整数ではありません: %2"},
+    {917, "The transfer was cancelled.", "転送を中止しました。"},
+    {918, "Values not read keep their previous value and are marked in colour in the table.",
+     "読み取れなかった設定値は前の値のままで、表の中で色を付けて示しています。"},
+    {919, "%1 to %2", "%1～%2"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

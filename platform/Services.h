@@ -1,14 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 
 class Prompter;
 class Beeper;
 class SettingsStore;
 class FileDialogs;
 class PrinterSystem;
-class CommObject;
 
 // What the console needs from the world outside its windows. Production fills it with the Qt
 // implementations, tests with recording fakes. The pointers are not owned.
@@ -18,6 +15,4 @@ struct Services {
     SettingsStore *settings = nullptr;
     FileDialogs *fileDialogs = nullptr;
     PrinterSystem *printers = nullptr;
-    // A fresh communication object for each port bring-up.
-    std::function<std::unique_ptr<CommObject>()> makeComm;
 };

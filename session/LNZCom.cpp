@@ -2,107 +2,123 @@
 
 #include "wire/LinkFrame.h"
 
-#include <QEventLoop>
-
 Q_LOGGING_CATEGORY(lcSerial, "kurvix.serial", QtInfoMsg)
 
-LNZCom::LNZCom(PortResolver resolver)
-    : m_resolver(std::move(resolver))
+LNZCom::LNZCom(PortResolver resolver, QObject *parent)
+    : CommObject(parent),
+      m_resolver(std::move(resolver))
 {
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_replyTimer, &QTimer::timeout, &m_replyTimer, [this] { onReplyTimeout(); });
-    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { onReadyRead(); });
-    QObject::connect(&m_port, &QSerialPort::bytesWritten, &m_port,
-                     [this](qint64 bytes) { onBytesWritten(bytes); });
-    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
-                     [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_replyTimer, &QTimer::timeout, this, &LNZCom::onReplyTimeout);
+    connect(&m_settleTimer, &QTimer::timeout, this, &LNZCom::onSettled);
+    connect(&m_port, &QSerialPort::readyRead, this, &LNZCom::onReadyRead);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &LNZCom::onBytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &LNZCom::onPortError);
 }
 
 LNZCom::~LNZCom()
 {
-    *m_alive = false;
-    if (m_waitLoop)
-        m_waitLoop->quit();
-    if (m_settleLoop)
-        m_settleLoop->quit();
     m_replyTimer.stop();
+    m_settleTimer.stop();
     if (m_port.isOpen())
         m_port.close();
 }
 
-QString LNZCom::Transact(QString &stAdr, QString &Subadr, QString &Commod, QString &CommNo,
-                         QString &Commdata, qint16 &retn)
+void LNZCom::Transact(const LinkCommand &command)
 {
-    Q_UNUSED(retn);  // nothing on the line carries it
-    if (m_waitLoop || m_settleLoop) {
+    if (m_phase != Phase::Idle) {
         qCDebug(lcSerial) << "refused: another exchange is waiting for its reply";
-        return {};
+        // Answers this caller without ending the exchange in flight.
+        QTimer::singleShot(0, this, [this] { Q_EMIT replied(LinkReply::failed(LinkReply::Failure::Busy)); });
+        return;
     }
+    m_command = command;
+    m_phase = Phase::Waiting;
     if (!m_port.isOpen()) {
         qCDebug(lcSerial) << "refused: port not open";
-        return {};
+        answerLater(LinkReply::Failure::NotOpen);
+        return;
     }
-    const QByteArray request = LinkFrame::encodeRequest(stAdr, Subadr, Commod, CommNo, Commdata);
-    if (request.isEmpty()) {
-        qCDebug(lcSerial).noquote() << "refused: request fields not of their form:" << stAdr
-                                    << Subadr << Commod << CommNo << Commdata;
-        return {};
+    m_request = command.encode();
+    if (m_request.isEmpty()) {
+        qCDebug(lcSerial) << "refused: request fields not of their form";
+        answerLater(LinkReply::Failure::Unsendable);
+        return;
     }
-    m_expectData = Commod == QLatin1String(" ") || Commod == QLatin1String("a");
+    if (!m_settle.hasExpired()) {
+        // A converter that answered too late may still be answering; its reply could pass for
+        // this request's. The line gets the rest of one reply time to fall quiet first.
+        m_phase = Phase::Settling;
+        m_settleTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_settle.remainingTimeAsDuration()));
+        return;
+    }
+    send();
+}
+
+void LNZCom::onSettled()
+{
+    if (m_phase != Phase::Settling)
+        return;
+    qCDebug(lcSerial) << "waited for a late reply to pass";
+    m_settle = QDeadlineTimer(0);
+    discardInput();
+    m_assembler.reset();
+    m_phase = Phase::Waiting;
+    if (!m_port.isOpen()) {
+        finish(LinkReply::failed(LinkReply::Failure::PortLost));
+        return;
+    }
+    send();
+}
+
+void LNZCom::send()
+{
     // A finished reply belongs to the exchange before; only a partial one is left to PrepareSecond.
     if (m_assembler.state() != ReplyAssembler::State::Incomplete)
         m_assembler.reset();
-
-    QEventLoop loop;
-    m_waitLoop = &loop;
-    m_outcome = Outcome::Waiting;
-    m_unwritten = request.size();
+    m_unwritten = m_request.size();
     m_sentAtMs = -1;
     m_clock.start();
-    qCDebug(lcSerial).noquote() << "TX" << LinkFrame::hex(request);
-    if (m_port.write(request) != request.size()) {
-        m_waitLoop = nullptr;
+    qCDebug(lcSerial).noquote() << "TX" << LinkFrame::hex(m_request);
+    if (m_port.write(m_request) != m_request.size()) {
         qCDebug(lcSerial).noquote() << "write failed:" << m_port.errorString();
-        return {};
+        answerLater(LinkReply::Failure::PortLost);
+        return;
     }
     m_replyTimer.start(kWriteAllowance + m_replyTime);
     // Out now, not after whatever the event loop would run before the write notifier.
     m_port.flush();
-
-    const std::shared_ptr<bool> alive = m_alive;
-    if (m_outcome == Outcome::Waiting)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!*alive)
-        return {};
-    m_waitLoop = nullptr;
-    m_replyTimer.stop();
-
-    if (m_outcome == Outcome::Replied) {
-        qCDebug(lcSerial).noquote()
-            << "RX" << LinkFrame::hex(m_assembler.frame()) << "ok," << traceTiming();
-        return m_assembler.reply();
-    }
-    if (m_outcome == Outcome::BadReply)
-        qCDebug(lcSerial).noquote()
-            << "RX" << LinkFrame::hex(m_assembler.frame()) << "bad BCC," << traceTiming();
-    else
-        qCDebug(lcSerial).noquote()
-            << "no reply:" << outcomeName(m_outcome) << "after" << traceTiming();
-    if (m_outcome == Outcome::TimedOut)
-        m_settle = QDeadlineTimer(m_replyTime);
-    // A request still stuck in the output must not reach the converter after we gave up on it.
-    if (m_sentAtMs < 0 && m_port.isOpen())
-        m_port.clear(QSerialPort::Output);
-    return {};
 }
 
-void LNZCom::PrepareFirst()
+void LNZCom::answerLater(LinkReply::Failure why)
 {
-    // Inside another exchange's wait the input holds that exchange's reply: leave it alone.
-    if (m_waitLoop || m_settleLoop || !m_port.isOpen())
-        return;
-    settleAfterTimeout();
+    m_replyTimer.stop();
+    m_settleTimer.stop();
+    QTimer::singleShot(0, this, [this, why] {
+        if (m_phase != Phase::Idle)
+            finish(LinkReply::failed(why));
+    });
+}
+
+void LNZCom::finish(const LinkReply &reply)
+{
+    m_phase = Phase::Idle;
+    m_replyTimer.stop();
+    m_settleTimer.stop();
+    if (reply.failure == LinkReply::Failure::TimedOut)
+        m_settle = QDeadlineTimer(m_replyTime);
+    if (reply.none() && reply.failure != LinkReply::Failure::NotOpen &&
+        reply.failure != LinkReply::Failure::Unsendable)
+        qCDebug(lcSerial).noquote() << "no reply:" << reply.describe() << "after" << traceTiming();
+    Q_EMIT replied(reply);
+}
+
+void LNZCom::discardInput()
+{
     if (!m_port.isOpen())
         return;
     const qint64 pending = m_port.bytesAvailable();
@@ -112,63 +128,45 @@ void LNZCom::PrepareFirst()
         qCDebug(lcSerial) << "discarded" << pending << "unread bytes";
 }
 
-void LNZCom::PrepareSecond()
+void LNZCom::PrepareFirst()
 {
-    if (m_waitLoop)
-        return;
-    m_assembler.reset();
+    // Inside an exchange the input holds that exchange's reply: leave it alone.
+    if (m_phase == Phase::Idle)
+        discardInput();
 }
 
-// A converter that answered too late may still be answering. Its reply could arrive during the
-// next exchange and, for two reads in a row, would pass for the next item's value; so the line is
-// given one more reply time to fall quiet, and whatever came is thrown away.
-void LNZCom::settleAfterTimeout()
+void LNZCom::PrepareSecond()
 {
-    if (m_settle.hasExpired())
-        return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_settle.remainingTimeAsDuration()));
-    m_settleLoop = &loop;
-    const std::shared_ptr<bool> alive = m_alive;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!*alive)
-        return;
-    m_settleLoop = nullptr;
-    m_settle = QDeadlineTimer(0);
-    qCDebug(lcSerial) << "waited for a late reply to pass";
+    if (m_phase == Phase::Idle)
+        m_assembler.reset();
 }
 
 void LNZCom::ClosePort()
 {
-    if (m_settleLoop)
-        m_settleLoop->quit();
     if (m_port.isOpen()) {
         m_port.close();
         qCDebug(lcSerial).noquote() << "closed" << m_port.portName();
     }
-    if (m_waitLoop)
-        endWait(Outcome::Closed);
+    if (m_phase != Phase::Idle)
+        answerLater(LinkReply::Failure::PortLost);
 }
 
-void LNZCom::setTimingValue(int milliseconds)
+void LNZCom::setTimingValue(std::chrono::milliseconds replyTime)
 {
-    m_replyTime = std::chrono::milliseconds(qMax(0, milliseconds));
+    m_replyTime = std::max(replyTime, std::chrono::milliseconds(0));
 }
 
 bool LNZCom::OpenPort()
 {
     if (m_port.isOpen())
         return true;
-    const QString device = m_resolver ? m_resolver(m_portName) : m_portName;
-    if (device.isEmpty()) {
+    m_device = m_resolver ? m_resolver(m_portName) : m_portName;
+    if (m_device.isEmpty()) {
+        m_portError = QStringLiteral("no device for the port");
         qCDebug(lcSerial).noquote() << "no device for port" << m_portName;
         return false;
     }
-    m_port.setPortName(device);
+    m_port.setPortName(m_device);
     m_port.setBaudRate(kBaudRate);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
@@ -177,7 +175,7 @@ bool LNZCom::OpenPort()
 
     m_opening = true;
     const bool opened = m_port.open(QIODevice::ReadWrite);
-    const QString why = m_port.errorString();
+    m_portError = opened ? QString() : m_port.errorString();
     // A port that cannot drive modem lines (pseudo-terminal, some adapters) is still usable.
     if (opened && m_raiseModemLines) {
         if (!m_port.setDataTerminalReady(true) || !m_port.setRequestToSend(true))
@@ -187,29 +185,25 @@ bool LNZCom::OpenPort()
     m_opening = false;
 
     if (opened)
-        qCDebug(lcSerial).noquote() << "opened" << m_portName << "as" << device;
+        qCDebug(lcSerial).noquote() << "opened" << m_portName << "as" << m_device;
     else
-        qCDebug(lcSerial).noquote() << "cannot open" << m_portName << "as" << device << ":" << why;
+        qCDebug(lcSerial).noquote() << "cannot open" << m_portName << "as" << m_device << ":"
+                                    << m_portError;
     return opened;
 }
 
 void LNZCom::setPortName(const QString &portName) { m_portName = portName; }
 
-QString LNZCom::ReplyField(QString &reply, int position)
-{
-    return LinkFrame::replyField(reply, position);
-}
-
 void LNZCom::setOpenOption(bool raiseModemLines) { m_raiseModemLines = raiseModemLines; }
 
 void LNZCom::onReadyRead()
 {
-    // Outside an exchange the bytes stay in the port for PrepareFirst to discard.
-    if (!m_waitLoop)
+    // Outside an exchange the bytes stay in the port for the next exchange to discard.
+    if (m_phase != Phase::Waiting)
         return;
     ReplyAssembler::State state = m_assembler.feed(m_port.readAll());
-    // A late reply to an earlier request can arrive after PrepareFirst; when its shape cannot
-    // answer this request (data on a write, none on a read) it is not taken for the answer.
+    // A late reply to an earlier request can still arrive; when its shape cannot answer this
+    // request (data on a write, none on a read) it is not taken for the answer.
     while (state == ReplyAssembler::State::Complete && !answersRequest(m_assembler.reply())) {
         qCDebug(lcSerial).noquote() << "RX" << LinkFrame::hex(m_assembler.frame())
                                     << "dropped: not a reply to this request";
@@ -217,10 +211,14 @@ void LNZCom::onReadyRead()
     }
     switch (state) {
     case ReplyAssembler::State::Complete:
-        endWait(Outcome::Replied);
+        qCDebug(lcSerial).noquote()
+            << "RX" << LinkFrame::hex(m_assembler.frame()) << "ok," << traceTiming();
+        finish(LinkReply::decode(m_assembler.reply()));
         break;
     case ReplyAssembler::State::BadBcc:
-        endWait(Outcome::BadReply);
+        qCDebug(lcSerial).noquote()
+            << "RX" << LinkFrame::hex(m_assembler.frame()) << "bad BCC," << traceTiming();
+        finish(LinkReply::failed(LinkReply::Failure::BadBcc));
         break;
     case ReplyAssembler::State::Incomplete:
         break;
@@ -229,7 +227,7 @@ void LNZCom::onReadyRead()
 
 void LNZCom::onBytesWritten(qint64 bytes)
 {
-    if (!m_waitLoop || m_sentAtMs >= 0)
+    if (m_phase != Phase::Waiting || m_sentAtMs >= 0)
         return;
     m_unwritten -= bytes;
     if (m_unwritten <= 0) {
@@ -240,8 +238,12 @@ void LNZCom::onBytesWritten(qint64 bytes)
 
 void LNZCom::onReplyTimeout()
 {
-    if (m_waitLoop)
-        endWait(Outcome::TimedOut);
+    if (m_phase != Phase::Waiting)
+        return;
+    // A request still stuck in the output must not reach the converter after we gave up on it.
+    if (m_sentAtMs < 0 && m_port.isOpen())
+        m_port.clear(QSerialPort::Output);
+    finish(LinkReply::failed(LinkReply::Failure::TimedOut));
 }
 
 void LNZCom::onPortError(QSerialPort::SerialPortError error)
@@ -252,22 +254,12 @@ void LNZCom::onPortError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
-    if (m_settleLoop)
-        m_settleLoop->quit();
+    m_portError = m_port.errorString();
     // The device is gone or broken: closing lets the next OpenPort find out afresh.
     if (m_port.isOpen())
         m_port.close();
-    if (m_waitLoop)
-        endWait(Outcome::PortFailed);
-}
-
-void LNZCom::endWait(Outcome outcome)
-{
-    if (m_outcome != Outcome::Waiting)
-        return;
-    m_outcome = outcome;
-    m_replyTimer.stop();
-    m_waitLoop->quit();
+    if (m_phase != Phase::Idle)
+        finish(LinkReply::failed(LinkReply::Failure::PortLost));
 }
 
 // Built only when tracing is on: qCDebug evaluates nothing otherwise.
@@ -282,29 +274,10 @@ QString LNZCom::traceTiming() const
     return text;
 }
 
-const char *LNZCom::outcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Waiting:
-        return "waiting";
-    case Outcome::Replied:
-        return "replied";
-    case Outcome::BadReply:
-        return "bad BCC";
-    case Outcome::TimedOut:
-        return "time-out";
-    case Outcome::PortFailed:
-        return "port failed";
-    case Outcome::Closed:
-        return "port closed";
-    }
-    return "";
-}
-
 bool LNZCom::answersRequest(const QString &reply) const
 {
     if (reply.isEmpty() || reply.at(0) != QLatin1Char(LinkFrame::ACK))
         return true;
     const bool carriesData = reply.size() == 4 + LinkFrame::kDataLength;
-    return carriesData == m_expectData;
+    return carriesData == m_command.repliesWithData();
 }

@@ -11,42 +11,34 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
-
-class QEventLoop;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSerial)
 
-// The console's communication object: one request, one reply at a time over a serial port.
-//
-// Transact waits in a local event loop (user input held back until it returns), so repaints and
-// timers go on during an exchange. A Transact started while another one waits fails at once
-// without sending. ClosePort, a port error or destroying the object ends a wait at once; the
-// exchange then fails. Traffic is traced under the logging category "kurvix.serial" (debug).
+// The console's communication object: one request, one reply at a time over a serial port,
+// driven by the port's signals and single-shot timers. Traffic is traced under the logging
+// category "kurvix.serial" (debug).
 class LNZCom : public CommObject {
+    Q_OBJECT
 public:
     // Maps a port name ("COM1".."COM8") to the device to open.
     using PortResolver = std::function<QString(const QString &portName)>;
 
-    explicit LNZCom(PortResolver resolver = {});
+    explicit LNZCom(PortResolver resolver = {}, QObject *parent = nullptr);
     ~LNZCom() override;
-    LNZCom(const LNZCom &) = delete;
-    LNZCom &operator=(const LNZCom &) = delete;
 
-    QString Transact(QString &stAdr, QString &Subadr, QString &Commod, QString &CommNo,
-                     QString &Commdata, qint16 &retn) override;
+    void Transact(const LinkCommand &command) override;
     void PrepareFirst() override;
     void PrepareSecond() override;
     void ClosePort() override;
-    void setTimingValue(int milliseconds) override;
+    void setTimingValue(std::chrono::milliseconds replyTime) override;
     bool OpenPort() override;
     void setPortName(const QString &portName) override;
-    QString ReplyField(QString &reply, int position) override;
     void setOpenOption(bool raiseModemLines) override;
+    bool isBusy() const override { return m_phase != Phase::Idle; }
+    QString deviceName() const override { return m_device; }
+    QString portError() const override { return m_portError; }
 
     bool isOpen() const { return m_port.isOpen(); }
-    // True while a Transact waits for its reply.
-    bool isBusy() const { return m_waitLoop != nullptr || m_settleLoop != nullptr; }
     std::chrono::milliseconds timingValue() const { return m_replyTime; }
 
     static constexpr qint32 kBaudRate = 9600;
@@ -56,39 +48,38 @@ public:
     static constexpr std::chrono::milliseconds kWriteAllowance{1000};
 
 private:
-    bool answersRequest(const QString &reply) const;
-    void settleAfterTimeout();
-    enum class Outcome { Waiting, Replied, BadReply, TimedOut, PortFailed, Closed };
+    enum class Phase { Idle, Settling, Waiting };
 
+    void send();
+    void finish(const LinkReply &reply);
+    void answerLater(LinkReply::Failure why);
+    void discardInput();
+    bool answersRequest(const QString &reply) const;
     void onReadyRead();
     void onBytesWritten(qint64 bytes);
     void onReplyTimeout();
+    void onSettled();
     void onPortError(QSerialPort::SerialPortError error);
-    void endWait(Outcome outcome);
-    static const char *outcomeName(Outcome outcome);
     QString traceTiming() const;
 
     QSerialPort m_port;
     QTimer m_replyTimer;
+    QTimer m_settleTimer;
     ReplyAssembler m_assembler;
     PortResolver m_resolver;
     QString m_portName;
+    QString m_device;
+    QString m_portError;
     std::chrono::milliseconds m_replyTime = kDefaultReplyTime;
     bool m_raiseModemLines = false;
-    // The request awaiting its reply is a read or model query, whose ACK carries data.
-    bool m_expectData = false;
     bool m_opening = false;
 
-    // State of the exchange in progress.
-    QEventLoop *m_waitLoop = nullptr;
-    QEventLoop *m_settleLoop = nullptr;
+    Phase m_phase = Phase::Idle;
+    LinkCommand m_command;
+    QByteArray m_request;
     // Until then a reply to a timed-out request may still come.
     QDeadlineTimer m_settle{0};
-    Outcome m_outcome = Outcome::Waiting;
     qint64 m_unwritten = 0;
     QElapsedTimer m_clock;
     qint64 m_sentAtMs = -1;
-    // Cleared by the destructor, so a Transact whose object went away during its wait returns
-    // without touching it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/PointTable.h"
+
+#include <QObject>
+#include <array>
+#include <optional>
+
+// The console's point table as its views see it: the 50 values, which of them did not come
+// from the converter in the last upload, and a signal whenever either changes.
+class PointTableModel : public QObject {
+    Q_OBJECT
+public:
+    using UploadValues = std::array<std::optional<qint16>, PointTable::kSize>;
+
+    using QObject::QObject;
+
+    const PointTable &table() const { return m_table; }
+    qint16 value(int item) const { return m_table.value(item); }
+
+    // One value typed by the operator; the item is no longer marked.
+    void setValue(int item, qint16 value);
+    // The whole table from a file, or zeroed: no item is marked.
+    void load(const PointTable &table);
+    // What an upload read: those items take their values and lose their mark; every other item
+    // keeps its value and is marked, as it did not come from the converter.
+    void applyUpload(const UploadValues &values);
+
+    // True when the item's value did not come from the converter in the last upload and was
+    // not read, loaded or typed since.
+    bool isUnconfirmed(int item) const { return m_unconfirmed.at(std::size_t(item)); }
+    int unconfirmedCount() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    PointTable m_table;
+    std::array<bool, PointTable::kSize> m_unconfirmed{};
+};

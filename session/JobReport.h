@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/PointTable.h"
+
+#include <QChar>
+#include <QList>
+#include <QMetaType>
+#include <array>
+#include <chrono>
+
+// What a bulk job did with each of the 50 items and how it ended, for the operator's report
+// and for the machine record.
+struct JobReport {
+    enum class Job { Upload, Download };
+    enum class End {
+        Completed,        // every item was tried
+        KeysAtProbe,      // the key-operation probe was refused: nothing written
+        KeysDuringWrite,  // a write was refused for key operation: the job stopped there
+        Cancelled,        // the operator stopped it
+        WrongModel,       // the identification check read another model
+        NoConnection,     // the port did not open or the converter did not answer
+        Ended,            // the program ended during the job
+    };
+    enum class Item {
+        NotAttempted,
+        Done,      // read and stored, or written and acknowledged
+        NoReply,   // no, cut or bad reply within the reply time
+        Refused,   // NAK, with its code
+        BadData,   // accepted, but without a value
+        PortLost,  // the port failed or closed
+    };
+
+    Job job = Job::Upload;
+    End end = End::Completed;
+    std::array<Item, PointTable::kSize> items{};
+    std::array<QChar, PointTable::kSize> codes{};
+    std::chrono::milliseconds duration{0};
+
+    int doneCount() const
+    {
+        int count = 0;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            count += items.at(std::size_t(k)) == Item::Done ? 1 : 0;
+        return count;
+    }
+    QList<int> notDone() const
+    {
+        QList<int> list;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            if (items.at(std::size_t(k)) != Item::Done)
+                list << k;
+        return list;
+    }
+    bool fullySucceeded() const { return end == End::Completed && notDone().isEmpty(); }
+    // The job got as far as its items (not stopped by the checks before it).
+    bool reachedItems() const
+    {
+        return end != End::WrongModel && end != End::NoConnection && end != End::KeysAtProbe;
+    }
+};
+
+Q_DECLARE_METATYPE(JobReport)
