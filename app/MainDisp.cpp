@@ -421,6 +421,9 @@ void MainDisp::onJobFinished(const JobReport &report)
 
 void MainDisp::onActivityChanged()
 {
+    // The start-up check locks the commands like every other talk with the converter.
+    if (m_session->activity() == ConverterSession::Activity::ConnectionCheck)
+        setCommandSetEnabled(false);
     m_cmdCancel->setEnabled(m_session->busy());
 }
 

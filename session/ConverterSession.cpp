@@ -336,8 +336,7 @@ void ConverterSession::sendItem()
 JobReport::Item ConverterSession::itemOutcome(const LinkReply &reply)
 {
     if (reply.accepted())
-        return reply.value || reply.field.isEmpty() ? JobReport::Item::Done
-                                                    : JobReport::Item::BadData;
+        return JobReport::Item::Done;
     if (reply.refused())
         return JobReport::Item::Refused;
     if (reply.failure == LinkReply::Failure::PortLost ||
@@ -350,8 +349,9 @@ void ConverterSession::onItemReply(const LinkReply &reply)
 {
     const int k = m_item;
     JobReport::Item outcome = itemOutcome(reply);
-    if (m_upload && reply.accepted() && !reply.value)
-        outcome = JobReport::Item::BadData;  // a read must carry a value
+    // A read must carry a value; a write is done once accepted.
+    if (reply.accepted())
+        outcome = m_upload && !reply.value ? JobReport::Item::BadData : JobReport::Item::Done;
     m_report.items.at(std::size_t(k)) = outcome;
     m_report.codes.at(std::size_t(k)) = reply.code;
 
@@ -438,6 +438,7 @@ void ConverterSession::shutdown()
     m_timer1Running = false;
     m_shortWait.stop();
     m_next = nullptr;
+    m_seqState = NoJob;
     if (m_com)
         m_com->ClosePort();
     m_activity = Activity::Idle;

@@ -1,6 +1,6 @@
 // The whole road of the bulk commands through the main window, against a scripted converter:
 // every outcome of the checks and jobs, the exact requests in order, and what the window shows.
-#include "session/ConverterLink.h"
+#include "session/ConverterSession.h"
 #include "wire/LinkFrame.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
@@ -67,6 +67,7 @@ private:
     MemorySettingsStore m_settings;
     ScriptedComm::Log m_log;
     Services m_services;
+    ConverterSession::CommFactory m_makeComm;
     QString m_port = QStringLiteral("COM1");
     int m_writes = 0;
 };
@@ -84,8 +85,8 @@ void tst_bulk_scripted::init()
     m_services.prompter = &m_prompter;
     m_services.beeper = &m_beeper;
     m_services.settings = &m_settings;
-    m_services.makeComm = [this] {
-        auto comm = std::make_unique<ScriptedComm>(m_log);
+    m_makeComm = [this]() -> CommObject * {
+        auto *comm = new ScriptedComm(m_log);
         comm->portOpens = m_conv.portOpens;
         comm->answer = [this](const ScriptedComm::Request &r) { return answer(r); };
         return comm;
@@ -142,9 +143,10 @@ QStringList tst_bulk_scripted::pointRequests() const
 
 std::unique_ptr<MainDisp> tst_bulk_scripted::startWindow()
 {
-    auto w = std::make_unique<MainDisp>(m_services, m_port, QDir::tempPath());
+    auto w = std::make_unique<MainDisp>(m_services, m_makeComm, m_port, QDir::tempPath());
     w->show();
-    w->link().communicate();
+    w->session().communicate();
+    runUntilIdle(*w);
     m_log.requests.clear();
     m_log.operations.clear();
     return w;
@@ -152,7 +154,7 @@ std::unique_ptr<MainDisp> tst_bulk_scripted::startWindow()
 
 void tst_bulk_scripted::runUntilIdle(MainDisp &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(w.link().SeqState() == ConverterLink::NoJob && !w.link().jobRunning(),
+    QTRY_VERIFY_WITH_TIMEOUT(w.session().SeqState() == ConverterSession::NoJob && !w.session().busy(),
                              10000);
 }
 
@@ -173,18 +175,23 @@ void tst_bulk_scripted::startUp()
     QFETCH(bool, online);
     m_conv.portOpens = portOpens;
     m_conv.checkAnswered = answered;
-    auto w = std::make_unique<MainDisp>(m_services, m_port, QDir::tempPath());
+    auto w = std::make_unique<MainDisp>(m_services, m_makeComm, m_port, QDir::tempPath());
     w->show();
-    w->pointTable().setValue(7, 123);
-    w->link().communicate();
-    QCOMPARE(w->link().OnlineFlag(), online);
-    QCOMPARE(w->link().LinkActive(), online);
-    // The check reads item 0050 with retn 2, and only when the port opened.
+    w->points().setValue(7, 123);
+    w->session().communicate();
+    // Nothing waits: the check goes on in the event loop, with the commands locked.
+    if (portOpens) {
+        QVERIFY(w->session().busy());
+        QVERIFY(!w->Cmd_UpDown(0)->isEnabled());
+    }
+    runUntilIdle(*w);
+    QCOMPARE(w->session().OnlineFlag(), online);
+    QCOMPARE(w->session().LinkActive(), online);
+    // The check reads item 0050, and only when the port opened.
     QCOMPARE(m_log.requests.size(), portOpens ? 1 : 0);
     if (portOpens) {
         QCOMPARE(m_log.requests[0].commod, QString(" "));
         QCOMPARE(m_log.requests[0].commNo, QString("0050"));
-        QCOMPARE(m_log.requests[0].retn, qint16(2));
     }
     QVERIFY(m_log.operations.contains("TimingValue=200"));
     QCOMPARE(m_log.operations.last() == "ClosePort", !online);
@@ -200,7 +207,7 @@ void tst_bulk_scripted::startUp()
 void tst_bulk_scripted::uploadReadsAllValues()
 {
     for (int k = 1; k <= 50; ++k)
-        m_conv.points.insert(ConverterLink::makeCommNoTable()[std::size_t(k)],
+        m_conv.points.insert(ConverterSession::makeCommNoTable()[std::size_t(k)],
                              qint16(20 * k - 120));
     m_conv.points.insert("1001", -100);
     m_conv.points.insert("1101", 1100);
@@ -212,8 +219,8 @@ void tst_bulk_scripted::uploadReadsAllValues()
              QString("Do you want to upload the LNZP data on to the Main display?"));
     QCOMPARE(m_beeper.count, 1);  // upload beeps after locking the commands
     QVERIFY(!w->Cmd_UpDown(0)->isEnabled());
-    QCOMPARE(w->link().SeqState(), qint16(ConverterLink::ReadJob));
-    QVERIFY(w->link().Timer1().isActive());
+    QTRY_COMPARE(w->session().SeqState(), qint16(ConverterSession::ReadJob));
+    QVERIFY(w->session().Timer1Running());
     runUntilIdle(*w);
 
     // Enabling write, model read, then the 50 reads in item order.
@@ -222,10 +229,8 @@ void tst_bulk_scripted::uploadReadsAllValues()
     QCOMPARE(m_log.requests[1].commod + m_log.requests[1].commNo, QString("a0030"));
     QStringList expected;
     for (int k = 1; k <= 50; ++k)
-        expected << QStringLiteral(" ") + ConverterLink::makeCommNoTable()[std::size_t(k)];
+        expected << QStringLiteral(" ") + ConverterSession::makeCommNoTable()[std::size_t(k)];
     QCOMPARE(pointRequests(), expected);
-    for (const auto &r : m_log.requests)
-        QCOMPARE(r.retn, qint16(3));
 
     QCOMPARE(w->pointTable().value(1), qint16(-100));
     QCOMPARE(w->Frame1()->cellText(1), QString("-10.0"));
@@ -235,9 +240,9 @@ void tst_bulk_scripted::uploadReadsAllValues()
     QCOMPARE(w->Frame1()->cellText(50), QString("88.0"));
     QCOMPARE(w->ProgressBar1()->value(), 50);
     QVERIFY(!w->Frame4()->isVisible());
-    QVERIFY(!w->link().Timer1().isActive());
-    QVERIFY(!w->link().LinkActive());
-    QVERIFY(w->link().OnlineFlag());
+    QVERIFY(!w->session().Timer1Running());
+    QVERIFY(!w->session().LinkActive());
+    QVERIFY(w->session().OnlineFlag());
     QCOMPARE(m_log.operations.last(), QString("ClosePort"));
     QVERIFY(w->Cmd_UpDown(0)->isEnabled() && w->Cmd_File(1)->isEnabled());
     QVERIFY(w->mnuSet()->menuAction()->isEnabled());
@@ -248,10 +253,10 @@ void tst_bulk_scripted::downloadWritesAllValues()
 {
     auto w = startWindow();
     for (int k = 1; k <= 50; ++k)
-        w->pointTable().setValue(k, qint16(k * 10));
-    w->pointTable().setValue(1, -100);
-    w->pointTable().setValue(2, 0);
-    w->pointTable().setValue(50, 1100);
+        w->points().setValue(k, qint16(k * 10));
+    w->points().setValue(1, -100);
+    w->points().setValue(2, 0);
+    w->points().setValue(50, 1100);
     m_prompter.queueAnswers({true});
     w->mnuDownload_Click();
     QCOMPARE(m_prompter.shown[0].text,
@@ -264,14 +269,14 @@ void tst_bulk_scripted::downloadWritesAllValues()
     QCOMPARE(reqs[2].commod + reqs[2].commNo + reqs[2].data, QString("P00700001"));
     QStringList expected;
     for (int k = 1; k <= 50; ++k)
-        expected << QStringLiteral("P") + ConverterLink::makeCommNoTable()[std::size_t(k)] +
+        expected << QStringLiteral("P") + ConverterSession::makeCommNoTable()[std::size_t(k)] +
                         hex(w->pointTable().value(k));
     QCOMPARE(pointRequests(), expected);
     QCOMPARE(expected[0], QString("P1001FF9C"));
     QCOMPARE(expected[1], QString("P10020000"));
     QCOMPARE(expected[49], QString("P1119044C"));
-    QVERIFY(!w->link().Timer1().isActive());
-    QVERIFY(!w->link().LinkActive());
+    QVERIFY(!w->session().Timer1Running());
+    QVERIFY(!w->session().LinkActive());
     QCOMPARE(m_log.operations.last(), QString("ClosePort"));
     QVERIFY(!w->Frame4()->isVisible());
     QVERIFY(w->Cmd_UpDown(1)->isEnabled());
@@ -287,6 +292,7 @@ void tst_bulk_scripted::outcomes_data()
     QTest::addColumn<int>("itemRequests");
     QTest::addColumn<QString>("message");  // shown after the question, empty for none
     QTest::addColumn<bool>("commErrorShown");
+    QTest::addColumn<QString>("missing");  // items the job report names, empty: no report
 
     const QString noAnswer = "Communication error\r\nCheck the communication setting again.";
     const QString wrongModel =
@@ -294,44 +300,47 @@ void tst_bulk_scripted::outcomes_data()
     for (bool upload : {true, false}) {
         const QString cmd = upload ? "upload: " : "download: ";
         QTest::newRow(qPrintable(cmd + "answered No"))
-            << upload << true << "" << false << 0 << "" << false;
+            << upload << true << "" << false << 0 << "" << false << "";
         QTest::newRow(qPrintable(cmd + "wrong model 0595"))
-            << upload << true << "model:0595" << true << 0 << wrongModel << false;
+            << upload << true << "model:0595" << true << 0 << wrongModel << false << "";
         QTest::newRow(qPrintable(cmd + "wrong model FFFF"))
-            << upload << true << "model:FFFF" << true << 0 << wrongModel << false;
+            << upload << true << "model:FFFF" << true << 0 << wrongModel << false << "";
         QTest::newRow(qPrintable(cmd + "silent converter"))
-            << upload << true << "silent" << true << 0 << noAnswer << false;
+            << upload << true << "silent" << true << 0 << noAnswer << false << "";
         QTest::newRow(qPrintable(cmd + "port missing"))
-            << upload << true << "noport" << true << 0 << noAnswer << false;
+            << upload << true << "noport" << true << 0 << noAnswer << false << "";
         QTest::newRow(qPrintable(cmd + "model refused"))
-            << upload << true << "model:nak" << true << 0 << noAnswer << false;
+            << upload << true << "model:nak" << true << 0 << noAnswer << false << "";
         QTest::newRow(qPrintable(cmd + "ESC after online start"))
-            << upload << true << "model:esc" << true << 50 << "" << false;
+            << upload << true << "model:esc" << true << 50 << "" << false << "";
         QTest::newRow(qPrintable(cmd + "ESC after offline start"))
-            << upload << false << "model:esc" << true << 0 << noAnswer << false;
+            << upload << false << "model:esc" << true << 0 << noAnswer << false << "";
         QTest::newRow(qPrintable(cmd + "enabling refused, model right"))
-            << upload << false << "enabling:nak" << true << 50 << "" << false;
+            << upload << false << "enabling:nak" << true << 50 << "" << false << "";
         QTest::newRow(qPrintable(cmd + "offline start, converter now there"))
-            << upload << false << "" << true << 50 << "" << false;
+            << upload << false << "" << true << 50 << "" << false << "";
         QTest::newRow(qPrintable(cmd + "item 1007 refused"))
-            << upload << true << "refuse:1007" << true << 50 << "" << false;
+            << upload << true << "refuse:1007" << true << 50 << "" << false << "X7";
         QTest::newRow(qPrintable(cmd + "model with a blank"))
-            << upload << true << "model: 594" << true << 0 << wrongModel << false;
+            << upload << true << "model: 594" << true << 0 << wrongModel << false << "";
         QTest::newRow(qPrintable(cmd + "model with a sign"))
-            << upload << true << "model:+594" << true << 0 << wrongModel << false;
+            << upload << true << "model:+594" << true << 0 << wrongModel << false << "";
         QTest::newRow(qPrintable(cmd + "item 1007 data with a blank"))
-            << upload << true << "garble:1007: 0FF" << true << 50 << "" << false;
+            << upload << true << "garble:1007: 0FF" << true << 50 << "" << false
+            << (upload ? "X7" : "");
         QTest::newRow(qPrintable(cmd + "item 1007 data with a sign"))
-            << upload << true << "garble:1007:+0FF" << true << 50 << "" << false;
+            << upload << true << "garble:1007:+0FF" << true << 50 << "" << false
+            << (upload ? "X7" : "");
         QTest::newRow(qPrintable(cmd + "item 1007 data 0x1F"))
-            << upload << true << "garble:1007:0x1F" << true << 50 << "" << false;
+            << upload << true << "garble:1007:0x1F" << true << 50 << "" << false
+            << (upload ? "X7" : "");
         QTest::newRow(qPrintable(cmd + "item 1007 dropped"))
-            << upload << true << "drop:1007" << true << 50 << "" << true;
+            << upload << true << "drop:1007" << true << 50 << "" << true << "X7";
     }
     QTest::newRow("download: probe refused with 4")
-        << false << true << "probe:4" << true << 50 << "" << false;
+        << false << true << "probe:4" << true << 50 << "" << false << "";
     QTest::newRow("download: probe unanswered")
-        << false << true << "probe:drop" << true << 50 << "" << true;
+        << false << true << "probe:drop" << true << 50 << "" << true << "";
 }
 
 void tst_bulk_scripted::outcomes()
@@ -343,13 +352,14 @@ void tst_bulk_scripted::outcomes()
     QFETCH(int, itemRequests);
     QFETCH(QString, message);
     QFETCH(bool, commErrorShown);
+    QFETCH(QString, missing);
 
     m_conv.checkAnswered = startOnline;
     for (int k = 1; k <= 50; ++k)
-        m_conv.points.insert(ConverterLink::makeCommNoTable()[std::size_t(k)], qint16(k));
+        m_conv.points.insert(ConverterSession::makeCommNoTable()[std::size_t(k)], qint16(k));
     auto w = startWindow();
     for (int k = 1; k <= 50; ++k)
-        w->pointTable().setValue(k, qint16(500 + k));
+        w->points().setValue(k, qint16(500 + k));
     w->SelectDispItem();
     m_conv.checkAnswered = true;
     const QString kind = fault.section(':', 0, 0);
@@ -387,10 +397,18 @@ void tst_bulk_scripted::outcomes()
         QVERIFY(m_log.requests.isEmpty());
         QCOMPARE(m_beeper.count, 1);
     }
-    QCOMPARE(m_prompter.shown.size(), message.isEmpty() ? 1 : 2);
+    QCOMPARE(m_prompter.shown.size(), 1 + (message.isEmpty() ? 0 : 1) + (missing.isEmpty() ? 0 : 1));
     if (!message.isEmpty()) {
         QCOMPARE(m_prompter.shown[1].text, message);
         QCOMPARE(m_prompter.shown[1].question, false);
+    }
+    // A job that left items undone says which, and only then.
+    if (!missing.isEmpty()) {
+        const QString report = m_prompter.shown.last().text;
+        QVERIFY2(report.contains(upload ? "49 of 50 values were read" : "49 of 50 values were written"),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("  %1: ").arg(missing)), qPrintable(report));
+        QVERIFY(!m_prompter.shown.last().question);
     }
     QCOMPARE(w->Text_readmsg2()->isVisible(), commErrorShown);
     // The command set comes back whatever happened.
@@ -398,15 +416,19 @@ void tst_bulk_scripted::outcomes()
     QVERIFY(w->Cmd_File(0)->isEnabled() && w->Cmd_File(1)->isEnabled());
     QVERIFY(w->mnuFile()->menuAction()->isEnabled() && w->mnuSet()->menuAction()->isEnabled());
     QVERIFY(!w->Frame4()->isVisible());
-    QVERIFY(!w->link().ModelMismatch());
+    QVERIFY(!w->session().ModelMismatch());
 
     // Only values the converter delivered change, and only by an upload.
     for (int k = 1; k <= 50; ++k) {
-        const QString commNo = ConverterLink::makeCommNoTable()[std::size_t(k)];
+        const QString commNo = ConverterSession::makeCommNoTable()[std::size_t(k)];
         const bool delivered = upload && itemRequests == 50 && commNo != m_conv.refuseItem &&
                                commNo != m_conv.dropItem && commNo != m_conv.garbleItem;
         QCOMPARE(w->pointTable().value(k), delivered ? qint16(k) : before.value(k));
         QCOMPARE(w->Frame1()->cellText(k), w->pointTable().FormatPointValue(k));
+        // After an upload that reached its items, what did not come from the converter shows.
+        const bool marked = upload && itemRequests == 50 && !delivered;
+        QCOMPARE(w->Frame1()->cellOf(k)->isMarked(), marked);
+        QCOMPARE(w->points().isUnconfirmed(k), marked);
     }
 }
 
@@ -419,19 +441,19 @@ void tst_bulk_scripted::keyOperationAtProbe()
     runUntilIdle(*w);
     QVERIFY(pointRequests().isEmpty());
     QVERIFY(w->Text_readmsg3()->isVisible());
-    QVERIFY(w->link().Timer3().isActive());
-    QCOMPARE(w->link().Timer3().interval(), 3000);
+    QVERIFY(w->Timer3().isActive());
+    QCOMPARE(w->Timer3().interval(), 3000);
     QCOMPARE(m_beeper.count, 1);
     // The port stays open and Timer1 keeps ticking with nothing to do.
-    QVERIFY(w->link().Timer1().isActive());
-    QVERIFY(w->link().LinkActive());
+    QVERIFY(w->session().Timer1Running());
+    QVERIFY(w->session().LinkActive());
     QVERIFY(m_log.operations.last() != "ClosePort");
     QVERIFY(w->Cmd_UpDown(1)->isEnabled());
     QVERIFY(w->statusPanel(0)->text().isEmpty());
     // The notice goes after its three seconds.
-    w->link().Timer3().setInterval(20);
+    w->Timer3().setInterval(20);
     QTRY_VERIFY(!w->Text_readmsg3()->isVisible());
-    QVERIFY(!w->link().Timer3().isActive());
+    QVERIFY(!w->Timer3().isActive());
 }
 
 void tst_bulk_scripted::keyOperationDuringDownload()
@@ -442,13 +464,18 @@ void tst_bulk_scripted::keyOperationDuringDownload()
     w->mnuDownload_Click();
     runUntilIdle(*w);
     QCOMPARE(pointRequests().size(), 10);
-    QCOMPARE(m_prompter.shown.size(), 2);
+    QCOMPARE(m_prompter.shown.size(), 3);
     QCOMPARE(m_prompter.shown[1].text,
              QString("It is impossible to download data during key operation."));
+    // Then what was and was not written: X1..X9 done, X10 refused, the rest never sent.
+    const QString report = m_prompter.shown[2].text;
+    QVERIFY2(report.contains("9 of 50 values were written to LNZP."), qPrintable(report));
+    QVERIFY2(report.contains("  X10: refused by the converter (code 5)"), qPrintable(report));
+    QVERIFY2(report.contains("  X11 to Y25: not sent"), qPrintable(report));
     QVERIFY(!w->Frame4()->isVisible());
     QVERIFY(w->Cmd_UpDown(1)->isEnabled());
-    QVERIFY(w->link().Timer1().isActive());
-    QVERIFY(w->link().LinkActive());
+    QVERIFY(w->session().Timer1Running());
+    QVERIFY(w->session().LinkActive());
 }
 
 void tst_bulk_scripted::bulkCommandWhileTimer1Runs()
@@ -458,7 +485,7 @@ void tst_bulk_scripted::bulkCommandWhileTimer1Runs()
     m_prompter.queueAnswers({true, true});
     w->mnuDownload_Click();
     runUntilIdle(*w);
-    QVERIFY(w->link().Timer1().isActive());
+    QVERIFY(w->session().Timer1Running());
     m_conv.probeRefusal = QChar();
     m_log.operations.clear();
     w->mnuDownload_Click();
@@ -466,7 +493,7 @@ void tst_bulk_scripted::bulkCommandWhileTimer1Runs()
     QCOMPARE(m_log.operations.count("OpenPort"), 2);
     runUntilIdle(*w);
     QCOMPARE(pointRequests().size(), 50);
-    QVERIFY(!w->link().Timer1().isActive());
+    QVERIFY(!w->session().Timer1Running());
 }
 
 void tst_bulk_scripted::tickDoesNotStartSecondJob()
@@ -492,7 +519,7 @@ void tst_bulk_scripted::closingDuringJobEndsIt()
     });
     runUntilIdle(*w);
     QVERIFY(pointRequests().size() < 50);
-    QVERIFY(!w->link().Timer1().isActive());
+    QVERIFY(!w->session().Timer1Running());
     QCOMPARE(m_log.operations.last(), QString("ClosePort"));
 }
 

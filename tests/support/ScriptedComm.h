@@ -4,17 +4,18 @@
 #include "wire/LinkFrame.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 // A communication object without a line: records every operation and answers each request
-// from a script. Replies are the texts Transact returns (no BCC).
+// from a script, on the next turn of the event loop. Replies are reply texts (no BCC); an empty
+// text is no reply.
 class ScriptedComm : public CommObject {
 public:
     struct Request {
-        QString commod;
+        QString commod;  // as sent: " ", "P", "a"
         QString commNo;
         QString data;
-        qint16 retn = 0;
     };
     struct Log {
         QStringList operations;
@@ -27,19 +28,26 @@ public:
     {
     }
 
-    // Reply for a request as sent (command kind already mapped: " ", "P", "a").
     std::function<QString(const Request &)> answer;
     bool portOpens = true;
 
-    QString Transact(QString &stAdr, QString &Subadr, QString &Commod, QString &CommNo,
-                     QString &Commdata, qint16 &retn) override
+    void Transact(const LinkCommand &command) override
     {
         m_log.operations << QStringLiteral("Transact");
-        if (!m_open || stAdr != QLatin1String(" ") || Subadr != QLatin1String(" "))
-            return {};
-        const Request r{Commod, CommNo, Commdata, retn};
-        m_log.requests << r;
-        return answer ? answer(r) : QString();
+        m_busy = true;
+        QString text;
+        LinkReply::Failure failure = LinkReply::Failure::NotOpen;
+        if (m_open) {
+            const Request r{QString(QLatin1Char(command.kindChar())), command.commNoText(),
+                            command.dataText()};
+            m_log.requests << r;
+            text = answer ? answer(r) : QString();
+            failure = LinkReply::Failure::TimedOut;
+        }
+        QTimer::singleShot(0, this, [this, text, failure] {
+            m_busy = false;
+            Q_EMIT replied(text.isEmpty() ? LinkReply::failed(failure) : LinkReply::decode(text));
+        });
     }
     void PrepareFirst() override { m_log.operations << QStringLiteral("PrepareFirst"); }
     void PrepareSecond() override { m_log.operations << QStringLiteral("PrepareSecond"); }
@@ -48,9 +56,9 @@ public:
         m_log.operations << QStringLiteral("ClosePort");
         m_open = false;
     }
-    void setTimingValue(int ms) override
+    void setTimingValue(std::chrono::milliseconds ms) override
     {
-        m_log.operations << QStringLiteral("TimingValue=%1").arg(ms);
+        m_log.operations << QStringLiteral("TimingValue=%1").arg(ms.count());
     }
     bool OpenPort() override
     {
@@ -65,14 +73,11 @@ public:
     {
         m_log.operations << QStringLiteral("PortName=") + name;
     }
-    QString ReplyField(QString &reply, int position) override
-    {
-        return LinkFrame::replyField(reply, position);
-    }
     void setOpenOption(bool raise) override
     {
         m_log.operations << QStringLiteral("OpenOption=%1").arg(raise);
     }
+    bool isBusy() const override { return m_busy; }
 
     static QString ack(const QString &data = QString())
     {
@@ -92,4 +97,5 @@ public:
 private:
     Log &m_log;
     bool m_open = false;
+    bool m_busy = false;
 };
