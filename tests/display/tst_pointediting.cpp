@@ -1,6 +1,7 @@
 #include "display/GraphGeometry.h"
 #include "display/PointEditing.h"
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"
@@ -45,7 +46,7 @@ private:
     // the script leaves open is cancelled, so a failing script cannot hang the test.
     Seen doubleClick(int item, const std::function<void(Setting_Disp &)> &script);
 
-    PointTable m_table;
+    PointTableModel m_model;
     FakePrompter m_prompter;
     FakeBeeper m_beeper;
     PointEditing m_editing;
@@ -55,17 +56,17 @@ private:
 
 void tst_pointediting::init()
 {
-    m_table = PointTable();
+    m_model.load(PointTable());
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
-        m_table.setValue(item, static_cast<qint16>(20 * item));
+        m_model.setValue(item, static_cast<qint16>(20 * item));
     m_prompter = FakePrompter();
     m_beeper = FakeBeeper();
     m_editing = PointEditing();
     m_redraws = 0;
     m_view = std::make_unique<PointTableView>();
-    m_view->SelectDispItem(m_table);
+    m_view->SelectDispItem(m_model.table());
     connect(m_view.get(), &PointTableView::cellDoubleClicked, m_view.get(), [this](int item) {
-        if (m_editing.edit(item, m_table, *m_view, m_prompter, m_beeper, m_view.get()))
+        if (m_editing.edit(item, m_model, *m_view, m_prompter, m_beeper, m_view.get()))
             ++m_redraws;  // where the main window runs Lineart
     });
     m_view->show();
@@ -113,7 +114,7 @@ void tst_pointediting::doubleClickEditsItem()
     QFETCH(QString, typed);
     QFETCH(int, value);
     QFETCH(QString, text);
-    const PointTable before = m_table;
+    const PointTable before = m_model.table();
     const QString oldText = m_view->cellText(item);
     const Seen seen = doubleClick(item, [&typed](Setting_Disp &dialog) {
         QTest::keyClicks(dialog.Disp_setdata(), typed);
@@ -129,22 +130,22 @@ void tst_pointediting::doubleClickEditsItem()
     QCOMPARE(m_editing.SelectedItem(), item);
     QCOMPARE(m_editing.EditUpperLimit(), 1100);
     QCOMPARE(m_editing.EditLowerLimit(), -100);
-    QCOMPARE(int(m_table.value(item)), value);
+    QCOMPARE(int(m_model.table().value(item)), value);
     QCOMPARE(m_view->cellText(item), text);
     QCOMPARE(m_redraws, 1);
     QCOMPARE(m_beeper.count, 1);
     // Exactly one entry changed.
     PointTable expected = before;
     expected.setValue(item, static_cast<qint16>(value));
-    QVERIFY(m_table == expected);
+    QVERIFY(m_model.table() == expected);
     for (int other = PointTable::kFirstItem; other <= PointTable::kLastItem; ++other)
         if (other != item)
-            QCOMPARE(m_view->cellText(other), m_table.FormatPointValue(other));
+            QCOMPARE(m_view->cellText(other), m_model.table().FormatPointValue(other));
 }
 
 void tst_pointediting::cancelChangesNothing()
 {
-    const PointTable before = m_table;
+    const PointTable before = m_model.table();
     const QStringList xBefore = m_view->xTexts();
     const QStringList yBefore = m_view->yTexts();
     const Seen seen = doubleClick(26, [](Setting_Disp &dialog) {
@@ -154,7 +155,7 @@ void tst_pointediting::cancelChangesNothing()
     QVERIFY(seen.found);
     QVERIFY(!seen.openAfterScript);
     QCOMPARE(m_editing.SelectedItem(), 26);
-    QVERIFY(m_table == before);
+    QVERIFY(m_model.table() == before);
     QCOMPARE(m_view->xTexts(), xBefore);
     QCOMPARE(m_view->yTexts(), yBefore);
     QCOMPARE(m_redraws, 0);
@@ -178,21 +179,21 @@ void tst_pointediting::rejectedValueKeepsDialogOpen()
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown.at(0).text, QStringLiteral("Out of the setting range."));
     QVERIFY(!seen.openAfterScript);
-    QCOMPARE(int(m_table.value(3)), 5);
+    QCOMPARE(int(m_model.table().value(3)), 5);
     QCOMPARE(m_view->cellText(3), QStringLiteral("0.5"));
     QCOMPARE(m_redraws, 1);
 }
 
 void tst_pointediting::escapeDoesNotClose()
 {
-    const PointTable before = m_table;
+    const PointTable before = m_model.table();
     const Seen seen = doubleClick(
         10, [](Setting_Disp &dialog) { QTest::keyClick(dialog.Disp_setdata(), Qt::Key_Escape); });
     QVERIFY(seen.found);
     QVERIFY(seen.openAfterScript);
     QCOMPARE(seen.field, QStringLiteral("0.0"));
     // The helper cancelled it afterwards.
-    QVERIFY(m_table == before);
+    QVERIFY(m_model.table() == before);
     QCOMPARE(m_redraws, 0);
 }
 
@@ -210,11 +211,11 @@ void tst_pointediting::emptyCellOpensWithEmptyValue()
             dialog->reject();
         }
     });
-    QVERIFY(!m_editing.edit(7, m_table, fresh, m_prompter, m_beeper, &fresh));
+    QVERIFY(!m_editing.edit(7, m_model, fresh, m_prompter, m_beeper, &fresh));
     QCOMPARE(nowData, QString());
     QCOMPARE(limitData, QStringLiteral("-10.0 to 110.0"));
-    QVERIFY(!m_editing.edit(0, m_table, fresh, m_prompter, m_beeper, &fresh));
-    QVERIFY(!m_editing.edit(51, m_table, fresh, m_prompter, m_beeper, &fresh));
+    QVERIFY(!m_editing.edit(0, m_model, fresh, m_prompter, m_beeper, &fresh));
+    QVERIFY(!m_editing.edit(51, m_model, fresh, m_prompter, m_beeper, &fresh));
 }
 
 void tst_pointediting::acceptedFallingXShortensTheGraph()

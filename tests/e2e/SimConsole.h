@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ConverterLink.h"
+#include "session/ConverterSession.h"
 #include "session/LNZCom.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
@@ -25,7 +25,6 @@ public:
         services.prompter = &prompter;
         services.beeper = &beeper;
         services.settings = &settings;
-        services.makeComm = [] { return std::make_unique<LNZCom>(); };
     }
 
     bool startSim(const QStringList &options)
@@ -39,9 +38,10 @@ public:
     // Load handling, window shown, connection check: what start-up does after the opening screen.
     MainDisp &startWindow()
     {
-        window = std::make_unique<MainDisp>(services, port, QDir::tempPath());
+        window = std::make_unique<MainDisp>(services, makeComm, port, QDir::tempPath());
         window->show();
-        window->link().communicate();
+        window->session().communicate();
+        waitIdle();
         return *window;
     }
 
@@ -61,7 +61,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (window->link().SeqState() == ConverterLink::NoJob && !window->link().jobRunning())
+            if (window->session().SeqState() == ConverterSession::NoJob && !window->session().busy())
                 return true;
             QTest::qWait(5);
         }
@@ -99,6 +99,7 @@ public:
     FakeBeeper beeper;
     MemorySettingsStore settings;
     Services services;
+    ConverterSession::CommFactory makeComm = []() -> CommObject * { return new LNZCom(); };
     QString port;
     std::unique_ptr<MainDisp> window;
 };

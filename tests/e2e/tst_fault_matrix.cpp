@@ -129,14 +129,14 @@ void tst_fault_matrix::matrix()
     SimConsole c;
     QVERIFY2(c.startSim(options), qPrintable(c.sim.errorString()));
     MainDisp &w = c.startWindow();
-    QCOMPARE(w.link().OnlineFlag(), onlineAfterStart);
+    QCOMPARE(w.session().OnlineFlag(), onlineAfterStart);
     QVERIFY(c.commandSetEnabled());
     for (int k = 1; k <= 50; ++k)
         QCOMPARE(w.pointTable().value(k), qint16(0));
 
     // Values the converter has never held, so an invented value cannot pass for a delivered one.
     for (int k = 1; k <= 50; ++k)
-        w.pointTable().setValue(k, qint16(-7000 - k));
+        w.points().setValue(k, qint16(-7000 - k));
     w.SelectDispItem();
     const PointTable before = w.pointTable();
     const auto initial = c.sim.dump();
@@ -145,7 +145,7 @@ void tst_fault_matrix::matrix()
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, &watch, [&] {
-            if (w.link().jobRunning() && w.ProgressBar1()->value() >= 2) {
+            if ((w.session().activity() == ConverterSession::Activity::Job) && w.ProgressBar1()->value() >= 2) {
                 watch.stop();
                 c.sim.setKeyOperation(true);
             }

@@ -20,7 +20,7 @@ const QString kProbe = QStringLiteral("  P00700001");
 const QString kNoAnswer =
     QStringLiteral("Communication error\r\nCheck the communication setting again.");
 
-LNZCom *lnz(MainDisp &w) { return static_cast<LNZCom *>(w.link().LNZCom()); }
+LNZCom *lnz(MainDisp &w) { return static_cast<LNZCom *>(w.session().LNZCom()); }
 
 // A characteristic with the extremes of the wire encoding at both ends.
 PointTable fileTable()
@@ -58,8 +58,8 @@ void tst_sim_road::startUpOnline()
     QVERIFY2(c.startSim({}), qPrintable(c.sim.errorString()));
     MainDisp &w = c.startWindow();
     QCOMPARE(c.receivedBodies(), QStringList{"   0050"});
-    QVERIFY(w.link().OnlineFlag());
-    QVERIFY(w.link().LinkActive());
+    QVERIFY(w.session().OnlineFlag());
+    QVERIFY(w.session().LinkActive());
     QVERIFY(lnz(w)->isOpen());
     QCOMPARE(w.Frame1()->cellText(1), QString("0.0"));
     QVERIFY(c.commandSetEnabled());
@@ -82,7 +82,7 @@ void tst_sim_road::startUpOffline()
         c.port = QDir::temp().filePath("no-such-serial-device");
     MainDisp &w = c.startWindow();
     QCOMPARE(c.receivedBodies().size(), portMissing ? 0 : 1);
-    QVERIFY(!w.link().OnlineFlag());
+    QVERIFY(!w.session().OnlineFlag());
     QVERIFY(!lnz(w)->isOpen());
     for (int k = 1; k <= 50; ++k)
         QCOMPARE(w.Frame1()->cellText(k), QString("0.0"));
@@ -102,7 +102,7 @@ void tst_sim_road::uploadAllValues()
 
     QStringList expected{"   0050", kEnabling, kModel};
     for (int k = 1; k <= 50; ++k)
-        expected << QStringLiteral("   ") + w.link().CommNoTable()[std::size_t(k)];
+        expected << QStringLiteral("   ") + w.session().CommNoTable()[std::size_t(k)];
     QCOMPARE(c.receivedBodies(), expected);
     QVERIFY(w.pointTable() == fileTable());
     QCOMPARE(w.Frame1()->cellText(1), QString("-10.0"));
@@ -111,8 +111,8 @@ void tst_sim_road::uploadAllValues()
     QCOMPARE(w.ProgressBar1()->value(), 50);
     QVERIFY(!w.Frame4()->isVisible());
     QVERIFY(!lnz(w)->isOpen());
-    QVERIFY(!w.link().Timer1().isActive());
-    QVERIFY(!w.link().LinkActive());
+    QVERIFY(!w.session().Timer1Running());
+    QVERIFY(!w.session().LinkActive());
     QVERIFY(c.commandSetEnabled());
     QCOMPARE(c.prompter.shown.size(), 1);
     QVERIFY(!w.Text_readmsg2()->isVisible());
@@ -124,7 +124,7 @@ void tst_sim_road::downloadAllValues()
     QVERIFY(c.startSim({}));
     MainDisp &w = c.startWindow();
     const PointTable table = fileTable();
-    w.pointTable() = table;
+    w.points().load(table);
     w.SelectDispItem();
     QVERIFY(c.runCommand(false));
 
@@ -132,7 +132,7 @@ void tst_sim_road::downloadAllValues()
     QCOMPARE(bodies.mid(0, 4), (QStringList{"   0050", kEnabling, kModel, kProbe}));
     QStringList writes;
     for (int k = 1; k <= 50; ++k)
-        writes << QStringLiteral("  P") + w.link().CommNoTable()[std::size_t(k)] +
+        writes << QStringLiteral("  P") + w.session().CommNoTable()[std::size_t(k)] +
                       LinkFrame::hexValue(table.value(k));
     QCOMPARE(bodies.mid(4), writes);
     QCOMPARE(writes.first(), QString("  P1001FF9C"));
@@ -142,8 +142,8 @@ void tst_sim_road::downloadAllValues()
     for (int k = 1; k <= 50; ++k)
         QCOMPARE(dump->values[std::size_t(k - 1)], table.value(k));
     QVERIFY(!lnz(w)->isOpen());
-    QVERIFY(!w.link().Timer1().isActive());
-    QVERIFY(!w.link().LinkActive());
+    QVERIFY(!w.session().Timer1Running());
+    QVERIFY(!w.session().LinkActive());
     QVERIFY(c.commandSetEnabled());
     QVERIFY(w.pointTable() == table);
 }
@@ -156,9 +156,9 @@ void tst_sim_road::probeRefusedForKeys()
     QVERIFY(c.runCommand(false));
     QCOMPARE(c.receivedBodies(), (QStringList{"   0050", kEnabling, kModel, kProbe}));
     QVERIFY(w.Text_readmsg3()->isVisible());
-    QVERIFY(w.link().Timer3().isActive());
+    QVERIFY(w.Timer3().isActive());
     QVERIFY(lnz(w)->isOpen());
-    QVERIFY(w.link().Timer1().isActive());
+    QVERIFY(w.session().Timer1Running());
     QVERIFY(c.commandSetEnabled());
     QCOMPARE(c.prompter.shown.size(), 1);  // the notice, not a message box
     QCOMPARE(c.beeper.count, 1);
@@ -196,7 +196,7 @@ void tst_sim_road::keysOperatedDuringDownload()
     QCOMPARE(c.prompter.shown[1].text,
              QString("It is impossible to download data during key operation."));
     QVERIFY(!w.Frame4()->isVisible());
-    QVERIFY(w.link().Timer1().isActive());
+    QVERIFY(w.session().Timer1Running());
     QVERIFY(lnz(w)->isOpen());
     QVERIFY(c.commandSetEnabled());
 }
@@ -249,7 +249,7 @@ void tst_sim_road::outcomes()
     QVERIFY(c.startSim(options));
     MainDisp &w = c.startWindow();
     for (int k = 1; k <= 50; ++k)
-        w.pointTable().setValue(k, qint16(900 + k));
+        w.points().setValue(k, qint16(900 + k));
     w.SelectDispItem();
     const PointTable before = w.pointTable();
     const int framesBefore = c.receivedBodies().size();
@@ -268,7 +268,7 @@ void tst_sim_road::outcomes()
     const auto dump = c.sim.dump();
     QVERIFY(dump);
     for (int k = 1; k <= 50; ++k) {
-        const QString commNo = w.link().CommNoTable()[std::size_t(k)];
+        const QString commNo = w.session().CommNoTable()[std::size_t(k)];
         const qint16 converter = dump->values[std::size_t(k - 1)];
         if (!upload || pointRequests == 0 || commNo == keptItem)
             QCOMPARE(w.pointTable().value(k), before.value(k));
@@ -285,12 +285,12 @@ void tst_sim_road::silentAfterOnlineStart()
     SimConsole c;
     QVERIFY(c.startSim({}));
     MainDisp &w = c.startWindow();
-    QVERIFY(w.link().OnlineFlag());
+    QVERIFY(w.session().OnlineFlag());
     QVERIFY(c.sim.setSilent(true));
     QVERIFY(c.runCommand(true));
     QCOMPARE(c.prompter.shown.size(), 2);
     QCOMPARE(c.prompter.shown[1].text, kNoAnswer);
-    QVERIFY(!w.link().OnlineFlag());
+    QVERIFY(!w.session().OnlineFlag());
     QVERIFY(c.pointBodies().isEmpty());
     QVERIFY(c.commandSetEnabled());
 }
@@ -303,10 +303,10 @@ void tst_sim_road::editDownloadUploadAgain()
     QVERIFY(c.runCommand(true));
     const PointTable converter = w.pointTable();
     // The operator changes Y5 (item 30), writes everything, and reads it back.
-    w.pointTable().setValue(30, 777);
+    w.points().setValue(30, 777);
     w.Frame1()->setCellText(30, "77.7");
     QVERIFY(c.runCommand(false));
-    w.pointTable().setValue(30, 0);
+    w.points().setValue(30, 0);
     w.SelectDispItem();
     QVERIFY(c.runCommand(true));
     QCOMPARE(w.pointTable().value(30), qint16(777));

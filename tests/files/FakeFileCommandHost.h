@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PointTable.h"
+#include "model/PointTableModel.h"
 #include "files/FileCommandHost.h"
 
 #include <QStringList>
@@ -8,7 +9,8 @@
 // Records what the file commands do to the main window, in order.
 class FakeFileCommandHost : public FileCommandHost {
 public:
-    PointTable &pointTable() override { return table; }
+    PointTableModel &points() override { return model; }
+    const PointTable &table() const { return model.table(); }
     QString programFolder() const override { return folder; }
     void setLabel6(const QString &fileTitle) override
     {
@@ -21,13 +23,23 @@ public:
     void Read_data3() override
     {
         // The cells show the table as it is at this moment.
-        shownTable = table;
+        shownTable = table();
         calls << QStringLiteral("Read_data3");
     }
     void Lineart() override { calls << QStringLiteral("Lineart"); }
     void focusSSTab1() override { calls << QStringLiteral("focus"); }
 
-    PointTable table;
+    // Back to a fresh host; the model is a QObject and stays the same object.
+    void reset()
+    {
+        model.load(PointTable());
+        shownTable = PointTable();
+        folder.clear();
+        label6.clear();
+        calls.clear();
+    }
+
+    PointTableModel model;
     PointTable shownTable;
     QString folder;
     QString label6;

@@ -79,7 +79,7 @@ void tst_filecommands::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Setdata")));
-    m_host = FakeFileCommandHost();
+    m_host.reset();
     m_host.folder = m_dir->path();
     m_prompter = FakePrompter();
     m_beeper = FakeBeeper();
@@ -100,7 +100,7 @@ void tst_filecommands::cleanup()
 
 void tst_filecommands::saveWritesFile()
 {
-    m_host.table = rampTable(-100);
+    m_host.model.load(rampTable(-100));
     m_host.label6 = QStringLiteral("earlier.dat");
     m_dialogs.saveAnswer = dataPath(QStringLiteral("curve"));  // typed without extension
 
@@ -108,7 +108,7 @@ void tst_filecommands::saveWritesFile()
 
     QCOMPARE(m_beeper.count, 1);
     QCOMPARE(m_dialogs.saveFolders, QStringList{m_dir->filePath(QStringLiteral("Setdata"))});
-    QCOMPARE(readAll(dataPath(QStringLiteral("curve.dat"))), DataFile::format(m_host.table));
+    QCOMPARE(readAll(dataPath(QStringLiteral("curve.dat"))), DataFile::format(m_host.table()));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("curve"))));
     QCOMPARE(m_host.calls, progressCalls() << "hide"
                                            << "focus");
@@ -132,7 +132,7 @@ void tst_filecommands::overwriteDeclined()
     const QString path = dataPath(QStringLiteral("old.dat"));
     const QByteArray old("\"LNZP\"\r\n1\r\n");
     QVERIFY(writeAll(path, old));
-    m_host.table = rampTable(5);
+    m_host.model.load(rampTable(5));
     m_dialogs.saveAnswer = path;
     m_prompter.queueAnswers({false});
 
@@ -153,14 +153,14 @@ void tst_filecommands::overwriteAccepted()
 {
     const QString path = dataPath(QStringLiteral("old.dat"));
     QVERIFY(writeAll(path, QByteArray(4000, 'z')));
-    m_host.table = rampTable(7);
+    m_host.model.load(rampTable(7));
     m_dialogs.saveAnswer = path;
     m_prompter.queueAnswers({true});
 
     m_commands->mnuSave_Click();
 
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(readAll(path), DataFile::format(m_host.table));
+    QCOMPARE(readAll(path), DataFile::format(m_host.table()));
 }
 
 void tst_filecommands::failedSaveKeepsOldFileAndTells()
@@ -168,7 +168,7 @@ void tst_filecommands::failedSaveKeepsOldFileAndTells()
     const QString path = dataPath(QStringLiteral("old.dat"));
     QVERIFY(DataFile::write(path, rampTable(1)).ok());
     const QByteArray before = readAll(path);
-    m_host.table = rampTable(2);
+    m_host.model.load(rampTable(2));
     m_dialogs.saveAnswer = path;
     m_prompter.queueAnswers({true});
 
@@ -207,7 +207,7 @@ void tst_filecommands::loadDeclined()
 {
     const QString path = dataPath(QStringLiteral("a.dat"));
     QVERIFY(DataFile::write(path, rampTable(3)).ok());
-    m_host.table = rampTable(0);
+    m_host.model.load(rampTable(0));
     m_host.label6 = QStringLiteral("before.dat");
     m_dialogs.openAnswer = path;
     m_prompter.queueAnswers({false});
@@ -218,18 +218,18 @@ void tst_filecommands::loadDeclined()
     QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(535));
     QCOMPARE(m_prompter.shown.at(0).icon, Prompter::Icon::Exclamation);
     QVERIFY(m_dialogs.openFolders.isEmpty());
-    QCOMPARE(m_host.table, rampTable(0));
+    QCOMPARE(m_host.table(), rampTable(0));
     QCOMPARE(m_host.label6, QStringLiteral("before.dat"));
     QVERIFY(m_host.calls.isEmpty());
 }
 
 void tst_filecommands::loadCancelled()
 {
-    m_host.table = rampTable(0);
+    m_host.model.load(rampTable(0));
     m_dialogs.openAnswer.clear();
     m_commands->mnuLoad_Click();
     QCOMPARE(m_dialogs.openFolders, QStringList{m_dir->filePath(QStringLiteral("Setdata"))});
-    QCOMPARE(m_host.table, rampTable(0));
+    QCOMPARE(m_host.table(), rampTable(0));
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_host.calls, (QStringList{"hide", "focus"}));
 }
@@ -240,12 +240,12 @@ void tst_filecommands::loadReplacesTable()
     saved.setValue(1, 2000);  // beyond what the entry dialog accepts, still taken
     const QString path = dataPath(QStringLiteral("curve.dat"));
     QVERIFY(DataFile::write(path, saved).ok());
-    m_host.table = rampTable(0);
+    m_host.model.load(rampTable(0));
     m_dialogs.openAnswer = path;
 
     m_commands->mnuLoad_Click();
 
-    QCOMPARE(m_host.table, saved);
+    QCOMPARE(m_host.table(), saved);
     QCOMPARE(m_host.shownTable, saved);  // the cells were refreshed from the new table
     QCOMPARE(m_host.label6, QStringLiteral("curve.dat"));
     QCOMPARE(m_host.calls, (QStringList{"Label6:curve.dat", "show:51", "Read_data3", "Lineart",
@@ -259,7 +259,7 @@ void tst_filecommands::loadTypedNameWithoutExtension()
     QVERIFY(DataFile::write(dataPath(QStringLiteral("typed.dat")), rampTable(9)).ok());
     m_dialogs.openAnswer = dataPath(QStringLiteral("typed"));
     m_commands->mnuLoad_Click();
-    QCOMPARE(m_host.table, rampTable(9));
+    QCOMPARE(m_host.table(), rampTable(9));
     QCOMPARE(m_host.label6, QStringLiteral("typed.dat"));
 }
 
@@ -287,13 +287,13 @@ void tst_filecommands::failedLoadChangesNothing()
     const QString path = dataPath(QStringLiteral("bad.dat"));
     if (reason != 912)
         QVERIFY(writeAll(path, bytes));
-    m_host.table = rampTable(0);
+    m_host.model.load(rampTable(0));
     m_host.label6 = QStringLiteral("before.dat");
     m_dialogs.openAnswer = path;
 
     m_commands->mnuLoad_Click();
 
-    QCOMPARE(m_host.table, rampTable(0));
+    QCOMPARE(m_host.table(), rampTable(0));
     QCOMPARE(m_host.label6, QStringLiteral("before.dat"));
     QCOMPARE(m_host.calls, (QStringList{"hide", "focus"}));
     QCOMPARE(m_prompter.shown.size(), 2);

@@ -1,4 +1,4 @@
-#include "session/ConverterLink.h"
+#include "session/ConverterSession.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "port/SubDisp_comm.h"
@@ -56,6 +56,7 @@ private:
     MemorySettingsStore m_settings;
     ScriptedComm::Log m_log;
     Services m_services;
+    ConverterSession::CommFactory m_makeComm;
     QString m_port = QStringLiteral("COM1");
 };
 
@@ -71,8 +72,8 @@ void tst_maindisp::init()
     m_services.prompter = &m_prompter;
     m_services.beeper = &m_beeper;
     m_services.settings = &m_settings;
-    m_services.makeComm = [this] {
-        auto comm = std::make_unique<ScriptedComm>(m_log);
+    m_makeComm = [this]() -> CommObject * {
+        auto *comm = new ScriptedComm(m_log);
         comm->answer = [](const ScriptedComm::Request &) {
             return ScriptedComm::ack(QStringLiteral("0000"));
         };
@@ -82,7 +83,7 @@ void tst_maindisp::init()
 
 std::unique_ptr<MainDisp> tst_maindisp::makeWindow(const QString &folder)
 {
-    return std::make_unique<MainDisp>(m_services, m_port,
+    return std::make_unique<MainDisp>(m_services, m_makeComm, m_port,
                                       folder.isEmpty() ? QStringLiteral(KURVIX_BUILD_DIR) : folder);
 }
 
@@ -192,9 +193,9 @@ void tst_maindisp::hiddenControlsAtOpen()
     QVERIFY(w->Picture1()->isVisible());
     // Cells stay empty until the table is first shown.
     QVERIFY(w->Frame1()->cellText(1).isEmpty());
-    QVERIFY(!w->link().Timer1().isActive());
-    QVERIFY(!w->link().Timer3().isActive());
-    QVERIFY(!w->link().Timer4().isActive());
+    QVERIFY(!w->session().Timer1Running());
+    QVERIFY(!w->Timer3().isActive());
+    QVERIFY(!w->session().busy());
     QCOMPARE(w->ProgressBar1()->maximum(), 50);
     QCOMPARE(w->Lbl_Xaxis(0)->text(), QString("0.0"));
     QCOMPARE(w->Lbl_Xaxis(11)->text(), QString("110.0"));
@@ -241,7 +242,7 @@ void tst_maindisp::commNoTable()
     QFETCH(int, index);
     QFETCH(QString, commNo);
     auto w = makeWindow();
-    QCOMPARE(w->link().CommNoTable().at(std::size_t(index)), commNo);
+    QCOMPARE(w->session().CommNoTable().at(std::size_t(index)), commNo);
 }
 
 void tst_maindisp::helpFileByLanguage_data()
@@ -374,15 +375,16 @@ void tst_maindisp::portDialogCancelStoresNothing()
 
 void tst_maindisp::closeNoWhileOffline()
 {
-    m_services.makeComm = [this] {
-        auto comm = std::make_unique<ScriptedComm>(m_log);
+    m_makeComm = [this]() -> CommObject * {
+        auto *comm = new ScriptedComm(m_log);
         comm->portOpens = false;
         return comm;
     };
     auto w = makeWindow();
     w->show();
-    w->link().communicate();
-    QVERIFY(!w->link().OnlineFlag());
+    w->session().communicate();
+    QTRY_VERIFY(!w->session().busy());
+    QVERIFY(!w->session().OnlineFlag());
     w->mnuFile()->menuAction()->setEnabled(false);
     w->statusPanel(0)->setText("NG");
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
@@ -402,18 +404,18 @@ void tst_maindisp::closeYesWhilePortHeld()
 {
     auto w = makeWindow();
     w->show();
-    w->link().communicate();
-    QVERIFY(w->link().OnlineFlag());
-    QVERIFY(w->link().LinkActive());
-    w->link().Timer1().start();
+    w->session().communicate();
+    QTRY_VERIFY(!w->session().busy());
+    QVERIFY(w->session().OnlineFlag());
+    QVERIFY(w->session().LinkActive());
     m_log.operations.clear();
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
     m_prompter.queueAnswers({true});
     w->close();
     QCOMPARE(ended.count(), 1);
     QVERIFY(!w->isVisible());
-    QVERIFY(!w->link().Timer1().isActive());
-    QVERIFY(!w->link().OnlineFlag());
+    QVERIFY(!w->session().Timer1Running());
+    QVERIFY(!w->session().OnlineFlag());
     QVERIFY(m_log.operations.contains("ClosePort"));
 }
 
@@ -421,7 +423,7 @@ void tst_maindisp::read_data2ClearsOnlyPoints()
 {
     auto w = makeWindow();
     for (int k = 0; k < PointTable::kSize; ++k)
-        w->pointTable().setValue(k, qint16(100 + k));
+        w->points().setValue(k, qint16(100 + k));
     w->Read_data2();
     QCOMPARE(w->pointTable().value(0), qint16(100));
     QCOMPARE(w->pointTable().value(51), qint16(151));

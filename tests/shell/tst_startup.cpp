@@ -1,4 +1,4 @@
-#include "session/ConverterLink.h"
+#include "session/ConverterSession.h"
 #include "display/PointTableView.h"
 #include "platform/PortSetting.h"
 #include "app/LNZ.h"
@@ -85,7 +85,7 @@ void tst_startup::secondInstanceRefused()
     QTemporaryDir programDir;
     QString port;
     std::unique_ptr<QLockFile> lock;
-    auto window = LNZ::Main(m_services, port, programDir.path(), lockDir.path(), lock);
+    auto window = LNZ::Main(m_services, {}, port, programDir.path(), lockDir.path(), lock);
     QVERIFY(!window);
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown[0].text, QString("This software has already been started."));
@@ -178,7 +178,7 @@ void tst_startup::exitAnsweredYes()
         QVERIFY(opening);
         QTest::mouseClick(opening->Cmd_OK(1), Qt::LeftButton);
     });
-    auto window = LNZ::Main(m_services, port, programDir.path(), lockDir.path(), lock);
+    auto window = LNZ::Main(m_services, {}, port, programDir.path(), lockDir.path(), lock);
     QVERIFY(!window);
     QCOMPARE(m_settings.writes, 0);
     QCOMPARE(m_beeper.count, 1);
@@ -208,14 +208,14 @@ void tst_startup::fullStartUpOffline()
         QVERIFY(opening);
         QTest::mouseClick(opening->Cmd_OK(0), Qt::LeftButton);
     });
-    auto window = LNZ::Main(m_services, port, programDir.path(), lockDir.path(), lock);
+    auto window = LNZ::Main(m_services, {}, port, programDir.path(), lockDir.path(), lock);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(port, QString("COM2"));
     QCOMPARE(m_settings.values.value("Port"), QString("COM2"));
     QVERIFY(QFileInfo(programDir.filePath("Setdata")).isDir());
     // No converter behind the port: offline, all cells 0.0, commands enabled.
-    QVERIFY(!window->link().OnlineFlag());
+    QVERIFY(!window->session().OnlineFlag());
     QCOMPARE(window->Frame1()->cellText(1), QString("0.0"));
     QCOMPARE(window->Frame1()->cellText(50), QString("0.0"));
     QVERIFY(window->Cmd_UpDown(0)->isEnabled());
