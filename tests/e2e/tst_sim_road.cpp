@@ -192,9 +192,13 @@ void tst_sim_road::keysOperatedDuringDownload()
     QVERIFY(touched);
     const int written = c.pointBodies().size();
     QVERIFY2(written > 10 && written < 50, qPrintable(QString::number(written)));
-    QCOMPARE(c.prompter.shown.size(), 2);
+    QCOMPARE(c.prompter.shown.size(), 3);
     QCOMPARE(c.prompter.shown[1].text,
              QString("It is impossible to download data during key operation."));
+    // The report counts what the simulator accepted: every write but the refused one.
+    QVERIFY2(c.prompter.shown[2].text.contains(
+                 QStringLiteral("%1 of 50 values were written").arg(written - 1)),
+             qPrintable(c.prompter.shown[2].text));
     QVERIFY(!w.Frame4()->isVisible());
     QVERIFY(w.session().Timer1Running());
     QVERIFY(lnz(w)->isOpen());
@@ -260,9 +264,14 @@ void tst_sim_road::outcomes()
         QCOMPARE(c.beeper.count, 1);
     }
     QCOMPARE(c.pointBodies().size(), pointRequests);
-    QCOMPARE(c.prompter.shown.size(), message.isEmpty() ? 1 : 2);
+    // A refused or dropped item is reported after the job, naming it.
+    const bool reported = !keptItem.isEmpty();
+    QCOMPARE(c.prompter.shown.size(), 1 + (message.isEmpty() ? 0 : 1) + (reported ? 1 : 0));
     if (!message.isEmpty())
         QCOMPARE(c.prompter.shown[1].text, message);
+    if (reported)
+        QVERIFY2(c.prompter.shown.last().text.contains("  X7: "),
+                 qPrintable(c.prompter.shown.last().text));
     QCOMPARE(w.Text_readmsg2()->isVisible(), commError);
     QVERIFY(c.commandSetEnabled());
     const auto dump = c.sim.dump();
