@@ -340,7 +340,7 @@ void MainDisp::bulkCommand(bool upload)
     // The notice tells about the last transfer; a new one starts with a clean slate.
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
-    m_session->startBulk(upload);
+    m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download);
 }
 
 void MainDisp::connectSession()

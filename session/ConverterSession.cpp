@@ -169,11 +169,26 @@ void ConverterSession::endCheck(bool portClosed, bool open)
 
 // ---- identification check -----------------------------------------------------------------
 
-void ConverterSession::startBulk(bool upload)
+void ConverterSession::startBulk(JobReport::Job job, bool verifyAfterWrite)
 {
     if (busy() || m_ending)
         return;
-    m_upload = upload;
+    m_job = job;
+    m_verify = verifyAfterWrite && job == JobReport::Job::Download;
+    m_identifyOnly = false;
+    communicate1();
+}
+
+void ConverterSession::checkIdentity()
+{
+    if (busy() || m_ending)
+        return;
+    m_identifyOnly = true;
+    communicate1();
+}
+
+void ConverterSession::communicate1()
+{
     m_cancelRequested = false;
     setActivity(Activity::Identification);
     bringUp(kJobTiming);
@@ -234,9 +249,17 @@ void ConverterSession::endIdentification()
         m_lastDevice = m_com->deviceName();
         m_lastPortError = m_com->portError();
     }
+    if (m_identifyOnly) {
+        if (!m_timer1Running && m_com)
+            m_com->ClosePort();
+        m_modelMismatch = false;
+        setActivity(Activity::Idle);
+        Q_EMIT identityChecked(m_onlineFlag);
+        return;
+    }
     if (m_cancelRequested) {
         m_report = JobReport();
-        m_report.job = m_upload ? JobReport::Job::Upload : JobReport::Job::Download;
+        m_report.job = m_job;
         m_report.end = JobReport::End::Cancelled;
         if (!m_timer1Running && m_com)
             m_com->ClosePort();
@@ -253,7 +276,7 @@ void ConverterSession::endIdentification()
             }
             m_linkActive = true;
         }
-        m_seqState = m_upload ? ReadJob : WriteJob;
+        m_seqState = m_job == JobReport::Job::Download ? WriteJob : ReadJob;
         startJob();
         return;
     }
@@ -272,11 +295,12 @@ void ConverterSession::startJob()
 {
     setActivity(Activity::Job);
     m_report = JobReport();
-    m_report.job = m_upload ? JobReport::Job::Upload : JobReport::Job::Download;
-    m_readValues = {};
+    m_report.job = m_job;
+    m_report.verified = m_verify;
+    m_reading = m_job != JobReport::Job::Download;
     m_writeValues = m_points.table();
     m_jobClock.start();
-    if (m_upload) {
+    if (m_reading) {
         startItems();
         return;
     }
@@ -328,9 +352,11 @@ void ConverterSession::afterShortWait()
 void ConverterSession::sendItem()
 {
     const quint16 commNo = commNoOf(m_item);
-    send(m_upload ? LinkCommand::read(commNo)
-                  : LinkCommand::write(commNo, m_writeValues.value(m_item)),
-         &ConverterSession::onItemReply);
+    if (m_reading)
+        send(LinkCommand::read(commNo), &ConverterSession::onReadReply);
+    else
+        send(LinkCommand::write(commNo, m_writeValues.value(m_item)),
+             &ConverterSession::onWriteReply);
 }
 
 JobReport::Item ConverterSession::itemOutcome(const LinkReply &reply)
@@ -345,57 +371,77 @@ JobReport::Item ConverterSession::itemOutcome(const LinkReply &reply)
     return JobReport::Item::NoReply;
 }
 
-void ConverterSession::onItemReply(const LinkReply &reply)
+// ReadDataSet: an accepted reply with four hex digits gives the item its value.
+void ConverterSession::onReadReply(const LinkReply &reply)
 {
     const int k = m_item;
     JobReport::Item outcome = itemOutcome(reply);
-    // A read must carry a value; a write is done once accepted.
-    if (reply.accepted())
-        outcome = m_upload && !reply.value ? JobReport::Item::BadData : JobReport::Item::Done;
-    m_report.items.at(std::size_t(k)) = outcome;
-    m_report.codes.at(std::size_t(k)) = reply.code;
+    if (reply.accepted() && !reply.value)
+        outcome = JobReport::Item::BadData;  // a read must carry a value
+    auto &items = m_job == JobReport::Job::Download ? m_report.readItems : m_report.items;
+    items.at(std::size_t(k)) = outcome;
+    if (m_job != JobReport::Job::Download)
+        m_report.codes.at(std::size_t(k)) = reply.code;
 
-    if (m_upload) {
-        if (outcome == JobReport::Item::Done) {
-            m_readValues.at(std::size_t(k)) = *reply.value;
-            Q_EMIT itemRead(k, *reply.value);
-            Q_EMIT statusPanel(kOk);
-        } else if (reply.text.isEmpty()) {
-            Q_EMIT commError();
-        } else {
-            Q_EMIT statusPanel(kNg);
-        }
-        Q_EMIT statusPanel(QString());
-        Q_EMIT progress(k);
+    if (outcome == JobReport::Item::Done) {
+        m_report.values.at(std::size_t(k)) = *reply.value;
+        Q_EMIT itemRead(k, *reply.value);
+        Q_EMIT statusPanel(kOk);
+    } else if (reply.text.isEmpty()) {
+        Q_EMIT commError();
     } else {
-        Q_EMIT progress(k);
-        if (reply.accepted()) {
-            Q_EMIT itemWritten(k);
-            Q_EMIT statusPanel(kOk);
-        } else if (reply.refused()) {
-            Q_EMIT statusPanel(kNg);
-            if (reply.keysOperated()) {
-                finishJob(JobReport::End::KeysDuringWrite);
-                return;
-            }
-        } else if (reply.text.isEmpty()) {
-            Q_EMIT commError();
-        } else {
-            Q_EMIT statusPanel(kNg);
-        }
-        Q_EMIT statusPanel(QString());
+        Q_EMIT statusPanel(kNg);
     }
+    Q_EMIT statusPanel(QString());
+    Q_EMIT progress(k);
+    nextItem();
+}
 
+void ConverterSession::onWriteReply(const LinkReply &reply)
+{
+    const int k = m_item;
+    m_report.items.at(std::size_t(k)) = itemOutcome(reply);
+    m_report.codes.at(std::size_t(k)) = reply.code;
+    Q_EMIT progress(k);
+    if (reply.accepted()) {
+        Q_EMIT itemWritten(k);
+        Q_EMIT statusPanel(kOk);
+    } else if (reply.refused()) {
+        Q_EMIT statusPanel(kNg);
+        if (reply.keysOperated()) {
+            finishJob(JobReport::End::KeysDuringWrite);
+            return;
+        }
+    } else if (reply.text.isEmpty()) {
+        Q_EMIT commError();
+    } else {
+        Q_EMIT statusPanel(kNg);
+    }
+    Q_EMIT statusPanel(QString());
+    nextItem();
+}
+
+void ConverterSession::nextItem()
+{
     if (m_cancelRequested) {
         finishJob(JobReport::End::Cancelled);
         return;
     }
-    if (k >= PointTable::kLastItem) {
-        finishJob(JobReport::End::Completed);
+    if (m_item < PointTable::kLastItem) {
+        ++m_item;
+        sendItem();
         return;
     }
-    ++m_item;
-    sendItem();
+    // The writes are out; a verified download now reads them back on the same link.
+    if (!m_reading && m_verify) {
+        m_reading = true;
+        Q_EMIT verifyStarted();
+        Q_EMIT progress(0);
+        m_item = PointTable::kFirstItem;
+        sendItem();
+        return;
+    }
+    finishJob(JobReport::End::Completed);
 }
 
 void ConverterSession::finishJob(JobReport::End end)
@@ -405,8 +451,8 @@ void ConverterSession::finishJob(JobReport::End end)
     m_report.end = end;
     m_report.duration = std::chrono::milliseconds(m_jobClock.elapsed());
     m_seqState = NoJob;
-    if (m_upload && m_report.reachedItems())
-        m_points.applyUpload(m_readValues);
+    if (m_job == JobReport::Job::Upload && m_report.reachedItems())
+        m_points.applyUpload(m_report.values);
     // Key operation leaves the link held, so the next command goes on without a new bring-up.
     if (end != JobReport::End::KeysAtProbe && end != JobReport::End::KeysDuringWrite &&
         m_timer1Running) {

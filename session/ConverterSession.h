@@ -55,8 +55,11 @@ public:
     // The connection check of start-up; connectionChecked() when it is over.
     void communicate();
     // A bulk command the operator confirmed: the identification check, then the job.
-    // bulkRefused() or jobFinished() tell the end.
-    void startBulk(bool upload);
+    // bulkRefused() or jobFinished() tell the end. A verified download reads every value back
+    // after writing, on the same link.
+    void startBulk(JobReport::Job job, bool verifyAfterWrite = false);
+    // The identification check alone; identityChecked() tells the end, the port is released.
+    void checkIdentity();
     // Ends a check or job after the exchange in flight; a job then reports Cancelled.
     void cancel();
     // The program ends: nothing more is sent, the port is released.
@@ -88,6 +91,9 @@ Q_SIGNALS:
     void commError();
     void connectionChecked(bool online);
     void bulkRefused(ConverterSession::Refusal why);
+    void identityChecked(bool online);
+    // A verified download has written its items and now reads them back.
+    void verifyStarted();
     // The probe was refused for key operation: nothing is written, the link stays held.
     void keysInOperation();
     // A job reaches its items: the transfer frame shows (WriteJob or ReadJob).
@@ -112,13 +118,16 @@ private:
     void endCheck(bool portClosed, bool open);
     void onEnablingReply(const LinkReply &reply);
     void onModelReply(const LinkReply &reply);
+    void communicate1();
     void endIdentification();
     void startJob();
     void onProbeReply(const LinkReply &reply);
     void startItems();
     void afterShortWait();
     void sendItem();
-    void onItemReply(const LinkReply &reply);
+    void onReadReply(const LinkReply &reply);
+    void onWriteReply(const LinkReply &reply);
+    void nextItem();
     void finishJob(JobReport::End end);
     static JobReport::Item itemOutcome(const LinkReply &reply);
 
@@ -138,12 +147,15 @@ private:
     bool m_timer1Running = false;
     bool m_cancelRequested = false;
     bool m_ending = false;
-    bool m_upload = true;
+    JobReport::Job m_job = JobReport::Job::Upload;
+    bool m_verify = false;
+    bool m_identifyOnly = false;
+    // The items are being read (an upload, a read-back, or the read-back after a download).
+    bool m_reading = false;
 
     QTimer m_shortWait;
     int m_item = 0;
     JobReport m_report;
-    PointTableModel::UploadValues m_readValues{};
     PointTable m_writeValues;
     QElapsedTimer m_jobClock;
     QString m_lastDevice;

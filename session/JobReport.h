@@ -7,11 +7,13 @@
 #include <QMetaType>
 #include <array>
 #include <chrono>
+#include <optional>
 
 // What a bulk job did with each of the 50 items and how it ended, for the operator's report
 // and for the machine record.
 struct JobReport {
-    enum class Job { Upload, Download };
+    // Upload stores what it reads in the point table; ReadBack only reports it.
+    enum class Job { Upload, Download, ReadBack };
     enum class End {
         Completed,        // every item was tried
         KeysAtProbe,      // the key-operation probe was refused: nothing written
@@ -35,6 +37,23 @@ struct JobReport {
     std::array<Item, PointTable::kSize> items{};
     std::array<QChar, PointTable::kSize> codes{};
     std::chrono::milliseconds duration{0};
+    // Values read: by an upload or read-back, or by the read-back after a verified download.
+    std::array<std::optional<qint16>, PointTable::kSize> values{};
+    // A download read its values back afterwards; readItems are the outcomes of those reads.
+    bool verified = false;
+    std::array<Item, PointTable::kSize> readItems{};
+
+    // Items whose value read back is missing or not the expected one.
+    QList<int> differences(const PointTable &expected) const
+    {
+        QList<int> list;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+            const std::optional<qint16> &v = values.at(std::size_t(k));
+            if (!v || *v != expected.value(k))
+                list << k;
+        }
+        return list;
+    }
 
     int doneCount() const
     {
