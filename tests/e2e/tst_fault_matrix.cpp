@@ -6,6 +6,7 @@
 #include "display/PointTableView.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QProgressBar>
 
 namespace {
@@ -134,12 +135,16 @@ void tst_fault_matrix::matrix()
     for (int k = 1; k <= 50; ++k)
         QCOMPARE(w.pointTable().value(k), qint16(0));
 
-    // Values the converter has never held, so an invented value cannot pass for a delivered one.
+    // Upload: values the converter has never held, so an invented value cannot pass for a
+    // delivered one. Download: values it accepts and does not hold yet.
+    const auto initial = c.sim.dump();
+    QVERIFY(initial);
     for (int k = 1; k <= 50; ++k)
-        w.points().setValue(k, qint16(-7000 - k));
+        w.points().setValue(k, command == Command::Download
+                                   ? qint16(initial->values[std::size_t(k - 1)] % 1000 + 7)
+                                   : qint16(-7000 - k));
     w.SelectDispItem();
     const PointTable before = w.pointTable();
-    const auto initial = c.sim.dump();
 
     if (command != Command::StartUp) {
         QTimer watch;
@@ -156,11 +161,20 @@ void tst_fault_matrix::matrix()
     }
 
     QVERIFY(c.commandSetEnabled());
-    QCOMPARE(c.prompter.shown.size(),
-             command == Command::StartUp ? 0 : (message.isEmpty() ? 1 : 2));
-    if (!message.isEmpty())
-        QCOMPARE(c.prompter.shown.last().text, message);
     const int points = c.pointBodies().size();
+    // A job that reached its items and left some undone ends with a report of what it did.
+    const QRegularExpression counted(QStringLiteral("^(\\d+) of 50 values were (read|written)"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch report =
+        c.prompter.shown.isEmpty() ? QRegularExpressionMatch()
+                                   : counted.match(c.prompter.shown.last().text);
+    const int reportedDone = report.hasMatch() ? report.captured(1).toInt() : -1;
+    QCOMPARE(c.prompter.shown.size(), command == Command::StartUp
+                                          ? 0
+                                          : 1 + (message.isEmpty() ? 0 : 1) +
+                                                (report.hasMatch() ? 1 : 0));
+    if (!message.isEmpty())
+        QCOMPARE(c.prompter.shown.at(1).text, message);
     QVERIFY2(points >= minPoints && points <= maxPoints, qPrintable(QString::number(points)));
     QCOMPARE(w.Text_readmsg2()->isVisible(), commError);
     QCOMPARE(w.Text_readmsg3()->isVisible(), keyNotice);
@@ -192,6 +206,28 @@ void tst_fault_matrix::matrix()
     }
     if (delivered == Delivered::Some)
         QVERIFY(changed > 0 && changed < 50);
+
+    if (command == Command::Upload) {
+        // What the report calls read is exactly what changed; no report when all 50 came.
+        QCOMPARE(reportedDone < 0 ? 50 : reportedDone, points == 0 ? 50 : changed);
+        QCOMPARE(report.hasMatch(), points > 0 && changed < 50);
+        for (int k = 1; k <= 50; ++k)
+            QCOMPARE(w.points().isUnconfirmed(k),
+                     report.hasMatch() && w.pointTable().value(k) == before.value(k));
+    }
+    if (command == Command::Download) {
+        // What the report calls written is what the converter holds now, and nothing else changed.
+        const auto after = c.sim.dump();
+        QVERIFY(after);
+        int written = 0;
+        for (int k = 1; k <= 50; ++k) {
+            const qint16 held = after->values[std::size_t(k - 1)];
+            QVERIFY(held == before.value(k) || held == initial->values[std::size_t(k - 1)]);
+            written += held == before.value(k);
+        }
+        QCOMPARE(reportedDone < 0 ? 50 : reportedDone, points == 0 ? 50 : written);
+        QCOMPARE(report.hasMatch(), points > 0 && written < 50);
+    }
 }
 
 QTEST_MAIN(tst_fault_matrix)
