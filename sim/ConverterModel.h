@@ -39,6 +39,7 @@ public:
     void setPoints(const Points &points) { m_points = points; }
     void setModelCode(qint16 code) { m_modelCode = code; }
     void setStation(char station) { m_station = station; }
+    char station() const { return m_station; }
     bool keyOperation() const { return m_keys; }
     void setKeyOperation(bool on) { m_keys = on; }
     bool writesEnabled() const { return m_enabled; }

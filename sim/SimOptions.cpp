@@ -58,8 +58,13 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
                                     QStringLiteral("Unplug at the request after N replies."),
                                     QStringLiteral("N"));
+    const QCommandLineOption chaos(
+        QStringLiteral("chaos"),
+        QStringLiteral("Random faults (drop, bad BCC, refusal, junk, cut or late reply) on "
+                       "PERCENT of requests (default 10), replayable by SEED."),
+        QStringLiteral("SEED[:PERCENT]"));
     parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, junk,
-                       delay, split, baud, keys, hangup});
+                       delay, split, baud, keys, hangup, chaos});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -153,6 +158,17 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             return std::nullopt;
         }
         options.hangupAfter = number;
+    }
+    if (parser.isSet(chaos)) {
+        const QStringList parts = parser.value(chaos).split(QLatin1Char(':'));
+        bool ok = false;
+        const quint32 seed = parts.value(0).toUInt(&ok);
+        if (!ok || parts.size() > 2 ||
+            (parts.size() == 2 && !parseInt(parts.at(1), 0, 100, &options.chaosPercent))) {
+            *error = QStringLiteral("--chaos needs SEED or SEED:PERCENT (0 to 100)");
+            return std::nullopt;
+        }
+        options.chaosSeed = seed;
     }
     return options;
 }

@@ -26,6 +26,9 @@ struct SimOptions {
     int baud = 0;                             // --baud, 0: no line time
     bool keys = false;                        // --keys
     int hangupAfter = -1;                     // --hangup-after, -1: never
+    // --chaos SEED[:PERCENT]: that share of requests meets a random fault, replayable by seed.
+    std::optional<quint32> chaosSeed;
+    int chaosPercent = 10;
 
     static constexpr char kDefaultRefusal = '3';
 

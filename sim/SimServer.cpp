@@ -50,6 +50,8 @@ SimServer::SimServer(const SimOptions &options)
         m_model.refuse(it.key(), it.value());
     for (const QString &item : options.dropped)
         m_model.drop(item);
+    if (options.chaosSeed)
+        m_chaos.seed(*options.chaosSeed);
 }
 
 SimServer::Clock::duration SimServer::charTime() const
@@ -145,8 +147,35 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
         hangUp();
         return;
     }
-    const ConverterModel::Answer answer = m_model.respond(request);
+    // A random fault for this request, when asked for. A refusal is decided before the model
+    // sees the request, so a refused write changes nothing; the other faults hit the reply of a
+    // request the model has served.
+    enum class Chaos { None, Drop, BadBcc, Refuse, Junk, Cut, Late };
+    Chaos chaos = Chaos::None;
+    if (m_options.chaosSeed && request.status == LinkRequest::Status::Ok &&
+        int(m_chaos() % 100) < m_options.chaosPercent)
+        chaos = Chaos(1 + m_chaos() % 6);
+    ConverterModel::Answer answer;
+    if (chaos == Chaos::Refuse && !m_model.silent()) {
+        answer.frame = LinkFrame::encodeNak(m_model.station(), '3');
+        answer.verdict = QStringLiteral("chaos-refused");
+    } else {
+        answer = m_model.respond(request);
+    }
     QByteArray reply = answer.frame;
+    if (!reply.isEmpty() && chaos != Chaos::None && chaos != Chaos::Refuse) {
+        static const char *const kChaosNames[] = {"", "drop", "bad-bcc", "", "junk", "cut", "late"};
+        answer.verdict += QStringLiteral("+chaos-") + QLatin1String(kChaosNames[int(chaos)]);
+        if (chaos == Chaos::Drop) {
+            reply.clear();
+        } else if (chaos == Chaos::BadBcc) {
+            reply[reply.size() - 1] = reply.at(reply.size() - 1) == '0' ? '1' : '0';
+        } else if (chaos == Chaos::Junk) {
+            reply.prepend(kJunk);
+        } else if (chaos == Chaos::Cut) {
+            reply.truncate(reply.size() / 2);
+        }
+    }
     if (!reply.isEmpty()) {
         if (m_options.badBcc) {
             const QByteArrayView checked = QByteArrayView(reply).sliced(1, reply.size() - 3);
@@ -157,7 +186,10 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
         if (m_options.junk)
             reply.prepend(kJunk);
         const Clock::duration perChar = charTime();
-        Clock::time_point due = std::max(complete + m_options.delay, m_outputEnd);
+        // Late: past any reply time the console uses.
+        const auto extra = chaos == Chaos::Late ? std::chrono::milliseconds(400)
+                                                : std::chrono::milliseconds(0);
+        Clock::time_point due = std::max(complete + m_options.delay + extra, m_outputEnd);
         for (qsizetype i = 0; i < reply.size(); ++i) {
             if (i == reply.size() / 2)
                 due += m_options.splitReply;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <random>
 #include <deque>
 
 // Runs the simulated converter: answers requests on the pseudo-terminal with the configured
@@ -56,6 +57,7 @@ private:
     Clock::time_point m_lineFree{};   // when the line from the console has carried its last byte
     Clock::time_point m_outputEnd{};  // when the last queued reply byte will have left
     int m_replies = 0;
+    std::mt19937 m_chaos;
     bool m_stdinOpen = true;
     QByteArray m_stdinBuffer;
     bool m_quit = false;
