@@ -4,6 +4,16 @@
 
 Q_LOGGING_CATEGORY(lcSerial, "kurvix.serial", QtInfoMsg)
 
+namespace {
+// The child timer that carries a failure to the caller on a later event-loop turn.
+const QString kQueuedAnswer = QStringLiteral("queuedAnswer");
+
+QTimer *queuedAnswer(const QObject *owner)
+{
+    return owner->findChild<QTimer *>(kQueuedAnswer, Qt::FindDirectChildrenOnly);
+}
+}  // namespace
+
 LNZCom::LNZCom(PortResolver resolver, QObject *parent)
     : CommObject(parent),
       m_resolver(std::move(resolver))
@@ -98,14 +108,25 @@ void LNZCom::answerLater(LinkReply::Failure why)
 {
     m_replyTimer.stop();
     m_settleTimer.stop();
-    QTimer::singleShot(0, this, [this, why] {
-        if (m_phase != Phase::Idle)
-            finish(LinkReply::failed(why));
-    });
+    // The first failure answers; a second one (a close after a refused request) must not stay
+    // queued and answer the next exchange.
+    if (queuedAnswer(this))
+        return;
+    auto *answer = new QTimer(this);
+    answer->setObjectName(kQueuedAnswer);
+    answer->setSingleShot(true);
+    connect(answer, &QTimer::timeout, this, [this, why] { finish(LinkReply::failed(why)); });
+    answer->start(0);
 }
 
 void LNZCom::finish(const LinkReply &reply)
 {
+    // The exchange ends here: an answer still queued for it is void.
+    if (QTimer *queued = queuedAnswer(this)) {
+        queued->stop();
+        queued->setObjectName(QString());
+        queued->deleteLater();
+    }
     m_phase = Phase::Idle;
     m_replyTimer.stop();
     m_settleTimer.stop();
@@ -198,8 +219,9 @@ void LNZCom::setOpenOption(bool raiseModemLines) { m_raiseModemLines = raiseMode
 
 void LNZCom::onReadyRead()
 {
-    // Outside an exchange the bytes stay in the port for the next exchange to discard.
-    if (m_phase != Phase::Waiting)
+    // Outside an exchange the bytes stay in the port for the next exchange to discard; an
+    // exchange already answered with a failure takes no reply either.
+    if (m_phase != Phase::Waiting || queuedAnswer(this))
         return;
     ReplyAssembler::State state = m_assembler.feed(m_port.readAll());
     // A late reply to an earlier request can still arrive; when its shape cannot answer this
@@ -258,8 +280,9 @@ void LNZCom::onPortError(QSerialPort::SerialPortError error)
     // The device is gone or broken: closing lets the next OpenPort find out afresh.
     if (m_port.isOpen())
         m_port.close();
+    // Later: the error can come from inside Transact (a write to a device already gone).
     if (m_phase != Phase::Idle)
-        finish(LinkReply::failed(LinkReply::Failure::PortLost));
+        answerLater(LinkReply::Failure::PortLost);
 }
 
 // Built only when tracing is on: qCDebug evaluates nothing otherwise.

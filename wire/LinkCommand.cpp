@@ -12,7 +12,8 @@ char LinkCommand::kindChar() const
     case Kind::ModelQuery:
         return 'a';
     }
-    return 'P';
+    // Not a kind of this link: unprintable, so encode() sends nothing rather than a bare write.
+    return '\0';
 }
 
 QString LinkCommand::commNoText() const { return LinkFrame::hexValue(qint16(commNo)); }

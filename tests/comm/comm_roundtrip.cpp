@@ -1,11 +1,11 @@
 // Manual measurement, not part of the suite: round trip of one exchange through LNZCom and the
 // simulator.  comm_roundtrip [count] [simulator options...], e.g. comm_roundtrip 200 --baud 9600
-#include "session/CommandTransaction.h"
 #include "session/LNZCom.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,20 +23,26 @@ int main(int argc, char **argv)
     }
     LNZCom com;
     com.setPortName(sim.linkPath());
-    com.setTimingValue(300);
+    com.setTimingValue(std::chrono::milliseconds(300));
     if (!com.OpenPort())
         return 1;
+    QSignalSpy replied(&com, &CommObject::replied);
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
-        QString stAdr, subAdr, commod = QStringLiteral("03"), commNo = QStringLiteral("1001"), data;
-        qint16 retn = 3;
+        replied.clear();
         QElapsedTimer clock;
         clock.start();
-        const QString reply =
-            CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, data, retn);
+        com.PrepareFirst();
+        com.PrepareSecond();
+        com.Transact(LinkCommand::read(0x1001));
+        if (!replied.wait(5000)) {
+            std::fprintf(stderr, "exchange %d: no replied()\n", i);
+            return 1;
+        }
         times.push_back(clock.nsecsElapsed() / 1e6);
-        if (reply.isEmpty()) {
-            std::fprintf(stderr, "exchange %d failed\n", i);
+        const LinkReply reply = replied.at(0).at(0).value<LinkReply>();
+        if (!reply.accepted()) {
+            std::fprintf(stderr, "exchange %d failed: %s\n", i, qPrintable(reply.describe()));
             return 1;
         }
     }

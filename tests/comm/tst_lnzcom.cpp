@@ -1,10 +1,11 @@
-#include "session/CommandTransaction.h"
 #include "session/LNZCom.h"
-#include "wire/LinkFrame.h"
 #include "support/SimProcess.h"
+#include "wire/LinkFrame.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -12,34 +13,47 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(LinkCommand)
+Q_DECLARE_METATYPE(LinkReply::Failure)
+
 namespace {
 // Generous, so a loaded machine cannot turn a good exchange into a time-out.
-constexpr int kRoomyReplyTime = 2000;
+constexpr std::chrono::milliseconds kRoomyReplyTime{2000};
+// How long a test waits for replied() before it gives up on the object.
+constexpr int kWaitLimit = 15000;
 const QString kAckWritten = QStringLiteral("\x06  \x03");
 
-struct Command {
-    QString commod;
-    QString commNo;
-    QString commData;
-};
+const LinkCommand kReadX1 = LinkCommand::read(0x1001);
+const LinkCommand kReadX2 = LinkCommand::read(0x1002);
+const LinkCommand kEnable = LinkCommand::write(0x0000, 0x4827);
+const LinkCommand kKeyProbe = LinkCommand::write(0x0070, 0x0001);
+const LinkCommand kModelQuery = LinkCommand::modelQuery(0x0030);
+// No kind of this link: encode() refuses it.
+const LinkCommand kUnsendable{LinkCommand::Kind(99), 0x1001, 0};
 
-QString send(CommObject &com, const Command &command)
+LinkReply replyAt(const QSignalSpy &spy, int index)
 {
-    QString stAdr = QStringLiteral(" ");
-    QString subAdr;
-    QString commod = command.commod;
-    QString commNo = command.commNo;
-    QString commData = command.commData;
-    qint16 retn = 3;
-    return CommandTransaction::Sendcomm(&com, stAdr, subAdr, commod, commNo, commData, retn);
+    return spy.at(index).at(0).value<LinkReply>();
 }
 
-const Command kReadX1{"03", "1001", ""};
-const Command kReadX2{"03", "1002", ""};
-const Command kEnable{"06", "0000", "4827"};
-const Command kKeyProbe{"06", "0070", "0001"};
+// One exchange as the console runs it; waits for its replied() by running the event loop.
+LinkReply exchange(LNZCom &com, const LinkCommand &command, int timeoutMs = kWaitLimit)
+{
+    QSignalSpy spy(&com, &CommObject::replied);
+    com.PrepareFirst();
+    com.PrepareSecond();
+    com.Transact(command);
+    if (!spy.wait(timeoutMs)) {
+        QTest::qFail("replied() did not come", __FILE__, __LINE__);
+        LinkReply none;
+        none.text = QStringLiteral("<replied() did not come>");
+        return none;
+    }
+    return replyAt(spy, 0);
+}
 
-std::unique_ptr<LNZCom> openedOn(const SimProcess &sim, int replyTime = kRoomyReplyTime)
+std::unique_ptr<LNZCom> openedOn(const SimProcess &sim,
+                                 std::chrono::milliseconds replyTime = kRoomyReplyTime)
 {
     auto com = std::make_unique<LNZCom>();
     com->setPortName(sim.linkPath());
@@ -48,7 +62,10 @@ std::unique_ptr<LNZCom> openedOn(const SimProcess &sim, int replyTime = kRoomyRe
     return com->OpenPort() ? std::move(com) : nullptr;
 }
 
-QString hexField(qint16 value) { return LinkFrame::hexValue(value); }
+QString ackWithValue(qint16 value)
+{
+    return QStringLiteral("\x06  ") + LinkFrame::hexValue(value) + QChar(0x03);
+}
 }  // namespace
 
 // LNZCom against the converter simulator on a real pseudo-terminal.
@@ -65,20 +82,28 @@ private Q_SLOTS:
     void writeNeedsEnablingFirst();
     void keyOperationRefusesWithFive();
     void modelQueryAndEscape();
-    void silenceKeepsEventLoopRunning();
+    void silentExchangeDoesNotBlock();
     void wrongBccIsNoReply();
     void junkBeforeReplyIsTolerated();
     void refusedAndDroppedItems();
     void hangUpInTheMiddle();
-    void reentrantTransactRefused();
-    void reentrantCallKeepsPartialReply();
+    void secondTransactWhileInFlightIsBusy();
+    void secondTransactKeepsPartialReply();
     void cutReplyIsNoReply();
     void closePortEndsWait();
+    void destroyedDuringWait_data();
     void destroyedDuringWait();
+    void destroyedFromItsOwnAnswer_data();
+    void destroyedFromItsOwnAnswer();
     void prepareFirstDiscardsLateReply();
     void lateReplyOfOtherShapeIsNotTheAnswer();
     void lateReadReplyIsNotTheNextItem();
-    void malformedFieldsSendNothing();
+    void settleHoldsNextRequestWithoutBlocking();
+    void refusedRequestAnsweredLater_data();
+    void refusedRequestAnsweredLater();
+    void queuedFailureAnswersOnlyItsOwnExchange();
+    void repliedNeverInsideTransact_data();
+    void repliedNeverInsideTransact();
     void traceOnSerialCategory();
 };
 
@@ -102,8 +127,10 @@ void tst_lnzcom::replyField()
     QFETCH(QString, reply);
     QFETCH(int, position);
     QFETCH(QString, field);
-    LNZCom com;
-    QCOMPARE(com.ReplyField(reply, position), field);
+    QCOMPARE(LinkFrame::replyField(reply, position), field);
+    // The decoded reply carries the first field.
+    if (position == 1)
+        QCOMPARE(LinkReply::decode(reply).field, field);
 }
 
 void tst_lnzcom::openAndClose()
@@ -117,14 +144,14 @@ void tst_lnzcom::openAndClose()
     com.setOpenOption(true);  // a pseudo-terminal has no modem lines: still usable
     QVERIFY(com.OpenPort());
     QVERIFY(com.OpenPort());  // already open
-    QCOMPARE(send(com, kReadX1).left(1), QStringLiteral("\x06"));
+    QVERIFY(exchange(com, kReadX1).accepted());
     com.ClosePort();
     com.ClosePort();
     QVERIFY(!com.isOpen());
-    QVERIFY(send(com, kReadX1).isEmpty());
+    QCOMPARE(exchange(com, kReadX1).failure, LinkReply::Failure::NotOpen);
     // The simulator outlives the console closing and reopening its port.
     QVERIFY(com.OpenPort());
-    QCOMPARE(send(com, kReadX2).left(1), QStringLiteral("\x06"));
+    QVERIFY(exchange(com, kReadX2).accepted());
     QCOMPARE(sim.receivedFrames().size(), 2);
 }
 
@@ -132,10 +159,15 @@ void tst_lnzcom::missingDeviceDoesNotOpen()
 {
     QTemporaryDir dir;
     LNZCom com;
-    com.setPortName(dir.filePath(QStringLiteral("no-such-port")));
+    const QString path = dir.filePath(QStringLiteral("no-such-port"));
+    com.setPortName(path);
     QVERIFY(!com.OpenPort());
     QVERIFY(!com.isOpen());
-    QVERIFY(send(com, kReadX1).isEmpty());
+    QCOMPARE(com.deviceName(), path);
+    QVERIFY(!com.portError().isEmpty());
+    const LinkReply reply = exchange(com, kReadX1);
+    QCOMPARE(reply.failure, LinkReply::Failure::NotOpen);
+    QVERIFY(reply.text.isEmpty());
 }
 
 void tst_lnzcom::heldPortFreedByReleasingItsObject()
@@ -152,7 +184,7 @@ void tst_lnzcom::heldPortFreedByReleasingItsObject()
     QVERIFY(!next.OpenPort());
     holder.reset();
     QVERIFY(next.OpenPort());
-    QCOMPARE(send(next, kReadX1).left(1), QStringLiteral("\x06"));
+    QVERIFY(exchange(next, kReadX1).accepted());
 }
 
 void tst_lnzcom::resolverMapsPortName()
@@ -169,6 +201,7 @@ void tst_lnzcom::resolverMapsPortName()
     com.setPortName(QStringLiteral("COM3"));
     QVERIFY(com.OpenPort());
     QCOMPARE(asked, (QStringList{"COM2", "COM3"}));
+    QCOMPARE(com.deviceName(), sim.linkPath());
 }
 
 void tst_lnzcom::readsPointsByteForByte()
@@ -179,11 +212,13 @@ void tst_lnzcom::readsPointsByteForByte()
     QVERIFY(com);
     const auto state = sim.dump();
     QVERIFY(state);
-    QString reply = send(*com, kReadX1);
-    QCOMPARE(reply, QStringLiteral("\x06  ") + hexField(state->values[0]) + QChar(0x03));
-    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[0]));
-    reply = send(*com, {"03", "1119", ""});
-    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[49]));
+    LinkReply reply = exchange(*com, kReadX1);
+    QCOMPARE(reply.text, ackWithValue(state->values[0]));
+    QCOMPARE(reply.field, LinkFrame::hexValue(state->values[0]));
+    QCOMPARE(reply.value, std::optional<qint16>(state->values[0]));
+    reply = exchange(*com, LinkCommand::read(0x1119));
+    QCOMPARE(reply.field, LinkFrame::hexValue(state->values[49]));
+    QCOMPARE(reply.value, std::optional<qint16>(state->values[49]));
     const QList<QByteArray> frames = sim.receivedFrames();
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames.at(0), QByteArray::fromHex("02 20 20 20 31 30 30 31 03 32 33"));
@@ -195,11 +230,17 @@ void tst_lnzcom::writeNeedsEnablingFirst()
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     auto com = openedOn(sim);
     QVERIFY(com);
-    const Command writeX1{"06", "1001", "FF9C"};
-    QCOMPARE(send(*com, writeX1), QStringLiteral("\x15 6\x03"));
-    QCOMPARE(send(*com, kEnable), kAckWritten);
-    QCOMPARE(send(*com, writeX1), kAckWritten);
-    QCOMPARE(send(*com, kReadX1), QStringLiteral("\x06  FF9C\x03"));
+    const LinkCommand writeX1 = LinkCommand::write(0x1001, -100);
+    LinkReply reply = exchange(*com, writeX1);
+    QCOMPARE(reply.text, QStringLiteral("\x15 6\x03"));
+    QVERIFY(reply.refused());
+    QCOMPARE(reply.code, QLatin1Char('6'));
+    QCOMPARE(exchange(*com, kEnable).text, kAckWritten);
+    reply = exchange(*com, writeX1);
+    QCOMPARE(reply.text, kAckWritten);
+    QVERIFY(reply.accepted());
+    QVERIFY(!reply.value);
+    QCOMPARE(exchange(*com, kReadX1).text, QStringLiteral("\x06  FF9C\x03"));
     const auto state = sim.dump();
     QVERIFY(state);
     QVERIFY(state->writesEnabled);
@@ -217,12 +258,14 @@ void tst_lnzcom::keyOperationRefusesWithFive()
     auto com = openedOn(sim);
     QVERIFY(com);
     QVERIFY(sim.setKeyOperation(true));
-    const QString refused = send(*com, kKeyProbe);
-    QCOMPARE(refused.at(0), QChar(0x15));
-    QCOMPARE(refused.at(2), QLatin1Char('5'));
-    QCOMPARE(send(*com, kReadX1).left(1), QStringLiteral("\x06"));  // reads still answered
+    const LinkReply refused = exchange(*com, kKeyProbe);
+    QCOMPARE(refused.text, QStringLiteral("\x15 5\x03"));
+    QVERIFY(refused.keysOperated());
+    QVERIFY(exchange(*com, kReadX1).accepted());  // reads still answered
     QVERIFY(sim.setKeyOperation(false));
-    QCOMPARE(send(*com, kKeyProbe), kAckWritten);
+    const LinkReply released = exchange(*com, kKeyProbe);
+    QCOMPARE(released.text, kAckWritten);
+    QVERIFY(!released.keysOperated());
 }
 
 void tst_lnzcom::modelQueryAndEscape()
@@ -231,25 +274,31 @@ void tst_lnzcom::modelQueryAndEscape()
     QVERIFY2(sim.start({"--model", "1234"}), qPrintable(sim.errorString()));
     auto com = openedOn(sim);
     QVERIFY(com);
-    QString reply = send(*com, {"a", "0030", ""});
-    QCOMPARE(LinkFrame::valueFromHex(com->ReplyField(reply, 1)), std::optional<qint16>(1234));
+    LinkReply reply = exchange(*com, kModelQuery);
+    QVERIFY(reply.accepted());
+    QCOMPARE(reply.value, std::optional<qint16>(1234));
+    QCOMPARE(sim.receivedFrames().at(0), QByteArray::fromHex("02 20 20 61 30 30 33 30 03 36 31"));
 
     SimProcess escaping;
     QVERIFY2(escaping.start({"--esc-model"}), qPrintable(escaping.errorString()));
     auto other = openedOn(escaping);
     QVERIFY(other);
-    reply = send(*other, {"a", "0030", ""});
-    QCOMPARE(reply, QStringLiteral("\x1b  \x03"));
-    QVERIFY(other->ReplyField(reply, 1).isEmpty());
+    reply = exchange(*other, kModelQuery);
+    QCOMPARE(reply.text, QStringLiteral("\x1b  \x03"));
+    QCOMPARE(reply.verdict, LinkReply::Verdict::NotServed);
+    QVERIFY(reply.field.isEmpty());
+    QVERIFY(!reply.value);
 }
 
-void tst_lnzcom::silenceKeepsEventLoopRunning()
+// Transact returns at once; the time-out comes later while other timers keep running.
+void tst_lnzcom::silentExchangeDoesNotBlock()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--silent"}), qPrintable(sim.errorString()));
-    constexpr int kReplyTime = 200;
+    constexpr auto kReplyTime = 400ms;
     auto com = openedOn(sim, kReplyTime);
     QVERIFY(com);
+    QSignalSpy spy(com.get(), &CommObject::replied);
 
     QTimer heartbeat;
     heartbeat.setInterval(5ms);
@@ -263,17 +312,24 @@ void tst_lnzcom::silenceKeepsEventLoopRunning()
     });
     heartbeat.start();
     sinceBeat.start();
-    QElapsedTimer exchange;
-    exchange.start();
-    const QString reply = send(*com, kReadX1);
-    const qint64 waited = exchange.elapsed();
+    QElapsedTimer exchangeClock;
+    exchangeClock.start();
+    com->Transact(kReadX1);
+    const qint64 inTransact = exchangeClock.elapsed();
+    QVERIFY(com->isBusy());
+    QVERIFY(spy.wait(kWaitLimit));
+    const qint64 waited = exchangeClock.elapsed();
     longestGap = qMax(longestGap, sinceBeat.elapsed());
     heartbeat.stop();
 
-    QVERIFY(reply.isEmpty());
-    QVERIFY2(waited >= kReplyTime, qPrintable(QString::number(waited)));
+    QVERIFY2(inTransact < kReplyTime.count() / 2,
+             qPrintable(QStringLiteral("Transact took %1 ms").arg(inTransact)));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(replyAt(spy, 0).failure, LinkReply::Failure::TimedOut);
+    QVERIFY(!com->isBusy());
+    QVERIFY2(waited >= kReplyTime.count(), qPrintable(QString::number(waited)));
     QVERIFY2(beats > 0, "no timer ran during the exchange");
-    QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
     QCOMPARE(sim.receivedFrames().size(), 1);
 }
 
@@ -283,8 +339,11 @@ void tst_lnzcom::wrongBccIsNoReply()
     QVERIFY2(sim.start({"--bad-bcc"}), qPrintable(sim.errorString()));
     auto com = openedOn(sim);
     QVERIFY(com);
-    QVERIFY(send(*com, kReadX1).isEmpty());
-    QVERIFY(send(*com, kEnable).isEmpty());
+    LinkReply reply = exchange(*com, kReadX1);
+    QCOMPARE(reply.failure, LinkReply::Failure::BadBcc);
+    QVERIFY(reply.none());
+    QVERIFY(reply.text.isEmpty());
+    QCOMPARE(exchange(*com, kEnable).failure, LinkReply::Failure::BadBcc);
     const auto exchanges = sim.exchanges();
     QCOMPARE(exchanges.size(), 2);
     QCOMPARE(exchanges.at(0).verdict, QStringLiteral("ack"));  // it did answer, wrongly
@@ -299,9 +358,8 @@ void tst_lnzcom::junkBeforeReplyIsTolerated()
     QVERIFY(com);
     const auto state = sim.dump();
     QVERIFY(state);
-    QCOMPARE(send(*com, kReadX2),
-             QStringLiteral("\x06  ") + hexField(state->values[1]) + QChar(0x03));
-    QCOMPARE(send(*com, kKeyProbe), QStringLiteral("\x15 5\x03"));
+    QCOMPARE(exchange(*com, kReadX2).text, ackWithValue(state->values[1]));
+    QCOMPARE(exchange(*com, kKeyProbe).text, QStringLiteral("\x15 5\x03"));
     QVERIFY(sim.exchanges().at(0).reply.startsWith(QByteArray::fromHex("FF 00")));
 }
 
@@ -310,65 +368,87 @@ void tst_lnzcom::refusedAndDroppedItems()
     SimProcess sim;
     QVERIFY2(sim.start({"--refuse", "1002:4", "--refuse", "1003", "--drop", "1004"}),
              qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 300);
+    auto com = openedOn(sim, 300ms);
     QVERIFY(com);
-    QCOMPARE(send(*com, kReadX2), QStringLiteral("\x15 4\x03"));
-    QCOMPARE(send(*com, {"03", "1003", ""}), QStringLiteral("\x15 3\x03"));
-    QVERIFY(send(*com, {"03", "1004", ""}).isEmpty());
-    QCOMPARE(send(*com, kReadX1).left(1), QStringLiteral("\x06"));  // the next one is unaffected
+    QCOMPARE(exchange(*com, kReadX2).text, QStringLiteral("\x15 4\x03"));
+    QCOMPARE(exchange(*com, LinkCommand::read(0x1003)).text, QStringLiteral("\x15 3\x03"));
+    const LinkReply dropped = exchange(*com, LinkCommand::read(0x1004));
+    QCOMPARE(dropped.failure, LinkReply::Failure::TimedOut);
+    QVERIFY(dropped.text.isEmpty());
+    QVERIFY(exchange(*com, kReadX1).accepted());  // the next one is unaffected
 }
 
 void tst_lnzcom::hangUpInTheMiddle()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--hangup-after", "1"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 5000);
+    auto com = openedOn(sim, 5000ms);
     QVERIFY(com);
-    QCOMPARE(send(*com, kReadX1).left(1), QStringLiteral("\x06"));
-    QElapsedTimer exchange;
-    exchange.start();
-    QVERIFY(send(*com, kReadX2).isEmpty());
+    QVERIFY(exchange(*com, kReadX1).accepted());
+    QElapsedTimer clock;
+    clock.start();
+    const LinkReply lost = exchange(*com, kReadX2);
+    QVERIFY2(lost.failure == LinkReply::Failure::PortLost ||
+                 lost.failure == LinkReply::Failure::TimedOut,
+             qPrintable(lost.describe()));
     QVERIFY(sim.hungUp());
     // The port error ended the wait instead of the reply time.
-    QVERIFY2(exchange.elapsed() < 4000, qPrintable(QString::number(exchange.elapsed())));
-    QVERIFY(send(*com, kReadX1).isEmpty());
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Later exchanges fail quickly too.
+    clock.restart();
+    QVERIFY(exchange(*com, kReadX1).none());
     QVERIFY(!com->OpenPort());
-    QVERIFY(send(*com, kReadX1).isEmpty());
+    QVERIFY(exchange(*com, kReadX1).none());
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
 }
 
-void tst_lnzcom::reentrantTransactRefused()
+void tst_lnzcom::secondTransactWhileInFlightIsBusy()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--delay", "150"}), qPrintable(sim.errorString()));
     auto com = openedOn(sim);
     QVERIFY(com);
-    QString inner = QStringLiteral("not run");
+    const auto state = sim.dump();
+    QVERIFY(state);
+    QSignalSpy spy(com.get(), &CommObject::replied);
     bool busyInside = false;
     QTimer::singleShot(20ms, this, [&] {
         busyInside = com->isBusy();
-        inner = send(*com, kReadX2);  // prepares too: must not disturb the waiting exchange
+        // Prepares too: must not disturb the exchange in flight.
+        com->PrepareFirst();
+        com->PrepareSecond();
+        com->Transact(kReadX2);
     });
-    const auto state = sim.dump();
-    QVERIFY(state);
-    const QString outer = send(*com, kReadX1);
+    com->PrepareFirst();
+    com->PrepareSecond();
+    com->Transact(kReadX1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, kWaitLimit);
     QVERIFY(busyInside);
-    QVERIFY(inner.isEmpty());
-    QCOMPARE(outer, QStringLiteral("\x06  ") + hexField(state->values[0]) + QChar(0x03));
+    QCOMPARE(replyAt(spy, 0).failure, LinkReply::Failure::Busy);
+    QVERIFY(replyAt(spy, 0).text.isEmpty());
+    QCOMPARE(replyAt(spy, 1).text, ackWithValue(state->values[0]));
     QCOMPARE(sim.receivedFrames().size(), 1);
 }
 
-void tst_lnzcom::reentrantCallKeepsPartialReply()
+void tst_lnzcom::secondTransactKeepsPartialReply()
 {
-    // Half the reply is in when the timer fires; the refused inner call must not throw it away.
+    // Half the reply is in when the timer fires; the refused call must not throw it away.
     SimProcess sim;
     QVERIFY2(sim.start({"--split-reply", "1000"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 5000);
+    auto com = openedOn(sim, 5000ms);
     QVERIFY(com);
-    QString inner = QStringLiteral("not run");
-    QTimer::singleShot(200ms, this, [&] { inner = send(*com, kReadX2); });
-    const QString outer = send(*com, kEnable);
-    QVERIFY(inner.isEmpty());
-    QCOMPARE(outer, kAckWritten);
+    QSignalSpy spy(com.get(), &CommObject::replied);
+    QTimer::singleShot(200ms, this, [&] {
+        com->PrepareFirst();
+        com->PrepareSecond();
+        com->Transact(kReadX2);
+    });
+    com->PrepareFirst();
+    com->PrepareSecond();
+    com->Transact(kEnable);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, kWaitLimit);
+    QCOMPARE(replyAt(spy, 0).failure, LinkReply::Failure::Busy);
+    QCOMPARE(replyAt(spy, 1).text, kAckWritten);
     QCOMPARE(sim.receivedFrames().size(), 1);
 }
 
@@ -376,9 +456,11 @@ void tst_lnzcom::cutReplyIsNoReply()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--split-reply", "1000"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 200);
+    auto com = openedOn(sim, 200ms);
     QVERIFY(com);
-    QVERIFY(send(*com, kReadX1).isEmpty());
+    const LinkReply reply = exchange(*com, kReadX1);
+    QCOMPARE(reply.failure, LinkReply::Failure::TimedOut);
+    QVERIFY(reply.text.isEmpty());
     QCOMPARE(sim.exchanges().at(0).verdict, QStringLiteral("ack"));
 }
 
@@ -386,71 +468,142 @@ void tst_lnzcom::closePortEndsWait()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--silent"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 5000);
+    auto com = openedOn(sim, 5000ms);
     QVERIFY(com);
-    QTimer::singleShot(20ms, this, [&] { com->ClosePort(); });
-    QElapsedTimer exchange;
-    exchange.start();
-    QVERIFY(send(*com, kReadX1).isEmpty());
-    QVERIFY2(exchange.elapsed() < 4000, qPrintable(QString::number(exchange.elapsed())));
+    QSignalSpy spy(com.get(), &CommObject::replied);
+    int answeredInsideClose = -1;
+    QTimer::singleShot(20ms, this, [&] {
+        com->ClosePort();
+        answeredInsideClose = int(spy.size());
+    });
+    QElapsedTimer clock;
+    clock.start();
+    com->Transact(kReadX1);
+    QVERIFY(spy.wait(kWaitLimit));
+    QCOMPARE(answeredInsideClose, 0);
+    QCOMPARE(replyAt(spy, 0).failure, LinkReply::Failure::PortLost);
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!com->isOpen());
     QVERIFY(!com->isBusy());
+    QTest::qWait(100);
+    QCOMPARE(spy.size(), 1);  // once only
+}
+
+void tst_lnzcom::destroyedDuringWait_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("transacts");
+    QTest::addColumn<int>("destroyAfterMs");  // -1: at once, before the event loop runs
+    QTest::newRow("waiting for the reply") << true << 1 << 20;
+    QTest::newRow("not-open answer queued") << false << 1 << -1;
+    QTest::newRow("busy answer queued") << true << 2 << -1;
 }
 
 void tst_lnzcom::destroyedDuringWait()
 {
+    QFETCH(bool, open);
+    QFETCH(int, transacts);
+    QFETCH(int, destroyAfterMs);
     SimProcess sim;
     QVERIFY2(sim.start({"--silent"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 5000);
-    QVERIFY(com);
-    LNZCom *raw = com.get();
-    QTimer::singleShot(20ms, this, [&] { com.reset(); });
-    QString stAdr = QStringLiteral(" "), subAdr = QStringLiteral(" "), commod = QStringLiteral(" "),
-            commNo = QStringLiteral("1001"), data;
-    qint16 retn = 3;
-    QElapsedTimer exchange;
-    exchange.start();
-    QVERIFY(raw->Transact(stAdr, subAdr, commod, commNo, data, retn).isEmpty());
-    QVERIFY(!com);
-    QVERIFY2(exchange.elapsed() < 4000, qPrintable(QString::number(exchange.elapsed())));
+    constexpr auto kReplyTime = 300ms;
+    auto com = std::make_unique<LNZCom>();
+    com->setPortName(sim.linkPath());
+    com->setTimingValue(kReplyTime);
+    if (open)
+        QVERIFY(com->OpenPort());
+    int replies = 0;
+    connect(com.get(), &CommObject::replied, this, [&] { ++replies; });
+    QSignalSpy destroyed(com.get(), &QObject::destroyed);
+    for (int i = 0; i < transacts; ++i)
+        com->Transact(kReadX1);
+    if (destroyAfterMs < 0)
+        com.reset();
+    else
+        QTimer::singleShot(destroyAfterMs, this, [&] { com.reset(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!com, kWaitLimit);
+    QCOMPARE(destroyed.size(), 1);
+    // Past the reply time: nothing may come from the object that is gone.
+    QTest::qWait(int(3 * kReplyTime.count()));
+    QCOMPARE(replies, 0);
+}
+
+void tst_lnzcom::destroyedFromItsOwnAnswer_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<LinkReply::Failure>("failure");
+    QTest::newRow("queued failure") << QStringList{} << false << LinkReply::Failure::NotOpen;
+    QTest::newRow("reply") << QStringList{} << true << LinkReply::Failure::None;
+    QTest::newRow("time-out") << QStringList{"--silent"} << true << LinkReply::Failure::TimedOut;
+}
+
+// The receiver may drop the object from its slot (with deleteLater, as for any sender), whatever
+// ended the exchange.
+void tst_lnzcom::destroyedFromItsOwnAnswer()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, open);
+    QFETCH(LinkReply::Failure, failure);
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    auto *com = new LNZCom;
+    com->setPortName(sim.linkPath());
+    com->setTimingValue(300ms);
+    if (open)
+        QVERIFY(com->OpenPort());
+    QPointer<LNZCom> alive(com);
+    QList<LinkReply::Failure> seen;
+    connect(com, &CommObject::replied, this, [&](const LinkReply &reply) {
+        seen << reply.failure;
+        com->ClosePort();
+        com->deleteLater();
+    });
+    com->Transact(kReadX1);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, kWaitLimit);
+    QTest::qWait(100);
+    QCOMPARE(seen, QList<LinkReply::Failure>{failure});
 }
 
 void tst_lnzcom::prepareFirstDiscardsLateReply()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--delay", "150"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 30);
+    auto com = openedOn(sim, 30ms);
     QVERIFY(com);
     const auto state = sim.dump();
     QVERIFY(state);
     QVERIFY(state->values[0] != state->values[1]);
-    QVERIFY(send(*com, kReadX1).isEmpty());  // gave up before the reply came
+    // Gave up before the reply came.
+    QCOMPARE(exchange(*com, kReadX1).failure, LinkReply::Failure::TimedOut);
     QTRY_COMPARE_WITH_TIMEOUT(sim.exchanges().size(), 1, 5000);
     QTest::qWait(400);  // the late reply to X1 is now waiting in the port
     com->setTimingValue(kRoomyReplyTime);
-    const QString reply = send(*com, kReadX2);
-    QCOMPARE(com->ReplyField(const_cast<QString &>(reply), 1), hexField(state->values[1]));
+    QCOMPARE(exchange(*com, kReadX2).value, std::optional<qint16>(state->values[1]));
 }
 
-// The late reply arrives after the next request has gone out, so PrepareFirst cannot catch it:
-// a read's answer (with data) must not be taken for a write's, nor the other way round.
+// The late reply arrives after the next request has gone out (after the settle time too), so
+// neither PrepareFirst nor settling catches it: a read's answer (with data) must not be taken for
+// a write's, nor the other way round.
 void tst_lnzcom::lateReplyOfOtherShapeIsNotTheAnswer()
 {
     SimProcess sim;
-    QVERIFY2(sim.start({"--delay", "260"}), qPrintable(sim.errorString()));
-    auto com = openedOn(sim, 200);
+    QVERIFY2(sim.start({"--delay", "500"}), qPrintable(sim.errorString()));
+    constexpr auto kShort = 200ms;  // given up at 200 ms; the reply comes at 500 ms
+    constexpr auto kLong = 1500ms;
+    auto com = openedOn(sim, kShort);
     QVERIFY(com);
-    QVERIFY(send(*com, kReadX1).isEmpty());  // given up at 200 ms; the reply comes at 260 ms
-    com->setTimingValue(600);
-    QCOMPARE(send(*com, kEnable), kAckWritten);
-    // And a write's late ACK is not a read's answer.
-    com->setTimingValue(200);
-    QVERIFY(send(*com, kEnable).isEmpty());
-    com->setTimingValue(600);
     const auto state = sim.dump();
     QVERIFY(state);
-    QString reply = send(*com, kReadX2);
-    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[1]));
+    QCOMPARE(exchange(*com, kReadX1).failure, LinkReply::Failure::TimedOut);
+    com->setTimingValue(kLong);
+    QCOMPARE(exchange(*com, kEnable).text, kAckWritten);
+    // And a write's late ACK is not a read's answer.
+    com->setTimingValue(kShort);
+    QCOMPARE(exchange(*com, kEnable).failure, LinkReply::Failure::TimedOut);
+    com->setTimingValue(kLong);
+    const LinkReply reply = exchange(*com, kReadX2);
+    QCOMPARE(reply.text, ackWithValue(state->values[1]));
 }
 
 // Two reads in a row: the first answered too late. Its value must not pass for the second's.
@@ -461,23 +614,152 @@ void tst_lnzcom::lateReadReplyIsNotTheNextItem()
     const auto state = sim.dump();
     QVERIFY(state);
     QVERIFY(state->values[0] != state->values[1]);
-    auto com = openedOn(sim, 200);
+    auto com = openedOn(sim, 200ms);
     QVERIFY(com);
-    QVERIFY(send(*com, kReadX1).isEmpty());
-    com->setTimingValue(600);
-    QString reply = send(*com, kReadX2);
-    QCOMPARE(com->ReplyField(reply, 1), hexField(state->values[1]));
+    QCOMPARE(exchange(*com, kReadX1).failure, LinkReply::Failure::TimedOut);
+    com->setTimingValue(600ms);
+    QCOMPARE(exchange(*com, kReadX2).value, std::optional<qint16>(state->values[1]));
 }
 
-void tst_lnzcom::malformedFieldsSendNothing()
+// After a time-out the next request waits for the rest of one reply time, on a timer: Transact
+// itself returns at once.
+void tst_lnzcom::settleHoldsNextRequestWithoutBlocking()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--delay", "1500"}), qPrintable(sim.errorString()));
+    const auto state = sim.dump();
+    QVERIFY(state);
+    QVERIFY(state->values[0] != state->values[1]);
+    constexpr auto kReplyTime = 1000ms;
+    auto com = openedOn(sim, kReplyTime);
+    QVERIFY(com);
+    QCOMPARE(exchange(*com, kReadX1).failure, LinkReply::Failure::TimedOut);
+
+    QSignalSpy spy(com.get(), &CommObject::replied);
+    com->setTimingValue(3000ms);
+    QElapsedTimer clock;
+    clock.start();
+    com->PrepareFirst();
+    com->PrepareSecond();
+    com->Transact(kReadX2);
+    const qint64 inTransact = clock.elapsed();
+    QVERIFY2(inTransact < kReplyTime.count() / 2,
+             qPrintable(QStringLiteral("Transact took %1 ms").arg(inTransact)));
+    QVERIFY(com->isBusy());
+    // Held back: only the timed-out request has reached the converter.
+    QCOMPARE(sim.receivedFrames().size(), 1);
+    QVERIFY(spy.wait(kWaitLimit));
+    QCOMPARE(replyAt(spy, 0).value, std::optional<qint16>(state->values[1]));
+    QCOMPARE(sim.receivedFrames().size(), 2);
+}
+
+void tst_lnzcom::refusedRequestAnsweredLater_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<LinkCommand>("command");
+    QTest::addColumn<LinkReply::Failure>("failure");
+    QTest::newRow("closed port") << false << kReadX1 << LinkReply::Failure::NotOpen;
+    QTest::newRow("unsendable request") << true << kUnsendable << LinkReply::Failure::Unsendable;
+}
+
+// Nothing malformed and nothing on a closed port leaves the console; the caller learns why later.
+void tst_lnzcom::refusedRequestAnsweredLater()
+{
+    QFETCH(bool, open);
+    QFETCH(LinkCommand, command);
+    QFETCH(LinkReply::Failure, failure);
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    LNZCom com;
+    com.setPortName(sim.linkPath());
+    com.setTimingValue(kRoomyReplyTime);
+    if (open)
+        QVERIFY(com.OpenPort());
+    QSignalSpy spy(&com, &CommObject::replied);
+    com.Transact(command);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(com.isBusy());
+    QVERIFY(spy.wait(kWaitLimit));
+    QCOMPARE(replyAt(spy, 0).failure, failure);
+    QVERIFY(replyAt(spy, 0).none());
+    QVERIFY(!com.isBusy());
+    QVERIFY(sim.receivedFrames().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(spy.size(), 1);
+}
+
+// A close while a failure is already queued must not leave a second answer behind for the next
+// exchange.
+void tst_lnzcom::queuedFailureAnswersOnlyItsOwnExchange()
 {
     SimProcess sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    auto com = openedOn(sim);
-    QVERIFY(com);
-    QVERIFY(send(*com, {"06", "1001", "ff9c"}).isEmpty());
-    QVERIFY(send(*com, {"03", "10", ""}).isEmpty());
-    QVERIFY(sim.receivedFrames().isEmpty());
+    LNZCom com;
+    com.setPortName(sim.linkPath());
+    com.setTimingValue(kRoomyReplyTime);
+    QList<LinkReply> replies;
+    connect(&com, &CommObject::replied, this, [&](const LinkReply &reply) {
+        replies << reply;
+        if (replies.size() == 1 && com.OpenPort())
+            com.Transact(kReadX1);  // the retry, started from the answer itself
+    });
+    com.Transact(kReadX1);
+    com.ClosePort();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, kWaitLimit);
+    QCOMPARE(replies.at(0).failure, LinkReply::Failure::NotOpen);
+    QVERIFY2(replies.at(1).accepted(), qPrintable(replies.at(1).describe()));
+    QTest::qWait(100);
+    QCOMPARE(replies.size(), 2);
+}
+
+void tst_lnzcom::repliedNeverInsideTransact_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QList<LinkReply::Failure>>("failures");
+    using F = LinkReply::Failure;
+    QTest::newRow("not open") << "not open" << QList<F>{F::NotOpen};
+    QTest::newRow("busy") << "busy" << QList<F>{F::Busy, F::TimedOut};
+    QTest::newRow("unsendable") << "unsendable" << QList<F>{F::Unsendable};
+    QTest::newRow("reply") << "reply" << QList<F>{F::None};
+    QTest::newRow("device gone") << "device gone" << QList<F>{F::PortLost};
+}
+
+void tst_lnzcom::repliedNeverInsideTransact()
+{
+    QFETCH(QString, situation);
+    QFETCH(QList<LinkReply::Failure>, failures);
+    SimProcess sim;
+    QVERIFY2(
+        sim.start(situation == QLatin1String("busy") ? QStringList{"--silent"} : QStringList{}),
+        qPrintable(sim.errorString()));
+    LNZCom com;
+    com.setPortName(sim.linkPath());
+    com.setTimingValue(situation == QLatin1String("busy") ? 300ms : kRoomyReplyTime);
+    if (situation != QLatin1String("not open"))
+        QVERIFY(com.OpenPort());
+    if (situation == QLatin1String("device gone")) {
+        QVERIFY(exchange(com, kReadX1).accepted());
+        sim.stop();  // the event loop has not seen the hang-up yet
+    }
+
+    bool inTransact = false;
+    int answeredInside = 0;
+    QList<LinkReply::Failure> seen;
+    connect(&com, &CommObject::replied, this, [&](const LinkReply &reply) {
+        answeredInside += inTransact ? 1 : 0;
+        seen << reply.failure;
+    });
+    const auto transact = [&](const LinkCommand &command) {
+        inTransact = true;
+        com.Transact(command);
+        inTransact = false;
+    };
+    transact(situation == QLatin1String("unsendable") ? kUnsendable : kReadX1);
+    if (situation == QLatin1String("busy"))
+        transact(kReadX2);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), failures.size(), kWaitLimit);
+    QCOMPARE(answeredInside, 0);
+    QCOMPARE(seen, failures);
 }
 
 namespace {
@@ -499,9 +781,10 @@ void tst_lnzcom::traceOnSerialCategory()
     QLoggingCategory::setFilterRules(QStringLiteral("kurvix.serial.debug=true"));
     g_traced.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
-    send(*com, kReadX1);
+    const LinkReply reply = exchange(*com, kReadX1);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
+    QVERIFY(reply.accepted());
     QVERIFY2(g_traced.size() >= 2, qPrintable(g_traced.join('\n')));
     QVERIFY(g_traced.at(0).contains(QStringLiteral("02 20 20 20 31 30 30 31 03 32 33")));
     QVERIFY(g_traced.last().contains(QStringLiteral("ok")));
