@@ -31,6 +31,9 @@ KnotSearch::KnotSearch(const SampleColumns &columns, int points)
 {
     m_reached.assign(size_t(m_ySpan) * size_t(m_ySpan), 0);
     m_free.assign(size_t(m_ySpan), 0);
+    m_limited = m_ySpan > kFullSearchSpan;
+    for (int x = columns.low(); x <= columns.high(); ++x)
+        m_reference.push_back(columns.interpolatedOutput(x));
 }
 
 size_t KnotSearch::index(int x, int y) const
@@ -82,12 +85,28 @@ bool KnotSearch::feasible(double deviation)
         const Mask useful = usefulAt(x, false);
         const int firstBusy = m_columns.nextBusy(x);
         Mask any = 0;
+        m_followed.clear();
         for (int y = lowY; y <= highY; ++y) {
             const Mask mask = maskAt(x, y) & useful;
             if (mask == 0)
                 continue;
             any |= mask;
-            if (sweepFrom(x, y, mask, firstBusy))
+            m_followed.push_back(y);
+        }
+        if (m_limited && int(m_followed.size()) > kFollowedPerColumn) {
+            const double reference = m_reference[size_t(x - m_columns.low())];
+            auto nearer = [reference](int a, int b) {
+                const double da = std::abs(a - reference);
+                const double db = std::abs(b - reference);
+                return da < db || (da == db && a < b);
+            };
+            std::nth_element(m_followed.begin(), m_followed.begin() + kFollowedPerColumn - 1,
+                             m_followed.end(), nearer);
+            m_followed.resize(kFollowedPerColumn);
+            std::sort(m_followed.begin(), m_followed.end());
+        }
+        for (int y : m_followed) {
+            if (sweepFrom(x, y, maskAt(x, y) & useful, firstBusy))
                 return rebuild();
         }
         // Up to the next sample every output is reachable: one entry per column, not per point.
@@ -130,8 +149,18 @@ bool KnotSearch::sweepFrom(int x, int y, Mask mask, int firstBusy)
         }
         if (to <= startEnd || sweep.lowY() > sweep.highY())
             continue;
-        Mask *row = &m_reached[index(to, sweep.lowY())];
-        for (int k = 0; k <= sweep.highY() - sweep.lowY(); ++k)
+        int lowY = sweep.lowY();
+        int highY = sweep.highY();
+        if (m_limited) {
+            // Only outputs near the data will be followed from there.
+            const double reference = m_reference[size_t(to - m_columns.low())];
+            lowY = std::max(lowY, int(std::floor(reference)) - kMarkedReach);
+            highY = std::min(highY, int(std::ceil(reference)) + kMarkedReach);
+        }
+        if (lowY > highY)
+            continue;
+        Mask *row = &m_reached[index(to, lowY)];
+        for (int k = 0; k <= highY - lowY; ++k)
             row[k] |= next;
     }
     return false;

@@ -9,6 +9,9 @@ class SampleColumns;
 // Decides whether some table on the grid keeps every sample within a deviation, by dynamic
 // programming over knot positions, and rebuilds such a table when there is one. For each grid
 // point it keeps which knot numbers can land there; a bit per number.
+// On a small grid every grid point is tried, so the answer is exact. On a large one only the
+// outputs nearest the data are followed from each column, which bounds the work when the data
+// scatter widely or leave wide gaps; any table found still keeps the deviation.
 class KnotSearch {
 public:
     // points: 2 to 31; the columns' grid must leave room for them.
@@ -34,13 +37,22 @@ private:
     bool rebuild();
     bool findPredecessor(int x, int y, int number, int &px, int &py) const;
 
+    // Grids up to this many values are searched in full.
+    static constexpr int kFullSearchSpan = 64;
+    // On larger grids: outputs followed per column, and how far from the data a line may mark.
+    static constexpr int kFollowedPerColumn = 12;
+    static constexpr int kMarkedReach = 12;
+
     const SampleColumns &m_columns;
     int m_points = 0;
+    bool m_limited = false;
+    std::vector<double> m_reference;  // per column: the data's output there
     int m_ySpan = 0;
     Mask m_all = 0;
     double m_deviation = 0.0;
     std::vector<Mask> m_reached;  // per grid point, from constrained segments
     std::vector<Mask> m_free;     // per column, for every output: reached over empty columns
+    std::vector<int> m_followed;
     int m_endX = 0;
     int m_endY = 0;
     int m_endNumber = 0;

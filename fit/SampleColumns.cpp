@@ -164,3 +164,17 @@ double SampleColumns::nearestOutput(double u) const
                                  [](double value, const Point &p) { return value < p.u; });
     return (first->v + std::prev(last)->v) / 2;
 }
+
+double SampleColumns::interpolatedOutput(double u) const
+{
+    if (m_points.empty())
+        return 0.0;
+    auto above = std::lower_bound(m_points.begin(), m_points.end(), u,
+                                  [](const Point &p, double value) { return p.u < value; });
+    if (above == m_points.end())
+        return m_points.back().v;
+    if (above == m_points.begin() || above->u == u)
+        return above->v;
+    const Point &before = *std::prev(above);
+    return before.v + (above->v - before.v) * (u - before.u) / (above->u - before.u);
+}

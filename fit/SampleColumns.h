@@ -41,6 +41,8 @@ public:
     // The output of the sample whose input is nearest u (the lower input on a tie; the middle
     // output when several share it).
     double nearestOutput(double u) const;
+    // The output the samples either side of u point to, straight between them.
+    double interpolatedOutput(double u) const;
 
 private:
     int index(int x) const { return x - m_low; }
