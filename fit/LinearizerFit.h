@@ -47,11 +47,12 @@ public:
         bool ok() const { return error == Error::None; }
     };
 
-    // Chooses inputs and outputs. The deviation is the least the grid allows, to within 1e-7 %.
+    // Chooses inputs and outputs. On grids of up to 64 values the deviation is the least the
+    // grid allows, to within 1e-7 %; on larger ones only outputs near the data are tried.
     static Result fit(const QVector<Sample> &samples);
     static Result fit(const QVector<Sample> &samples, const Grid &grid);
     // Keeps the given inputs (0.1 % units, strictly rising, covering the data) and chooses the
-    // outputs only.
+    // outputs only; their deviation is the least the grid allows, to within 1e-7 %.
     static Result fitOutputs(const QVector<Sample> &samples, const QVector<qint16> &inputs);
     static Result fitOutputs(const QVector<Sample> &samples, const QVector<qint16> &inputs,
                              const Grid &grid);
