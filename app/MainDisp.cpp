@@ -3,7 +3,9 @@
 #include "session/CommObject.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
+#include "files/CompareDialog.h"
 #include "files/FileCommands.h"
+#include "model/DataFile.h"
 #include "platform/PortSetting.h"
 #include "port/SubDisp_comm.h"
 #include "print/PrintCommand.h"
@@ -113,6 +115,7 @@ void MainDisp::buildMenus()
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuSave");
     add(m_mnuFile, "mnuLoad");
+    connect(add(m_mnuFile, "mnuCompare"), &QAction::triggered, this, &MainDisp::mnuCompare_Click);
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuFilePrint");
     m_mnuFile->addSeparator();
@@ -121,6 +124,9 @@ void MainDisp::buildMenus()
     m_mnuSet = menuBar()->addMenu(QString());
     m_mnuSet->setObjectName(QStringLiteral("mnuSet"));
     connect(add(m_mnuSet, "mnuComset"), &QAction::triggered, this, &MainDisp::mnuComset_Click);
+    QAction *verify = add(m_mnuSet, "mnuVerify");
+    verify->setCheckable(true);
+    connect(verify, &QAction::triggered, this, &MainDisp::mnuVerify_Click);
 
     m_mnuHelp = menuBar()->addMenu(QString());
     m_mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -301,6 +307,9 @@ void MainDisp::setCaptions()
     action("mnuExit")->setText(t(8));
     m_mnuSet->setTitle(t(13));
     action("mnuComset")->setText(t(14));
+    action("mnuVerify")->setText(t(920));
+    action("mnuVerify")->setChecked(verifyAfterDownload());
+    action("mnuCompare")->setText(t(921));
     m_mnuHelp->setTitle(t(15));
     action("mnuHelp2")->setText(t(16));
     action("mnuVer")->setText(t(17));
@@ -340,7 +349,8 @@ void MainDisp::bulkCommand(bool upload)
     // The notice tells about the last transfer; a new one starts with a clean slate.
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
-    m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download);
+    m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download,
+                         verifyAfterDownload());
 }
 
 void MainDisp::connectSession()
@@ -356,6 +366,10 @@ void MainDisp::connectSession()
     });
     connect(s, &ConverterSession::progressStarted, this, [this] { showProgress1(0); });
     connect(s, &ConverterSession::progress, this, &MainDisp::setProgress1);
+    connect(s, &ConverterSession::verifyStarted, this, [this] {
+        m_lblUPmsg->setText(MessageCatalogue::text(922));
+        setProgress1(0);
+    });
     connect(s, &ConverterSession::jobFinished, this, &MainDisp::onJobFinished);
     connect(s, &ConverterSession::activityChanged, this, &MainDisp::onActivityChanged);
 }
@@ -414,9 +428,102 @@ void MainDisp::onJobFinished(const JobReport &report)
         focusMainTab();
         break;
     }
-    // A partial or failed job must not look like a good one.
+    if (report.job == JobReport::Job::ReadBack) {
+        showCompare(report);
+        return;
+    }
+    // A partial or failed job must not look like a good one; a verified download also says
+    // which values came back different, in the same message.
+    QStringList parts;
     if (!report.fullySucceeded())
-        m_services.prompter->notify(title, reportText(report), Prompter::Icon::Exclamation);
+        parts << reportText(report);
+    if (report.verified && report.end == JobReport::End::Completed) {
+        const QList<int> differences = report.differences(m_points.table());
+        if (!differences.isEmpty()) {
+            parts << verifyText(report, m_points.table());
+            m_points.markDifferences(differences);
+        }
+    }
+    if (!parts.isEmpty())
+        m_services.prompter->notify(title, parts.join(QStringLiteral("\n\n")),
+                                    Prompter::Icon::Exclamation);
+}
+
+void MainDisp::showCompare(const JobReport &report)
+{
+    if (!m_compareFile)
+        return;
+    const auto [name, file] = *std::exchange(m_compareFile, std::nullopt);
+    if (report.end != JobReport::End::Completed && report.end != JobReport::End::Cancelled)
+        return;
+    if (m_compareWindow)
+        m_compareWindow->close();
+    auto *dialog = new CompareDialog(name, file, report.values, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_compareWindow = dialog;
+    dialog->show();
+}
+
+void MainDisp::mnuCompare_Click()
+{
+    if (m_session->busy())
+        return;
+    m_services.beeper->beep();
+    const QString chosen = m_services.fileDialogs
+                               ? m_services.fileDialogs->getOpenFileName(
+                                     QDir(m_programFolder).filePath(QStringLiteral("Setdata")))
+                               : QString();
+    if (chosen.isEmpty()) {
+        focusMainTab();
+        return;
+    }
+    const QString path =
+        QFileInfo::exists(chosen) ? chosen : DataFile::withDefaultExtension(chosen);
+    // The file first: a bad one is refused before anything goes to the converter.
+    const DataFile::ReadResult read = DataFile::read(path);
+    if (!read.ok()) {
+        m_services.prompter->notify(MessageCatalogue::text(1),
+                                    MessageCatalogue::text(FileCommands::kMsgLoadFailed) +
+                                        QStringLiteral("\r\n") +
+                                        FileCommands::reasonText(read.failure, read.item,
+                                                                 read.field),
+                                    Prompter::Icon::Exclamation);
+        focusMainTab();
+        return;
+    }
+    m_compareFile = std::make_pair(QFileInfo(path).fileName(), read.table);
+    setCommandSetEnabled(false);
+    setCommErrorVisible(false);
+    m_session->setPortText(m_portText);
+    m_session->startBulk(JobReport::Job::ReadBack);
+}
+
+bool MainDisp::verifyAfterDownload() const
+{
+    return m_services.settings->value(QStringLiteral("VerifyAfterDownload")) !=
+           QLatin1String("0");
+}
+
+void MainDisp::mnuVerify_Click(bool checked)
+{
+    m_services.settings->setValue(QStringLiteral("VerifyAfterDownload"),
+                                  checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString MainDisp::verifyText(const JobReport &report, const PointTable &expected)
+{
+    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
+    QStringList lines{t(923)};
+    for (int item : report.differences(expected)) {
+        const QString name = item <= PointTable::kPointsPerAxis
+                                 ? QStringLiteral("X%1").arg(item)
+                                 : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
+        const std::optional<qint16> &read = report.values.at(std::size_t(item));
+        const QString want = expected.FormatPointValue(item);
+        lines << QStringLiteral("  ") + name + QStringLiteral(": ") +
+                     (read ? t(924).arg(want, PointTable::formatValue(*read)) : t(925).arg(want));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MainDisp::onActivityChanged()
@@ -438,7 +545,7 @@ void MainDisp::Cmd_Cancel_Click()
 QString MainDisp::reportText(const JobReport &report)
 {
     const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
-    const bool upload = report.job == JobReport::Job::Upload;
+    const bool upload = report.job != JobReport::Job::Download;
     QStringList lines;
     if (report.end == JobReport::End::Cancelled)
         lines << t(917);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVector>
 #include <array>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -79,6 +80,13 @@ public:
     void mnuHelp2_Click();
     void mnuVer_Click();
     void mnuExit_Click();
+    // Reads the converter and shows it beside a data file; nothing is written.
+    void mnuCompare_Click();
+    // The Setting menu's check: downloads read every value back and compare.
+    void mnuVerify_Click(bool checked);
+    bool verifyAfterDownload() const;
+    // The last compare window, while it is open.
+    QDialog *compareWindow() const { return m_compareWindow; }
 
     // Ends the running transfer after the exchange in flight (the Cancel button, Escape).
     void Cmd_Cancel_Click();
@@ -105,6 +113,8 @@ public:
     void focusMainTab();
     // The text of the report after a job that did not fully succeed.
     static QString reportText(const JobReport &report);
+    // The differences a verified download found, item by item with the value expected and read.
+    static QString verifyText(const JobReport &report, const PointTable &expected);
 
     // Cells from the table again without changing it, stepping ProgressBar2.
     void Read_data3() override;
@@ -143,6 +153,7 @@ private:
     void onBulkRefused(ConverterSession::Refusal why);
     void onKeysInOperation();
     void onJobFinished(const JobReport &report);
+    void showCompare(const JobReport &report);
     void onActivityChanged();
 
     Services &m_services;
@@ -156,6 +167,9 @@ private:
     PrintCommand *m_print = nullptr;
     PointEditing m_editing;
     bool m_ended = false;
+    // The file a compare reads the converter against, until the read ends.
+    std::optional<std::pair<QString, PointTable>> m_compareFile;
+    QPointer<QDialog> m_compareWindow;
     // Message 95 is open: a second close request is not an answer.
     bool m_closeAsking = false;
 

@@ -94,7 +94,7 @@ void PointTableView::showModel(const PointTableModel &points)
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
         ValueCell *cell = cellOf(item);
         cell->setText(points.table().FormatPointValue(item));
-        cell->setMarked(points.isUnconfirmed(item));
+        cell->setMark(points.mark(item));
     }
 }
 

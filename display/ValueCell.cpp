@@ -14,15 +14,26 @@ ValueCell::ValueCell(QWidget *parent)
     setPalette(p);
 }
 
-QColor ValueCell::markColor() { return QColor(0xff, 0xc8, 0x5a); }
-
-void ValueCell::setMarked(bool marked)
+QColor ValueCell::markColor(PointTableModel::Mark mark)
 {
-    if (m_marked == marked)
+    switch (mark) {
+    case PointTableModel::Mark::Unconfirmed:
+        return QColor(0xff, 0xc8, 0x5a);
+    case PointTableModel::Mark::Differs:
+        return QColor(0xff, 0x9a, 0x9a);
+    case PointTableModel::Mark::None:
+        break;
+    }
+    return QColor(Qt::white);
+}
+
+void ValueCell::setMark(PointTableModel::Mark mark)
+{
+    if (m_mark == mark)
         return;
-    m_marked = marked;
+    m_mark = mark;
     QPalette p = palette();
-    p.setColor(QPalette::Window, marked ? markColor() : QColor(Qt::white));
+    p.setColor(QPalette::Window, markColor(mark));
     setPalette(p);
 }
 

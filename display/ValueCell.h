@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PointTableModel.h"
+
 #include <QLabel>
 
 // A bordered value cell of the point table that reports double-clicks.
@@ -8,11 +10,13 @@ class ValueCell : public QLabel {
 public:
     explicit ValueCell(QWidget *parent = nullptr);
 
-    // A value that did not come from the converter in the last upload shows on amber; the text
-    // stays as it is, so files, prints and the graph are unchanged.
-    void setMarked(bool marked);
-    bool isMarked() const { return m_marked; }
-    static QColor markColor();
+    // A value that did not come from the converter in the last upload shows on amber, one that
+    // differed when read back on red; the text stays as it is, so files, prints and the graph
+    // are unchanged.
+    void setMark(PointTableModel::Mark mark);
+    PointTableModel::Mark mark() const { return m_mark; }
+    bool isMarked() const { return m_mark != PointTableModel::Mark::None; }
+    static QColor markColor(PointTableModel::Mark mark);
 
 Q_SIGNALS:
     void doubleClicked();
@@ -21,5 +25,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    bool m_marked = false;
+    PointTableModel::Mark m_mark = PointTableModel::Mark::None;
 };

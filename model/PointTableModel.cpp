@@ -3,7 +3,7 @@
 void PointTableModel::setValue(int item, qint16 value)
 {
     m_table.setValue(item, value);
-    m_unconfirmed.at(std::size_t(item)) = false;
+    m_marks.at(std::size_t(item)) = Mark::None;
     Q_EMIT changed();
 }
 
@@ -11,7 +11,7 @@ void PointTableModel::load(const PointTable &table)
 {
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
         m_table.setValue(item, table.value(item));
-    m_unconfirmed.fill(false);
+    m_marks.fill(Mark::None);
     Q_EMIT changed();
 }
 
@@ -21,7 +21,7 @@ void PointTableModel::applyUpload(const UploadValues &values)
         const std::optional<qint16> &v = values.at(std::size_t(item));
         if (v)
             m_table.setValue(item, *v);
-        m_unconfirmed.at(std::size_t(item)) = !v.has_value();
+        m_marks.at(std::size_t(item)) = v ? Mark::None : Mark::Unconfirmed;
     }
     Q_EMIT changed();
 }
@@ -29,7 +29,14 @@ void PointTableModel::applyUpload(const UploadValues &values)
 int PointTableModel::unconfirmedCount() const
 {
     int count = 0;
-    for (bool marked : m_unconfirmed)
-        count += marked ? 1 : 0;
+    for (Mark m : m_marks)
+        count += m == Mark::Unconfirmed ? 1 : 0;
     return count;
+}
+
+void PointTableModel::markDifferences(const QList<int> &items)
+{
+    for (int item : items)
+        m_marks.at(std::size_t(item)) = Mark::Differs;
+    Q_EMIT changed();
 }

@@ -2,16 +2,20 @@
 
 #include "model/PointTable.h"
 
+#include <QList>
 #include <QObject>
 #include <array>
 #include <optional>
 
 // The console's point table as its views see it: the 50 values, which of them did not come
-// from the converter in the last upload, and a signal whenever either changes.
+// from the converter in the last upload or differed from it when read back after a download,
+// and a signal whenever any of it changes.
 class PointTableModel : public QObject {
     Q_OBJECT
 public:
     using UploadValues = std::array<std::optional<qint16>, PointTable::kSize>;
+
+    enum class Mark { None, Unconfirmed, Differs };
 
     using QObject::QObject;
 
@@ -28,13 +32,16 @@ public:
 
     // True when the item's value did not come from the converter in the last upload and was
     // not read, loaded or typed since.
-    bool isUnconfirmed(int item) const { return m_unconfirmed.at(std::size_t(item)); }
+    bool isUnconfirmed(int item) const { return mark(item) == Mark::Unconfirmed; }
     int unconfirmedCount() const;
+    // Items whose value read back after a download was not the table's; cleared like the rest.
+    void markDifferences(const QList<int> &items);
+    Mark mark(int item) const { return m_marks.at(std::size_t(item)); }
 
 Q_SIGNALS:
     void changed();
 
 private:
     PointTable m_table;
-    std::array<bool, PointTable::kSize> m_unconfirmed{};
+    std::array<Mark, PointTable::kSize> m_marks{};
 };

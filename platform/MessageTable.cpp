@@ -85,6 +85,19 @@ const MessageEntry kMessageTable[] = {
     {918, "Values not read keep their previous value and are marked in colour in the table.",
      "読み取れなかった設定値は前の値のままで、表の中で色を付けて示しています。"},
     {919, "%1 to %2", "%1～%2"},
+    {920, "Verify after download(&A)", "ダウンロード後に照合(&A)"},
+    {921, "Compare LNZP with a file(&M)...", "LNZP とファイルを比較(&M)..."},
+    {922, "Data verify now.", "データ照合中"},
+    {923, "The values read back from LNZP differ from the Main display:",
+     "LNZP から読み戻した設定値がメイン画面と異なります:"},
+    {924, "expected %1, read %2", "期待値 %1、読取り値 %2"},
+    {925, "expected %1, not read", "期待値 %1、読取りなし"},
+    {926, "Item", "項目"},
+    {927, "File", "ファイル"},
+    {928, "LNZP", "LNZP"},
+    {929, "%1 of 50 values differ.", "50 個中 %1 個の設定値が異なります。"},
+    {980, "Compare LNZP with a file", "LNZP とファイルの比較"},
+    {981, "No value differs.", "異なる設定値はありません。"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -25,6 +25,8 @@ public:
         services.prompter = &prompter;
         services.beeper = &beeper;
         services.settings = &settings;
+        // The plain download; the read-back after it has tests of its own.
+        settings.values.insert(QStringLiteral("VerifyAfterDownload"), QStringLiteral("0"));
     }
 
     bool startSim(const QStringList &options)

@@ -79,6 +79,8 @@ void tst_bulk_scripted::init()
     m_prompter = FakePrompter();
     m_beeper = FakeBeeper();
     m_settings = MemorySettingsStore();
+    // The plain download; the read-back after it has tests of its own.
+    m_settings.values.insert(QStringLiteral("VerifyAfterDownload"), QStringLiteral("0"));
     m_log = ScriptedComm::Log();
     m_writes = 0;
     m_services = Services();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/PointTable.h"
+
+#include <QDialog>
+#include <array>
+#include <optional>
+
+class QLabel;
+class QTableWidget;
+
+// The converter's values beside a file's, item by item, differing rows highlighted; it only
+// shows, nothing is written anywhere.
+class CompareDialog : public QDialog {
+    Q_OBJECT
+public:
+    using ReadValues = std::array<std::optional<qint16>, PointTable::kSize>;
+
+    CompareDialog(const QString &fileName, const PointTable &file, const ReadValues &converter,
+                  QWidget *parent = nullptr);
+
+    // Items whose converter value is missing or not the file's.
+    const QList<int> &differences() const { return m_differences; }
+    QTableWidget *table() const { return m_table; }
+    QLabel *summary() const { return m_summary; }
+    static QColor differColor();
+
+private:
+    QList<int> m_differences;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_summary = nullptr;
+};
