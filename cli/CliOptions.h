@@ -17,9 +17,10 @@ public:
     QString helpText;  // for Action::Help
 
     Command command = Command::Info;
-    QStringList ports;  // "COM1".."COM8" or device paths, each once, in the order given
-    QString file;       // the data file to write or compare with
-    QString output;     // read: the file to write, empty for standard output
+    // "COM1".."COM8" or device paths, each once: the --port values, then the --ports lists.
+    QStringList ports;
+    QString file;    // the data file to write or compare with
+    QString output;  // read: the file to write, empty for standard output
     bool verify = true;
     bool json = false;
     bool quiet = false;

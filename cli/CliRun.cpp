@@ -123,6 +123,7 @@ void CliRun::printResults()
     }
     // Failures always go to standard error; good news only to a person who wants it.
     const bool tableShown = command == CliOptions::Command::Info ||
+                            command == CliOptions::Command::Compare ||
                             (command == CliOptions::Command::Read && m_options.output.isEmpty());
     for (const PortOutcome &o : std::as_const(m_outcomes)) {
         const QString line = ResultWriter::summaryLine(o) + QLatin1Char('\n');
