@@ -83,6 +83,9 @@ QString ResultWriter::readTable(const QList<PortOutcome> &outcomes)
     const QString head = QStringLiteral("item  name  value");
     lines << (several ? cell(QStringLiteral("port"), 12) + head : head);
     for (const PortOutcome &o : outcomes) {
+        // A port that never reached its items has nothing to show; its failure says why.
+        if (!o.report || !o.report->reachedItems())
+            continue;
         for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
             const std::optional<qint16> v =
                 o.report ? o.report->values.at(std::size_t(k)) : std::nullopt;
@@ -92,6 +95,8 @@ QString ResultWriter::readTable(const QList<PortOutcome> &outcomes)
             lines << (several ? cell(o.port, 12) + row : row);
         }
     }
+    if (lines.size() == 1)
+        return {};
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

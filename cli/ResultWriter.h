@@ -12,6 +12,7 @@ public:
     // One compact JSON object, no line end.
     static QByteArray jsonLine(const PortOutcome &outcome);
     // item, name, value; a port column first when several ports ran. "-" for a value not read.
+    // Empty when no port reached its items.
     static QString readTable(const QList<PortOutcome> &outcomes);
     // Only the items that differ: item, name, file, converter, difference.
     static QString compareTable(const QList<PortOutcome> &outcomes);

@@ -477,6 +477,11 @@ void tst_cli_sim::portThatCannotOpen()
     QCOMPARE(line.value("device").toString(), device);
     QCOMPARE(line.value("outcome").toString(), QStringLiteral("no-connection"));
     QVERIFY(!line.value("port_error").toString().isEmpty());
+
+    const CliProcess::Result text = m_cli.run({"read", "--port", port});
+    QCOMPARE(text.exitCode, 3);
+    QVERIFY2(text.out.isEmpty(), text.out.constData());
+    QVERIFY(text.errText().contains(device + QStringLiteral(": No such file or directory")));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_sim)
