@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of kurvix7-cli, checked: the command, the ports, the file and the switches.
+class CliOptions {
+public:
+    enum class Command { Read, Write, Verify, Compare, Info };
+    enum class Action { Run, Help, Version, Error };
+
+    // The placeholder a read's output name needs when several ports run.
+    static constexpr char kPortPlaceholder[] = "{port}";
+
+    Action action = Action::Error;
+    QString error;     // why the command line is not usable (Action::Error)
+    QString helpText;  // for Action::Help
+
+    Command command = Command::Info;
+    // "COM1".."COM8" or device paths, each once: the --port values, then the --ports lists.
+    QStringList ports;
+    QString file;    // the data file to write or compare with
+    QString output;  // read: the file to write, empty for standard output
+    bool verify = true;
+    bool json = false;
+    bool quiet = false;
+
+    // From the arguments, program name first.
+    static CliOptions parse(const QStringList &arguments);
+    static QString commandName(Command command);
+    // A port as the window names it (COM1..COM8) or a device path.
+    static bool isPortText(const QString &text);
+    // The output name for one port: the placeholder replaced by a file-safe form of the port.
+    QString outputFor(const QString &port) const;
+    bool needsFile() const;
+};

@@ -1,0 +1,135 @@
+#include "cli/CliRun.h"
+
+#include "cli/InputFile.h"
+#include "cli/PortRun.h"
+#include "cli/ProgressLine.h"
+#include "cli/ResultWriter.h"
+#include "platform/PortSetting.h"
+
+#include <QTimer>
+#include <cstdio>
+
+CliRun::CliRun(const CliOptions &options, const SettingsStore &settings, QObject *parent)
+    : QObject(parent),
+      m_options(options),
+      m_settings(settings)
+{
+    m_stdout.open(stdout, QIODevice::WriteOnly);
+    m_stderr.open(stderr, QIODevice::WriteOnly);
+}
+
+CliRun::~CliRun() = default;
+
+void CliRun::out(const QString &text)
+{
+    m_stdout.write(text.toLocal8Bit());
+    m_stdout.flush();
+}
+
+void CliRun::err(const QString &text)
+{
+    m_stderr.write(text.toLocal8Bit());
+    m_stderr.flush();
+}
+
+void CliRun::start()
+{
+    if (m_options.needsFile()) {
+        const InputFile::Result file = InputFile::load(m_options.file);
+        if (!file.ok) {
+            refuseFile(file.message);
+            return;
+        }
+        m_expected = file.table;
+    }
+    m_progress = new ProgressLine(m_options.ports,
+                                  !m_options.quiet && ProgressLine::stderrIsTerminal(), this);
+    for (int i = 0; i < m_options.ports.size(); ++i) {
+        auto *run = new PortRun(m_options, m_options.ports.at(i), m_settings, m_expected, this);
+        m_runs << run;
+        connect(run, &PortRun::progress, this, [this, i](PortRun::Phase phase, int done) {
+            m_progress->setState(i,
+                                 QStringLiteral("%1 %2/50")
+                                     .arg(phase == PortRun::Phase::Writing ? QStringLiteral("write")
+                                                                           : QStringLiteral("read"))
+                                     .arg(done));
+        });
+        connect(run, &PortRun::finished, this, [this, i, run] {
+            m_progress->setState(i, run->outcome().outcome);
+            onPortFinished();
+        });
+    }
+    for (PortRun *run : std::as_const(m_runs))
+        run->start();
+}
+
+void CliRun::refuseFile(const QString &message)
+{
+    // Nothing is sent: no session is even made.
+    err(message + QLatin1Char('\n'));
+    m_exitCode = ExitCode::UsageOrFile;
+    for (const QString &port : m_options.ports) {
+        PortOutcome o;
+        o.port = port;
+        o.command = m_options.command;
+        o.device = PortSetting::deviceFor(m_settings, port);
+        o.code = ExitCode::UsageOrFile;
+        o.outcome = QStringLiteral("file-error");
+        o.message = message;
+        o.file = m_options.file;
+        m_outcomes << o;
+        if (m_options.json)
+            out(QString::fromUtf8(ResultWriter::jsonLine(o)) + QLatin1Char('\n'));
+    }
+    QTimer::singleShot(0, this, [this] { Q_EMIT finished(m_exitCode); });
+}
+
+void CliRun::onPortFinished()
+{
+    for (PortRun *run : std::as_const(m_runs)) {
+        if (!run->isFinished())
+            return;
+    }
+    m_progress->clear();
+    QList<ExitCode::Code> codes;
+    for (PortRun *run : std::as_const(m_runs)) {
+        PortOutcome o = run->outcome();
+        if (m_options.needsFile())
+            o.file = m_options.file;
+        m_outcomes << o;
+        codes << o.code;
+    }
+    m_exitCode = ExitCode::worst(codes);
+    printResults();
+    // The sessions close their ports when the runs go.
+    for (PortRun *run : std::as_const(m_runs))
+        run->deleteLater();
+    m_runs.clear();
+    QTimer::singleShot(0, this, [this] { Q_EMIT finished(m_exitCode); });
+}
+
+void CliRun::printResults()
+{
+    const CliOptions::Command command = m_options.command;
+    if (m_options.json) {
+        for (const PortOutcome &o : std::as_const(m_outcomes))
+            out(QString::fromUtf8(ResultWriter::jsonLine(o)) + QLatin1Char('\n'));
+    } else if (command == CliOptions::Command::Read && m_options.output.isEmpty()) {
+        out(ResultWriter::readTable(m_outcomes));
+    } else if (command == CliOptions::Command::Compare) {
+        out(ResultWriter::compareTable(m_outcomes));
+    } else if (command == CliOptions::Command::Info) {
+        out(ResultWriter::infoText(m_outcomes));
+    }
+    // Failures always go to standard error; good news only to a person who wants it.
+    const bool tableShown = command == CliOptions::Command::Info ||
+                            command == CliOptions::Command::Compare ||
+                            (command == CliOptions::Command::Read && m_options.output.isEmpty());
+    for (const PortOutcome &o : std::as_const(m_outcomes)) {
+        const QString line = ResultWriter::summaryLine(o) + QLatin1Char('\n');
+        if (o.code != ExitCode::Success)
+            err(line);
+        else if (!m_options.quiet && !m_options.json && !tableShown)
+            out(line);
+    }
+}

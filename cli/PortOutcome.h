@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+#include "model/PointTable.h"
+#include "session/JobReport.h"
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <chrono>
+#include <optional>
+
+// What one port's run found, for the text and JSON results.
+struct PortOutcome {
+    QString port;  // as given on the command line
+    CliOptions::Command command = CliOptions::Command::Info;
+    QString device;                // the device tried
+    QString portError;             // the system's reason when it could not be opened or was lost
+    bool connected = false;        // the connection check was answered
+    qint16 modelCode = 0;          // 0 when no model code was read
+    std::optional<QChar> station;  // the station address the converter answered with
+    ExitCode::Code code = ExitCode::Success;
+    QString outcome;                  // word for the machine record
+    QString message;                  // for the user, in the user's language; empty when fine
+    std::optional<JobReport> report;  // when a bulk job was started
+    // Refusal codes of a verified download's read-back, which the report does not keep.
+    std::array<QChar, PointTable::kSize> readCodes{};
+    std::optional<PointTable> expected;    // the file's table for write, verify and compare
+    QString file;                          // the file read or written
+    std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
+};

@@ -1,0 +1,184 @@
+#include "cli/PortRun.h"
+
+#include "cli/CliMessages.h"
+#include "cli/OutcomeJudge.h"
+#include "model/DataFile.h"
+#include "platform/PortSetting.h"
+#include "platform/SettingsStore.h"
+#include "session/LNZCom.h"
+
+PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsStore &settings,
+                 const std::optional<PointTable> &expected, QObject *parent)
+    : QObject(parent),
+      m_options(options),
+      m_settings(settings),
+      m_session(m_points, [this]() -> CommObject * {
+          auto *com = new LNZCom(
+              [this](const QString &p) { return PortSetting::deviceFor(m_settings, p); });
+          // The session does not keep the station address; the replies carry it.
+          connect(com, &CommObject::replied, this, &PortRun::onReplied);
+          return com;
+      })
+{
+    m_outcome.port = port;
+    m_outcome.command = options.command;
+    m_outcome.expected = expected;
+    m_outcome.device = PortSetting::deviceFor(settings, port);
+    m_session.setPortText(port);
+    connect(&m_session, &ConverterSession::connectionChecked, this, &PortRun::onConnectionChecked);
+    connect(&m_session, &ConverterSession::identityChecked, this, &PortRun::onIdentityChecked);
+    connect(&m_session, &ConverterSession::bulkRefused, this, &PortRun::onBulkRefused);
+    connect(&m_session, &ConverterSession::jobFinished, this, &PortRun::onJobFinished);
+    connect(&m_session, &ConverterSession::verifyStarted, this,
+            [this] { m_phase = Phase::Reading; });
+    connect(&m_session, &ConverterSession::progress, this, [this](int done) {
+        if (m_options.command == CliOptions::Command::Write && m_phase == Phase::Reading &&
+            done >= PointTable::kFirstItem && done <= PointTable::kLastItem)
+            m_outcome.readCodes.at(std::size_t(done)) = m_lastCode;
+        Q_EMIT progress(m_phase, done);
+    });
+}
+
+void PortRun::start()
+{
+    m_clock.start();
+    if (m_outcome.expected)
+        m_points.load(*m_outcome.expected);
+    // The window's start-up connection check comes first, as its verdict carries into the
+    // identification check.
+    m_session.communicate();
+}
+
+void PortRun::onReplied(const LinkReply &reply)
+{
+    if (!reply.none() && reply.text.size() >= 2)
+        m_outcome.station = reply.text.at(1);
+    // This slot runs before the session's, which then reports the item's progress.
+    m_lastCode = reply.code;
+}
+
+void PortRun::onConnectionChecked(bool online)
+{
+    m_outcome.connected = online;
+    switch (m_options.command) {
+    case CliOptions::Command::Info:
+        m_session.checkIdentity();
+        return;
+    case CliOptions::Command::Read:
+        m_phase = Phase::Reading;
+        m_session.startBulk(JobReport::Job::Upload);
+        return;
+    case CliOptions::Command::Write:
+        m_phase = Phase::Writing;
+        m_session.startBulk(JobReport::Job::Download, m_options.verify);
+        return;
+    case CliOptions::Command::Verify:
+    case CliOptions::Command::Compare:
+        m_phase = Phase::Reading;
+        m_session.startBulk(JobReport::Job::ReadBack);
+        return;
+    }
+}
+
+void PortRun::onIdentityChecked(bool online)
+{
+    m_outcome.modelCode = m_session.ModelCode();
+    const OutcomeJudge::Verdict v = OutcomeJudge::judgeIdentity(online, m_outcome.modelCode);
+    m_outcome.code = v.code;
+    m_outcome.outcome = v.outcome;
+    if (v.outcome == QLatin1String("wrong-model"))
+        m_outcome.message = CliMessages::wrongModel(m_outcome.modelCode);
+    else if (!online)
+        m_outcome.message = noConnectionMessage();
+    finish();
+}
+
+void PortRun::onBulkRefused(ConverterSession::Refusal why)
+{
+    m_outcome.modelCode = m_session.ModelCode();
+    const OutcomeJudge::Verdict v = OutcomeJudge::judge(why);
+    m_outcome.code = v.code;
+    m_outcome.outcome = v.outcome;
+    m_outcome.message = why == ConverterSession::Refusal::WrongModel
+                            ? CliMessages::wrongModel(m_outcome.modelCode)
+                            : noConnectionMessage();
+    finish();
+}
+
+void PortRun::onJobFinished(const JobReport &report)
+{
+    m_outcome.modelCode = m_session.ModelCode();
+    m_outcome.report = report;
+    const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, m_outcome.expected);
+    m_outcome.code = v.code;
+    m_outcome.outcome = v.outcome;
+    m_outcome.message = jobMessage(report);
+    if (m_options.command == CliOptions::Command::Read && v.code == ExitCode::Success)
+        saveOutput(report);
+    finish();
+}
+
+QString PortRun::jobMessage(const JobReport &report) const
+{
+    switch (report.end) {
+    case JobReport::End::KeysAtProbe:
+        return CliMessages::keysAtProbe();
+    case JobReport::End::KeysDuringWrite:
+        return CliMessages::keysDuringWrite() + QLatin1Char(' ') +
+               CliMessages::itemFailures(report);
+    default:
+        break;
+    }
+    QStringList parts;
+    const QString failures = CliMessages::itemFailures(report, m_outcome.readCodes);
+    if (!failures.isEmpty())
+        parts << failures;
+    // A lost port names the device and the system's reason, as a port that did not open does.
+    if (!m_session.lastPortError().isEmpty() && !failures.isEmpty())
+        parts << QStringLiteral("(%1: %2)").arg(m_session.lastDevice(), m_session.lastPortError());
+    const bool compares =
+        m_outcome.expected && (report.job != JobReport::Job::Download || report.verified);
+    if (compares) {
+        // Compare prints its own table; its message only counts.
+        const QString diff = m_options.command == CliOptions::Command::Compare
+                                 ? CliMessages::differenceCount(report, *m_outcome.expected)
+                                 : CliMessages::differences(report, *m_outcome.expected);
+        if (!diff.isEmpty())
+            parts << diff;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString PortRun::noConnectionMessage() const
+{
+    const QString device =
+        m_session.lastDevice().isEmpty() ? m_outcome.device : m_session.lastDevice();
+    return CliMessages::noConnection(device, m_session.lastPortError());
+}
+
+void PortRun::saveOutput(const JobReport &report)
+{
+    if (m_options.output.isEmpty())
+        return;
+    const QString path = m_options.outputFor(m_outcome.port);
+    PointTable table;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        table.setValue(k, report.values.at(std::size_t(k)).value_or(0));
+    const DataFile::WriteResult written = DataFile::write(path, table);
+    m_outcome.file = path;
+    if (!written.ok()) {
+        m_outcome.code = ExitCode::UsageOrFile;
+        m_outcome.outcome = QStringLiteral("file-error");
+        m_outcome.message = CliMessages::outputNotWritten(path, written);
+    }
+}
+
+void PortRun::finish()
+{
+    if (!m_session.lastDevice().isEmpty())
+        m_outcome.device = m_session.lastDevice();
+    m_outcome.portError = m_session.lastPortError();
+    m_outcome.elapsed = std::chrono::milliseconds(m_clock.elapsed());
+    m_finished = true;
+    Q_EMIT finished();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "cli/PortOutcome.h"
+#include "model/PointTableModel.h"
+#include "session/ConverterSession.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <optional>
+
+class SettingsStore;
+struct LinkReply;
+
+// One port's command on its own converter session: the window's connection check, then the
+// identification check and the job, then the outcome.
+class PortRun : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Writing, Reading };
+
+    PortRun(const CliOptions &options, const QString &port, const SettingsStore &settings,
+            const std::optional<PointTable> &expected, QObject *parent = nullptr);
+
+    void start();
+    const PortOutcome &outcome() const { return m_outcome; }
+    bool isFinished() const { return m_finished; }
+
+Q_SIGNALS:
+    void progress(PortRun::Phase phase, int done);
+    void finished();
+
+private:
+    void onConnectionChecked(bool online);
+    void onIdentityChecked(bool online);
+    void onBulkRefused(ConverterSession::Refusal why);
+    void onJobFinished(const JobReport &report);
+    void onReplied(const LinkReply &reply);
+    void finish();
+    QString noConnectionMessage() const;
+    QString jobMessage(const JobReport &report) const;
+    void saveOutput(const JobReport &report);
+
+    const CliOptions &m_options;
+    const SettingsStore &m_settings;
+    PointTableModel m_points;
+    ConverterSession m_session;
+    PortOutcome m_outcome;
+    Phase m_phase = Phase::Reading;
+    QChar m_lastCode;  // of the reply being handled
+    QElapsedTimer m_clock;
+    bool m_finished = false;
+};

@@ -1,0 +1,169 @@
+#include "cli/ResultWriter.h"
+
+#include "cli/CliMessages.h"
+#include "cli/OutcomeJudge.h"
+#include "platform/MessageCatalogue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QJsonValue optionalValue(const std::optional<qint16> &v)
+{
+    return v ? QJsonValue(int(*v)) : QJsonValue(QJsonValue::Null);
+}
+
+QString cell(const QString &text, int width) { return text.leftJustified(width); }
+
+QString rightCell(const QString &text, int width) { return text.rightJustified(width); }
+
+}  // namespace
+
+QByteArray ResultWriter::jsonLine(const PortOutcome &o)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("port"), o.port);
+    json.insert(QStringLiteral("device"), o.device);
+    json.insert(QStringLiteral("command"), CliOptions::commandName(o.command));
+    json.insert(QStringLiteral("outcome"), o.outcome);
+    json.insert(QStringLiteral("exit"), int(o.code));
+    json.insert(QStringLiteral("message"), o.message);
+    json.insert(QStringLiteral("connection"), o.connected);
+    json.insert(QStringLiteral("model"),
+                o.modelCode != 0 ? QJsonValue(int(o.modelCode)) : QJsonValue(QJsonValue::Null));
+    json.insert(QStringLiteral("station"),
+                o.station ? QJsonValue(QString(*o.station)) : QJsonValue(QJsonValue::Null));
+    json.insert(QStringLiteral("port_error"), o.portError);
+    if (!o.file.isEmpty())
+        json.insert(QStringLiteral("file"), o.file);
+    json.insert(QStringLiteral("duration_ms"), qint64(o.elapsed.count()));
+    if (o.report) {
+        const JobReport &r = *o.report;
+        const bool download = r.job == JobReport::Job::Download;
+        json.insert(QStringLiteral("job_ms"), qint64(r.duration.count()));
+        json.insert(QStringLiteral("verified"), r.verified);
+        QJsonArray items;
+        QJsonArray differing;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+            const auto i = std::size_t(k);
+            QJsonObject item;
+            item.insert(QStringLiteral("item"), k);
+            item.insert(QStringLiteral("name"), CliMessages::itemName(k));
+            if (o.expected)
+                item.insert(QStringLiteral("expected"), int(o.expected->value(k)));
+            item.insert(QStringLiteral("value"), optionalValue(r.values.at(i)));
+            if (download) {
+                item.insert(QStringLiteral("write"),
+                            OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
+                if (r.verified)
+                    item.insert(QStringLiteral("read"),
+                                OutcomeJudge::itemWord(r.readItems.at(i), o.readCodes.at(i)));
+            } else {
+                item.insert(QStringLiteral("read"),
+                            OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
+            }
+            const QString verdict = OutcomeJudge::itemVerdict(r, k, o.expected, o.readCodes.at(i));
+            item.insert(QStringLiteral("verdict"), verdict);
+            if (verdict == QLatin1String("differs"))
+                differing.append(k);
+            items.append(item);
+        }
+        json.insert(QStringLiteral("differences"), differing);
+        json.insert(QStringLiteral("items"), items);
+    }
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+QString ResultWriter::readTable(const QList<PortOutcome> &outcomes)
+{
+    const bool several = outcomes.size() > 1;
+    QStringList lines;
+    const QString head = QStringLiteral("item  name  value");
+    lines << (several ? cell(QStringLiteral("port"), 12) + head : head);
+    for (const PortOutcome &o : outcomes) {
+        // A port that never reached its items has nothing to show; its failure says why.
+        if (!o.report || !o.report->reachedItems())
+            continue;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+            const std::optional<qint16> v =
+                o.report ? o.report->values.at(std::size_t(k)) : std::nullopt;
+            const QString row = rightCell(QString::number(k), 4) + QStringLiteral("  ") +
+                                cell(CliMessages::itemName(k), 4) +
+                                rightCell(v ? PointTable::formatValue(*v) : QStringLiteral("-"), 7);
+            lines << (several ? cell(o.port, 12) + row : row);
+        }
+    }
+    if (lines.size() == 1)
+        return {};
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
+{
+    const bool several = outcomes.size() > 1;
+    QStringList lines;
+    const QString head = QStringLiteral("item  name     file  converter  difference");
+    lines << (several ? cell(QStringLiteral("port"), 12) + head : head);
+    for (const PortOutcome &o : outcomes) {
+        if (!o.report || !o.expected || !o.report->reachedItems())
+            continue;
+        for (int k : o.report->differences(*o.expected)) {
+            const std::optional<qint16> v = o.report->values.at(std::size_t(k));
+            const qint16 want = o.expected->value(k);
+            const QString row =
+                rightCell(QString::number(k), 4) + QStringLiteral("  ") +
+                cell(CliMessages::itemName(k), 4) + rightCell(PointTable::formatValue(want), 7) +
+                rightCell(v ? PointTable::formatValue(*v) : QStringLiteral("-"), 11) +
+                rightCell(v ? PointTable::formatValue(*v - want) : QStringLiteral("-"), 12);
+            lines << (several ? cell(o.port, 12) + row : row);
+        }
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString ResultWriter::infoText(const QList<PortOutcome> &outcomes)
+{
+    QStringList blocks;
+    for (const PortOutcome &o : outcomes) {
+        QStringList lines;
+        lines << QStringLiteral("port:        %1").arg(o.port)
+              << QStringLiteral("device:      %1").arg(o.device)
+              << QStringLiteral("connection:  %1")
+                     .arg(o.code == ExitCode::Success ? QStringLiteral("online") : o.outcome)
+              << QStringLiteral("station:     %1")
+                     .arg(o.station ? QStringLiteral("\"%1\"").arg(*o.station)
+                                    : QStringLiteral("-"))
+              << QStringLiteral("model:       %1")
+                     .arg(o.modelCode != 0 ? QStringLiteral("%1 (hex %2)")
+                                                 .arg(o.modelCode)
+                                                 .arg(QString::number(quint16(o.modelCode), 16)
+                                                          .toUpper()
+                                                          .rightJustified(4, QLatin1Char('0')))
+                                           : QStringLiteral("-"));
+        blocks << lines.join(QLatin1Char('\n'));
+    }
+    return blocks.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
+}
+
+QString ResultWriter::summaryLine(const PortOutcome &o)
+{
+    QString line = o.device == o.port ? o.port : QStringLiteral("%1 (%2)").arg(o.port, o.device);
+    line += QStringLiteral(": ") + o.outcome;
+    if (!o.message.isEmpty())
+        line += QStringLiteral(" - ") + o.message;
+    else if (o.report && o.code == ExitCode::Success) {
+        const JobReport &r = *o.report;
+        const bool download = r.job == JobReport::Job::Download;
+        line +=
+            QStringLiteral(" - ") + MessageCatalogue::text(download ? 902 : 901).arg(r.doneCount());
+        if (download && r.verified)
+            line += QStringLiteral(" Read back: all 50 values match.");
+        else if (!download && o.expected)
+            line += QStringLiteral(" All 50 values match the file.");
+        if (!o.file.isEmpty() && o.command == CliOptions::Command::Read)
+            line += QStringLiteral(" -> ") + o.file;
+    }
+    return line;
+}

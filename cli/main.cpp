@@ -1,0 +1,44 @@
+// kurvix7-cli: the converter's linearizer from the command line, for production lines.
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+#include "cli/ExitCode.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/QtSettingsStore.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KURVIX-7"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VORTAL SYSTEMS"));
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(KURVIX_VERSION_MAJOR)
+                                .arg(KURVIX_VERSION_MINOR)
+                                .arg(KURVIX_VERSION_PATCH);
+    QCoreApplication::setApplicationVersion(version);
+    MessageCatalogue::setLanguage(MessageCatalogue::languageFor(QLocale::system()));
+
+    const CliOptions options = CliOptions::parse(QCoreApplication::arguments());
+    switch (options.action) {
+    case CliOptions::Action::Help:
+        std::fputs(options.helpText.toLocal8Bit().constData(), stdout);
+        return ExitCode::Success;
+    case CliOptions::Action::Version:
+        std::printf("kurvix7-cli %s\n", version.toLocal8Bit().constData());
+        return ExitCode::Success;
+    case CliOptions::Action::Error:
+        std::fprintf(stderr, "kurvix7-cli: %s\nTry 'kurvix7-cli --help'.\n",
+                     options.error.toLocal8Bit().constData());
+        return ExitCode::UsageOrFile;
+    case CliOptions::Action::Run:
+        break;
+    }
+
+    QtSettingsStore settings;
+    CliRun run(options, settings);
+    QObject::connect(&run, &CliRun::finished, &app, &QCoreApplication::exit);
+    run.start();
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,308 @@
+// The rules of kurvix7-cli without a converter: exit codes, the command line, the input file.
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+#include "cli/InputFile.h"
+#include "cli/OutcomeJudge.h"
+#include "model/DataFile.h"
+#include "platform/MessageCatalogue.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Item = JobReport::Item;
+
+// A report with every item Done and every value read as the table holds it.
+JobReport goodReport(JobReport::Job job, const PointTable &table, bool verified = false)
+{
+    JobReport r;
+    r.job = job;
+    r.verified = verified;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        r.items.at(std::size_t(k)) = Item::Done;
+        if (job != JobReport::Job::Download || verified) {
+            r.values.at(std::size_t(k)) = table.value(k);
+            if (verified)
+                r.readItems.at(std::size_t(k)) = Item::Done;
+        }
+    }
+    return r;
+}
+
+PointTable ramp()
+{
+    PointTable t;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        t.setValue(k, qint16(10 * k));
+    return t;
+}
+
+}  // namespace
+
+class tst_cli_logic : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { MessageCatalogue::setLanguage(MessageCatalogue::Language::English); }
+    void worst_data();
+    void worst();
+    void exitCodeTable_data();
+    void exitCodeTable();
+    void refusals_data();
+    void refusals();
+    void identity_data();
+    void identity();
+    void parse_data();
+    void parse();
+    void outputPerPort_data();
+    void outputPerPort();
+    void inputFile_data();
+    void inputFile();
+};
+
+void tst_cli_logic::worst_data()
+{
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<int>("worst");
+    QTest::newRow("none") << QList<int>{} << 0;
+    QTest::newRow("all fine") << QList<int>{0, 0, 0} << 0;
+    QTest::newRow("differences over success") << QList<int>{0, 1} << 1;
+    QTest::newRow("items over differences") << QList<int>{1, 4, 0} << 4;
+    QTest::newRow("no connection over items") << QList<int>{4, 3} << 3;
+    QTest::newRow("keys over no connection") << QList<int>{3, 5, 4} << 5;
+    QTest::newRow("file error over all") << QList<int>{5, 2, 3} << 2;
+    QTest::newRow("order does not matter") << QList<int>{2, 5, 3, 4, 1, 0} << 2;
+}
+
+void tst_cli_logic::worst()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(int, worst);
+    QList<ExitCode::Code> list;
+    for (int c : codes)
+        list << ExitCode::Code(c);
+    QCOMPARE(int(ExitCode::worst(list)), worst);
+    std::reverse(list.begin(), list.end());
+    QCOMPARE(int(ExitCode::worst(list)), worst);
+}
+
+void tst_cli_logic::exitCodeTable_data()
+{
+    QTest::addColumn<JobReport>("report");
+    QTest::addColumn<bool>("withExpected");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome");
+
+    const PointTable t = ramp();
+    using Job = JobReport::Job;
+    QTest::newRow("read, all done") << goodReport(Job::Upload, t) << false << 0 << "ok";
+    JobReport readOneMissing = goodReport(Job::Upload, t);
+    readOneMissing.items[7] = Item::NoReply;
+    readOneMissing.values[7].reset();
+    QTest::newRow("read, one not answered") << readOneMissing << false << 4 << "items-failed";
+
+    QTest::newRow("verify, same") << goodReport(Job::ReadBack, t) << true << 0 << "ok";
+    JobReport verifyDiffers = goodReport(Job::ReadBack, t);
+    verifyDiffers.values[12] = qint16(-5);
+    QTest::newRow("verify, one differs") << verifyDiffers << true << 1 << "differences";
+    JobReport verifyRefused = verifyDiffers;
+    verifyRefused.items[40] = Item::Refused;
+    verifyRefused.values[40].reset();
+    QTest::newRow("verify, differs and refused") << verifyRefused << true << 4 << "items-failed";
+
+    QTest::newRow("write, not verified") << goodReport(Job::Download, t) << true << 0 << "ok";
+    QTest::newRow("write, verified") << goodReport(Job::Download, t, true) << true << 0 << "ok";
+    JobReport writeDiffers = goodReport(Job::Download, t, true);
+    writeDiffers.values[50] = qint16(0);
+    QTest::newRow("write, read back differs") << writeDiffers << true << 1 << "differences";
+    JobReport readBackLost = goodReport(Job::Download, t, true);
+    readBackLost.readItems[50] = Item::PortLost;
+    readBackLost.values[50].reset();
+    QTest::newRow("write, read-back item lost") << readBackLost << true << 4 << "items-failed";
+    JobReport writeRefused = goodReport(Job::Download, t, true);
+    writeRefused.items[3] = Item::Refused;
+    QTest::newRow("write, item refused") << writeRefused << true << 4 << "items-failed";
+
+    JobReport keysAtProbe;
+    keysAtProbe.job = Job::Download;
+    keysAtProbe.end = JobReport::End::KeysAtProbe;
+    QTest::newRow("keys at the probe") << keysAtProbe << true << 5 << "keys-in-use";
+    JobReport keysDuring = goodReport(Job::Download, t);
+    keysDuring.end = JobReport::End::KeysDuringWrite;
+    keysDuring.items[20] = Item::Refused;
+    QTest::newRow("keys during the writes") << keysDuring << true << 5 << "keys-during-write";
+    JobReport cancelled = goodReport(Job::Upload, t);
+    cancelled.end = JobReport::End::Cancelled;
+    QTest::newRow("cancelled") << cancelled << false << 4 << "cancelled";
+}
+
+void tst_cli_logic::exitCodeTable()
+{
+    QFETCH(JobReport, report);
+    QFETCH(bool, withExpected);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    const std::optional<PointTable> expected =
+        withExpected ? std::optional<PointTable>(ramp()) : std::nullopt;
+    const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, expected);
+    QCOMPARE(int(v.code), code);
+    QCOMPARE(v.outcome, outcome);
+}
+
+void tst_cli_logic::refusals_data()
+{
+    QTest::addColumn<ConverterSession::Refusal>("why");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("wrong model") << ConverterSession::Refusal::WrongModel << "wrong-model";
+    QTest::newRow("no connection") << ConverterSession::Refusal::NoConnection << "no-connection";
+}
+
+void tst_cli_logic::refusals()
+{
+    QFETCH(ConverterSession::Refusal, why);
+    QFETCH(QString, outcome);
+    const OutcomeJudge::Verdict v = OutcomeJudge::judge(why);
+    QCOMPARE(v.code, ExitCode::NoConnection);
+    QCOMPARE(v.outcome, outcome);
+}
+
+void tst_cli_logic::identity_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("LNZP") << true << 1428 << 0 << "ok";
+    QTest::newRow("model query not served, link up") << true << 0 << 0 << "ok";
+    QTest::newRow("other model") << false << 1234 << 3 << "wrong-model";
+    QTest::newRow("no answer") << false << 0 << 3 << "no-connection";
+}
+
+void tst_cli_logic::identity()
+{
+    QFETCH(bool, online);
+    QFETCH(int, model);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    const OutcomeJudge::Verdict v = OutcomeJudge::judgeIdentity(online, qint16(model));
+    QCOMPARE(int(v.code), code);
+    QCOMPARE(v.outcome, outcome);
+}
+
+void tst_cli_logic::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CliOptions::Action>("action");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<bool>("verify");
+
+    using A = CliOptions::Action;
+    QTest::newRow("one port") << QStringList{"read", "--port", "COM1"} << A::Run
+                              << QStringList{"COM1"} << true;
+    QTest::newRow("--port first, then --ports")
+        << QStringList{"info", "--ports", "COM1, COM2,,/dev/ttyS0", "--port", "COM8"} << A::Run
+        << QStringList{"COM8", "COM1", "COM2", "/dev/ttyS0"} << true;
+    QTest::newRow("--no-verify") << QStringList{"write", "--port", "COM1", "f.dat", "--no-verify"}
+                                 << A::Run << QStringList{"COM1"} << false;
+    QTest::newRow("lower-case port name")
+        << QStringList{"info", "--port", "com1"} << A::Error << QStringList{} << true;
+    QTest::newRow("relative device")
+        << QStringList{"info", "--port", "ttyS0"} << A::Error << QStringList{} << true;
+    QTest::newRow("verify takes one file")
+        << QStringList{"verify", "--port", "COM1", "a.dat", "b.dat"} << A::Error << QStringList{}
+        << true;
+    QTest::newRow("info takes no file")
+        << QStringList{"info", "--port", "COM1", "a.dat"} << A::Error << QStringList{} << true;
+    QTest::newRow("--no-verify with verify")
+        << QStringList{"verify", "--port", "COM1", "a.dat", "--no-verify"} << A::Error
+        << QStringList{} << true;
+    QTest::newRow("help wins") << QStringList{"write", "--help"} << A::Help << QStringList{}
+                               << true;
+    QTest::newRow("version") << QStringList{"-v"} << A::Version << QStringList{} << true;
+}
+
+void tst_cli_logic::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CliOptions::Action, action);
+    QFETCH(QStringList, ports);
+    QFETCH(bool, verify);
+    const CliOptions o = CliOptions::parse(QStringList{"kurvix7-cli"} + arguments);
+    QCOMPARE(o.action, action);
+    QCOMPARE(o.error.isEmpty(), action != CliOptions::Action::Error);
+    if (action == CliOptions::Action::Run) {
+        QCOMPARE(o.ports, ports);
+        QCOMPARE(o.verify, verify);
+    }
+    if (action == CliOptions::Action::Help)
+        QVERIFY(o.helpText.contains(QStringLiteral("5  download refused")));
+}
+
+void tst_cli_logic::outputPerPort_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("port name") << "line-{port}.dat"
+                               << "COM3"
+                               << "line-COM3.dat";
+    QTest::newRow("device path") << "out/{port}.dat"
+                                 << "/dev/ttyUSB0"
+                                 << "out/dev_ttyUSB0.dat";
+    QTest::newRow("no placeholder") << "one.dat"
+                                    << "COM1"
+                                    << "one.dat";
+}
+
+void tst_cli_logic::outputPerPort()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, port);
+    QFETCH(QString, path);
+    CliOptions o;
+    o.output = output;
+    QCOMPARE(o.outputFor(port), path);
+}
+
+void tst_cli_logic::inputFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+
+    PointTable t = ramp();
+    QTest::newRow("window's format") << DataFile::format(t) << true << "";
+    t.setValue(1, -100);
+    t.setValue(50, 1100);
+    QTest::newRow("range ends") << DataFile::format(t) << true << "";
+    t.setValue(2, -101);
+    t.setValue(49, 1101);
+    QTest::newRow("both sides out") << DataFile::format(t) << false
+                                    << "Out of the setting range. (-10.0 to 110.0) X2 = -10.1, "
+                                       "Y24 = 110.1";
+    QTest::newRow("empty") << QByteArray() << false << "The file ends before the 50th value.";
+    QTest::newRow("word") << QByteArray("\"LNZP\"\r\nten\r\n") << false
+                          << "Value 1 is not a whole number: ten";
+}
+
+void tst_cli_logic::inputFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.dat"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const InputFile::Result r = InputFile::load(path);
+    QCOMPARE(r.ok, ok);
+    if (ok)
+        QCOMPARE(DataFile::format(r.table), content);
+    else
+        QCOMPARE(r.message, path + QStringLiteral(": ") + message);
+}
+
+QTEST_GUILESS_MAIN(tst_cli_logic)
+#include "tst_cli_logic.moc"

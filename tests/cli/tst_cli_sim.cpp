@@ -1,0 +1,488 @@
+// kurvix7-cli as a child process against lnzp-sim on pseudo-terminals.
+#include "CliProcess.h"
+#include "model/DataFile.h"
+#include "model/PointTable.h"
+#include "support/SimProcess.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class tst_cli_sim : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void helpAndUsage_data();
+    void helpAndUsage();
+    void readToStandardOutput();
+    void readToFile();
+    void portNameFromSettings();
+    void writeThenVerify_data();
+    void writeThenVerify();
+    void verifyNamesDifferences();
+    void compareTable();
+    void info_data();
+    void info();
+    void keysInUse();
+    void severalPorts_data();
+    void severalPorts();
+    void badFileSendsNothing_data();
+    void badFileSendsNothing();
+    void portThatCannotOpen_data();
+    void portThatCannotOpen();
+
+private:
+    static PointTable tableOf(const SimProcess::Dump &dump);
+    static QString frameBody(const QByteArray &frame);
+    // Point requests received: reads have a space as command kind, writes a "P".
+    static int pointRequests(SimProcess &sim, QChar kind);
+    QString writeFile(const QString &name, const PointTable &table);
+    static PointTable sampleTable();
+
+    QTemporaryDir m_dir;
+    CliProcess m_cli;
+};
+
+void tst_cli_sim::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(CliProcess::path()), qPrintable(CliProcess::path()));
+    QVERIFY(m_dir.isValid());
+}
+
+PointTable tst_cli_sim::tableOf(const SimProcess::Dump &dump)
+{
+    PointTable table;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        table.setValue(k, dump.values.at(std::size_t(k - 1)));
+    return table;
+}
+
+PointTable tst_cli_sim::sampleTable()
+{
+    PointTable table;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        table.setValue(k, qint16(-100 + 23 * k));
+    return table;
+}
+
+QString tst_cli_sim::frameBody(const QByteArray &frame)
+{
+    const int etx = frame.indexOf('\x03');
+    return QString::fromLatin1(frame.mid(1, etx < 0 ? -1 : etx - 1));
+}
+
+int tst_cli_sim::pointRequests(SimProcess &sim, QChar kind)
+{
+    int count = 0;
+    for (const QByteArray &frame : sim.receivedFrames()) {
+        const QString body = frameBody(frame);
+        const QString commNo = body.mid(3, 4);
+        if (body.size() >= 7 && body.at(2) == kind &&
+            (commNo.startsWith(QLatin1String("10")) || commNo.startsWith(QLatin1String("11"))))
+            ++count;
+    }
+    return count;
+}
+
+QString tst_cli_sim::writeFile(const QString &name, const PointTable &table)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(DataFile::format(table)) < 0)
+        return {};
+    return path;
+}
+
+void tst_cli_sim::helpAndUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "2 > 5 > 3 > 4 > 1 > 0"
+                            << "";
+    QTest::newRow("-h lists the commands") << QStringList{"-h"} << 0 << "kurvix7-cli compare"
+                                           << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "kurvix7-cli 1.0.4"
+                               << "";
+    QTest::newRow("no command") << QStringList{} << 2 << ""
+                                << "No command";
+    QTest::newRow("unknown command") << QStringList{"erase", "--port", "COM1"} << 2 << ""
+                                     << "Unknown command: erase";
+    QTest::newRow("write without file") << QStringList{"write", "--port", "COM1"} << 2 << ""
+                                        << "write needs a data file";
+    QTest::newRow("no port") << QStringList{"info"} << 2 << ""
+                             << "No port given";
+    QTest::newRow("COM9") << QStringList{"info", "--port", "COM9"} << 2 << ""
+                          << "Not a port";
+    QTest::newRow("port twice") << QStringList{"info", "--ports", "COM1,COM1"} << 2 << ""
+                                << "Port given twice";
+    QTest::newRow("-o with write")
+        << QStringList{"write", "--port", "COM1", "x.dat", "-o", "y"} << 2 << ""
+        << "-o is for read only";
+    QTest::newRow("several ports, one output")
+        << QStringList{"read", "--ports", "COM1,COM2", "-o", "y.dat"} << 2 << ""
+        << "{port}";
+    QTest::newRow("unknown option") << QStringList{"info", "--port", "COM1", "--fast"} << 2 << ""
+                                    << "fast";
+}
+
+void tst_cli_sim::helpAndUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+    const CliProcess::Result r = m_cli.run(arguments);
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.outText().contains(stdoutHas), qPrintable(r.outText()));
+    QVERIFY2(r.errText().contains(stderrHas), qPrintable(r.errText()));
+    if (exitCode != 0)
+        QVERIFY(r.out.isEmpty());
+}
+
+void tst_cli_sim::readToStandardOutput()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--load", writeFile("r.dat", sampleTable())}),
+             qPrintable(sim.errorString()));
+    const CliProcess::Result r = m_cli.run({"read", "--port", sim.linkPath()});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 51);
+    QCOMPARE(lines.first().simplified(), QStringLiteral("item name value"));
+    const PointTable expected = sampleTable();
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const QString name =
+            k <= 25 ? QStringLiteral("X%1").arg(k) : QStringLiteral("Y%1").arg(k - 25);
+        QCOMPARE(lines.at(k).simplified(), QStringLiteral("%1 %2 %3")
+                                               .arg(k)
+                                               .arg(name)
+                                               .arg(PointTable::formatValue(expected.value(k))));
+    }
+    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), 50);
+    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+}
+
+void tst_cli_sim::readToFile()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QString out = m_dir.filePath(QStringLiteral("read-out.dat"));
+    const CliProcess::Result r = m_cli.run({"read", "--port", sim.linkPath(), "-o", out, "-q"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.isEmpty(), r.out.constData());
+    const std::optional<SimProcess::Dump> dump = sim.dump();
+    QVERIFY(dump);
+    // The window's data file code reads what the tool wrote, byte for byte its format.
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), DataFile::format(tableOf(*dump)));
+}
+
+void tst_cli_sim::portNameFromSettings()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    m_cli.mapPort(QStringLiteral("COM2"), sim.linkPath());
+    const CliProcess::Result r = m_cli.run({"read", "--port", "COM2", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject line = r.jsonFor(QStringLiteral("COM2"));
+    QCOMPARE(line.value("device").toString(), sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
+    QCOMPARE(line.value("items").toArray().size(), 50);
+}
+
+void tst_cli_sim::writeThenVerify_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("with read-back") << true;
+    QTest::newRow("--no-verify") << false;
+}
+
+void tst_cli_sim::writeThenVerify()
+{
+    QFETCH(bool, verify);
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const PointTable table = sampleTable();
+    const QString path = writeFile("w.dat", table);
+    QStringList args{"write", "--port", sim.linkPath(), path, "--json"};
+    if (!verify)
+        args << "--no-verify";
+    const CliProcess::Result r = m_cli.run(args);
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
+    QCOMPARE(line.value("verified").toBool(), verify);
+    QCOMPARE(line.value("model").toInt(), 1428);
+    const QJsonArray items = line.value("items").toArray();
+    QCOMPARE(items.size(), 50);
+    for (const QJsonValue &item : items) {
+        QCOMPARE(item["write"].toString(), QStringLiteral("ok"));
+        QCOMPARE(item["verdict"].toString(), QStringLiteral("ok"));
+        if (verify)
+            QCOMPARE(item["value"].toInt(), item["expected"].toInt());
+    }
+    const std::optional<SimProcess::Dump> dump = sim.dump();
+    QVERIFY(dump);
+    QCOMPARE(tableOf(*dump), table);
+    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 50);
+    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), verify ? 50 : 0);
+}
+
+void tst_cli_sim::verifyNamesDifferences()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--load", writeFile("v-sim.dat", sampleTable())}),
+             qPrintable(sim.errorString()));
+    PointTable file = sampleTable();
+    file.setValue(3, 500);
+    file.setValue(30, -50);
+    const QString path = writeFile("v-file.dat", file);
+
+    const CliProcess::Result text = m_cli.run({"verify", "--port", sim.linkPath(), path});
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY2(text.errText().contains(QStringLiteral("2 of 50 values differ")),
+             qPrintable(text.errText()));
+    QVERIFY(text.errText().contains(QStringLiteral("X3 (file 50.0, converter -3.1)")));
+    QVERIFY(text.errText().contains(QStringLiteral("Y5 (file -5.0, converter 59.0)")));
+
+    const CliProcess::Result json = m_cli.run({"verify", "--port", sim.linkPath(), path, "--json"});
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject line = json.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("differences"));
+    QCOMPARE(line.value("differences").toArray(), (QJsonArray{3, 30}));
+    QCOMPARE(line.value("items").toArray().at(2)["verdict"].toString(), QStringLiteral("differs"));
+    // A verify writes nothing.
+    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+    const std::optional<SimProcess::Dump> dump = sim.dump();
+    QVERIFY(dump);
+    QCOMPARE(tableOf(*dump), sampleTable());
+}
+
+void tst_cli_sim::compareTable()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--load", writeFile("c-sim.dat", sampleTable())}),
+             qPrintable(sim.errorString()));
+    PointTable file = sampleTable();
+    file.setValue(1, 0);
+    file.setValue(50, 1100);
+    const CliProcess::Result differ =
+        m_cli.run({"compare", "--port", sim.linkPath(), writeFile("c-file.dat", file)});
+    QCOMPARE(differ.exitCode, 1);
+    const QStringList lines = differ.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0).simplified(), QStringLiteral("item name file converter difference"));
+    QCOMPARE(lines.at(1).simplified(), QStringLiteral("1 X1 0.0 -7.7 -7.7"));
+    QCOMPARE(lines.at(2).simplified(), QStringLiteral("50 Y25 110.0 105.0 -5.0"));
+
+    const CliProcess::Result same =
+        m_cli.run({"compare", "--port", sim.linkPath(), writeFile("c-same.dat", sampleTable())});
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
+}
+
+void tst_cli_sim::info_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QJsonValue>("station");
+    QTest::addColumn<QJsonValue>("model");
+
+    QTest::newRow("LNZP") << QStringList{} << 0 << "ok" << QJsonValue(" ") << QJsonValue(1428);
+    QTest::newRow("station A") << QStringList{"--station", "A"} << 0 << "ok" << QJsonValue("A")
+                               << QJsonValue(1428);
+    QTest::newRow("other model") << QStringList{"--model", "1234"} << 3 << "wrong-model"
+                                 << QJsonValue(" ") << QJsonValue(1234);
+    QTest::newRow("silent") << QStringList{"--silent"} << 3 << "no-connection"
+                            << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
+}
+
+void tst_cli_sim::info()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
+    QFETCH(QJsonValue, station);
+    QFETCH(QJsonValue, model);
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    const CliProcess::Result json = m_cli.run({"info", "--port", sim.linkPath(), "--json"});
+    QCOMPARE(json.exitCode, exitCode);
+    const QJsonObject line = json.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), outcome);
+    QCOMPARE(line.value("station"), station);
+    QCOMPARE(line.value("model"), model);
+    QVERIFY(!line.contains("items"));
+    // Identification only: nothing is written and no point is read.
+    QCOMPARE(pointRequests(sim, QLatin1Char(' ')) + pointRequests(sim, QLatin1Char('P')), 0);
+
+    const CliProcess::Result text = m_cli.run({"info", "--port", sim.linkPath()});
+    QCOMPARE(text.exitCode, exitCode);
+    QVERIFY(text.outText().contains(QStringLiteral("device:      ") + sim.linkPath()));
+    if (exitCode == 0)
+        QVERIFY(text.outText().contains(QStringLiteral("model:       1428 (hex 0594)")));
+    else
+        QVERIFY(!text.err.isEmpty());
+}
+
+void tst_cli_sim::keysInUse()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--keys"}), qPrintable(sim.errorString()));
+    const CliProcess::Result r =
+        m_cli.run({"write", "--port", sim.linkPath(), writeFile("k.dat", sampleTable())});
+    QCOMPARE(r.exitCode, 5);
+    QVERIFY2(r.errText().contains(QStringLiteral("keys-in-use - The converter keys are being "
+                                                 "operated. Set values cannot be changed.")),
+             qPrintable(r.errText()));
+    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+}
+
+void tst_cli_sim::severalPorts_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<QStringList>>("simOptions");
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<int>("exitCode");
+
+    // Not the highest number: no connection (3) is worse than refused items (4).
+    QTest::newRow("read: fine, silent, refused")
+        << "read" << QList<QStringList>{{}, {"--silent"}, {"--refuse", "1007"}}
+        << QStringList{"ok", "no-connection", "items-failed"} << QList<int>{0, 3, 4} << 3;
+    QTest::newRow("write: fine, keys, refused")
+        << "write" << QList<QStringList>{{}, {"--keys"}, {"--refuse", "1102:4"}}
+        << QStringList{"ok", "keys-in-use", "items-failed"} << QList<int>{0, 5, 4} << 5;
+    QTest::newRow("verify: same, other values, dropped")
+        << "verify"
+        << QList<QStringList>{{"--load", "SAMPLE"}, {}, {"--load", "SAMPLE", "--drop", "1119"}}
+        << QStringList{"ok", "differences", "items-failed"} << QList<int>{0, 1, 4} << 4;
+}
+
+void tst_cli_sim::severalPorts()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<QStringList>, simOptions);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QList<int>, codes);
+    QFETCH(int, exitCode);
+    const QString sample = writeFile("several.dat", sampleTable());
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QStringList ports;
+    for (QStringList options : simOptions) {
+        options.replaceInStrings(QStringLiteral("SAMPLE"), sample);
+        sims.push_back(std::make_unique<SimProcess>());
+        QVERIFY2(sims.back()->start(options), qPrintable(sims.back()->errorString()));
+        ports << sims.back()->linkPath();
+    }
+    QStringList args{command, "--ports", ports.join(QLatin1Char(',')), "--json"};
+    if (command != QLatin1String("read"))
+        args << sample;
+    const CliProcess::Result r = m_cli.run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.json().size(), ports.size());
+    for (int i = 0; i < ports.size(); ++i) {
+        const QJsonObject line = r.json().at(i);
+        QCOMPARE(line.value("port").toString(), ports.at(i));
+        QCOMPARE(line.value("outcome").toString(), outcomes.at(i));
+        QCOMPARE(line.value("exit").toInt(), codes.at(i));
+        // Failures are told on standard error too, port by port.
+        QCOMPARE(r.errText().contains(ports.at(i) + QStringLiteral(": ") + outcomes.at(i)),
+                 codes.at(i) != 0);
+    }
+}
+
+void tst_cli_sim::badFileSendsNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("content");  // empty: no such file
+    QTest::addColumn<QString>("why");
+
+    QByteArray outside = DataFile::format(sampleTable());
+    outside.replace("\r\n-77\r\n", "\r\n-101\r\n");  // X1 below -10.0 %
+    QByteArray above = DataFile::format(sampleTable());
+    above.replace("\r\n1050\r\n", "\r\n1101\r\n");  // Y25 above 110.0 %
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("write: text") << "write" << QByteArray("hello\nworld\n")
+                                 << "Value 1 is not a whole number: world";
+    QTest::newRow("write: image") << "write" << png << "Value 1 is not a whole number";
+    QTest::newRow("write: below range") << "write" << outside << "X1 = -10.1";
+    QTest::newRow("write: above range") << "write" << above << "Y25 = 110.1";
+    QTest::newRow("write: 16-bit overflow")
+        << "write"
+        << QByteArray(DataFile::format(sampleTable())).replace("\r\n-77\r\n", "\r\n99999\r\n")
+        << "Value 1 is outside the range";
+    QTest::newRow("write: no such file") << "write" << QByteArray() << "The file cannot be opened.";
+    QTest::newRow("verify: text") << "verify" << QByteArray("hello\n")
+                                  << "The file ends before the 50th value.";
+    QTest::newRow("compare: below range") << "compare" << outside << "X1 = -10.1";
+}
+
+void tst_cli_sim::badFileSendsNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QString path = m_dir.filePath(QStringLiteral("bad-%1.dat").arg(QTest::currentDataTag()));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const CliProcess::Result r = m_cli.run({command, "--port", sim.linkPath(), path, "--json"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errText().contains(why), qPrintable(r.errText()));
+    QVERIFY(r.errText().contains(path));
+    QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("file-error"));
+    QVERIFY(sim.receivedFrames().isEmpty());
+}
+
+void tst_cli_sim::portThatCannotOpen_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("mappedTo");  // Devices/COMn, empty: none
+    QTest::addColumn<QString>("device");
+
+    QTest::newRow("device path") << "/nonexistent/ttyX"
+                                 << ""
+                                 << "/nonexistent/ttyX";
+    QTest::newRow("port name, mapped") << "COM4"
+                                       << "/nonexistent/ttyMapped"
+                                       << "/nonexistent/ttyMapped";
+}
+
+void tst_cli_sim::portThatCannotOpen()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, mappedTo);
+    QFETCH(QString, device);
+    if (!mappedTo.isEmpty())
+        m_cli.mapPort(port, mappedTo);
+    const CliProcess::Result r = m_cli.run({"read", "--port", port, "--json"});
+    QCOMPARE(r.exitCode, 3);
+    // The device tried and the system's reason.
+    QVERIFY2(r.errText().contains(device + QStringLiteral(": No such file or directory")),
+             qPrintable(r.errText()));
+    const QJsonObject line = r.jsonFor(port);
+    QCOMPARE(line.value("device").toString(), device);
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("no-connection"));
+    QVERIFY(!line.value("port_error").toString().isEmpty());
+
+    const CliProcess::Result text = m_cli.run({"read", "--port", port});
+    QCOMPARE(text.exitCode, 3);
+    QVERIFY2(text.out.isEmpty(), text.out.constData());
+    QVERIFY(text.errText().contains(device + QStringLiteral(": No such file or directory")));
+}
+
+QTEST_GUILESS_MAIN(tst_cli_sim)
+#include "tst_cli_sim.moc"
