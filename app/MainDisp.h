@@ -8,6 +8,7 @@
 #include "files/FileCommandHost.h"
 #include "print/PrintHost.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>

@@ -117,6 +117,8 @@ void ConverterSession::onReplied(const LinkReply &reply)
 {
     if (m_ending || !m_next)
         return;
+    if (!reply.station.isNull())
+        m_stationSeen = reply.station;
     const Step step = std::exchange(m_next, nullptr);
     (this->*step)(reply);
 }
@@ -252,7 +254,6 @@ void ConverterSession::endIdentification()
     if (m_identifyOnly) {
         if (!m_timer1Running && m_com)
             m_com->ClosePort();
-        m_modelMismatch = false;
         setActivity(Activity::Idle);
         Q_EMIT identityChecked(m_onlineFlag);
         return;
@@ -380,8 +381,8 @@ void ConverterSession::onReadReply(const LinkReply &reply)
         outcome = JobReport::Item::BadData;  // a read must carry a value
     auto &items = m_job == JobReport::Job::Download ? m_report.readItems : m_report.items;
     items.at(std::size_t(k)) = outcome;
-    if (m_job != JobReport::Job::Download)
-        m_report.codes.at(std::size_t(k)) = reply.code;
+    auto &codes = m_job == JobReport::Job::Download ? m_report.readCodes : m_report.codes;
+    codes.at(std::size_t(k)) = reply.code;
 
     if (outcome == JobReport::Item::Done) {
         m_report.values.at(std::size_t(k)) = *reply.value;
@@ -450,6 +451,10 @@ void ConverterSession::finishJob(JobReport::End end)
     m_next = nullptr;
     m_report.end = end;
     m_report.duration = std::chrono::milliseconds(m_jobClock.elapsed());
+    if (m_com) {
+        m_lastDevice = m_com->deviceName();
+        m_lastPortError = m_com->portError();
+    }
     m_seqState = NoJob;
     if (m_job == JobReport::Job::Upload && m_report.reachedItems())
         m_points.applyUpload(m_report.values);

@@ -80,6 +80,8 @@ public:
     // The link is held open between jobs (the sequencer's timer runs in the original design).
     bool Timer1Running() const { return m_timer1Running; }
     CommObject *LNZCom() const { return m_com; }
+    // The station address the converter answered with last; null before any reply.
+    QChar StationSeen() const { return m_stationSeen; }
     // The device and the reason of the last port failure, for messages.
     QString lastDevice() const;
     QString lastPortError() const;
@@ -91,6 +93,7 @@ Q_SIGNALS:
     void commError();
     void connectionChecked(bool online);
     void bulkRefused(ConverterSession::Refusal why);
+    // ModelMismatch() and ModelCode() tell a wrong model from no answer.
     void identityChecked(bool online);
     // A verified download has written its items and now reads them back.
     void verifyStarted();
@@ -160,4 +163,5 @@ private:
     QElapsedTimer m_jobClock;
     QString m_lastDevice;
     QString m_lastPortError;
+    QChar m_stationSeen;
 };

@@ -42,6 +42,7 @@ struct JobReport {
     // A download read its values back afterwards; readItems are the outcomes of those reads.
     bool verified = false;
     std::array<Item, PointTable::kSize> readItems{};
+    std::array<QChar, PointTable::kSize> readCodes{};
 
     // Items whose value read back is missing or not the expected one.
     QList<int> differences(const PointTable &expected) const

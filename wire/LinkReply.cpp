@@ -9,6 +9,8 @@ LinkReply LinkReply::decode(const QString &replyText)
     if (replyText.isEmpty())
         return reply;
     const QChar lead = replyText.at(0);
+    if (replyText.size() >= 2)
+        reply.station = replyText.at(1);
     if (lead == QLatin1Char(LinkFrame::ACK)) {
         reply.verdict = Verdict::Accepted;
         reply.field = LinkFrame::replyField(replyText, 1);

@@ -15,6 +15,8 @@ struct LinkReply {
     Failure failure = Failure::None;
     // The refusal code of a NAK ("5": the converter's keys are operated).
     QChar code;
+    // The station address the converter answered with.
+    QChar station;
     // Set when an accepted reply carries four hex digits.
     std::optional<qint16> value;
     // The data field as it came (empty, or four characters).

@@ -1,0 +1,177 @@
+// Reading back after a download and comparing the converter with a file, through the window,
+// against the simulator.
+#include "SimConsole.h"
+
+#include "display/PointTableView.h"
+#include "display/ValueCell.h"
+#include "files/CompareDialog.h"
+#include "model/DataFile.h"
+#include "support/FakeFileDialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+class tst_verify_compare : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void verifiedDownloadMatches();
+    void verifiedDownloadFindsDifferences();
+    void verifySettingPersists();
+    void compareWithFile();
+    void compareRefusesBadFile();
+
+private:
+    static void verifyOn(SimConsole &c)
+    {
+        c.settings.values.insert(QStringLiteral("VerifyAfterDownload"), QStringLiteral("1"));
+    }
+    static int pointWrites(SimConsole &c)
+    {
+        int writes = 0;
+        for (const QString &b : c.pointBodies())
+            writes += b.at(2) == QLatin1Char('P');
+        return writes;
+    }
+};
+
+void tst_verify_compare::verifiedDownloadMatches()
+{
+    SimConsole c;
+    verifyOn(c);
+    QVERIFY(c.startSim({}));
+    MainDisp &w = c.startWindow();
+    QVERIFY(w.action("mnuVerify")->isChecked());
+    for (int k = 1; k <= 50; ++k)
+        w.points().setValue(k, qint16(10 * k));
+    QVERIFY(c.runCommand(false));
+    // Probe, 50 writes, then the 50 values read back on the same link.
+    QCOMPARE(pointWrites(c), 50);
+    QCOMPARE(c.pointBodies().size(), 100);
+    QCOMPARE(c.pointBodies().at(50), QStringLiteral("   1001"));
+    QCOMPARE(c.prompter.shown.size(), 1);  // the question; all came back as written
+    for (int k = 1; k <= 50; ++k)
+        QVERIFY(!w.Frame1()->cellOf(k)->isMarked());
+    QVERIFY(c.commandSetEnabled());
+}
+
+void tst_verify_compare::verifiedDownloadFindsDifferences()
+{
+    SimConsole c;
+    verifyOn(c);
+    QVERIFY(c.startSim({}));
+    MainDisp &w = c.startWindow();
+    const auto initial = c.sim.dump();
+    QVERIFY(initial);
+    for (int k = 1; k <= 50; ++k)
+        w.points().setValue(k, initial->values[std::size_t(k - 1)]);
+    // A loaded value the converter does not accept: refused, so it reads back as it was.
+    w.points().setValue(3, 1500);
+    w.points().setValue(30, qint16(initial->values[29] + 1));
+    QVERIFY(c.runCommand(false));
+
+    QCOMPARE(c.prompter.shown.size(), 2);
+    const QString text = c.prompter.shown[1].text;
+    // One message: what was not written, then what came back different.
+    QVERIFY2(text.contains("49 of 50 values were written to LNZP."), qPrintable(text));
+    QVERIFY2(text.contains("  X3: refused by the converter (code 4)"), qPrintable(text));
+    QVERIFY2(text.contains("The values read back from LNZP differ from the Main display:"),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("  X3: expected 150.0, read %1")
+                               .arg(PointTable::formatValue(initial->values[2]))),
+             qPrintable(text));
+    QVERIFY2(!text.contains("  Y5: expected"), qPrintable(text));  // item 30 was written
+    for (int k = 1; k <= 50; ++k)
+        QCOMPARE(w.Frame1()->cellOf(k)->mark(),
+                 k == 3 ? PointTableModel::Mark::Differs : PointTableModel::Mark::None);
+    // The mark goes with the next edit of the value.
+    w.points().setValue(3, 30);
+    QVERIFY(!w.Frame1()->cellOf(3)->isMarked());
+}
+
+void tst_verify_compare::verifySettingPersists()
+{
+    SimConsole c;
+    verifyOn(c);
+    QVERIFY(c.startSim({}));
+    MainDisp &w = c.startWindow();
+    QAction *verify = w.action("mnuVerify");
+    QVERIFY(verify->isCheckable() && verify->isChecked());
+    QCOMPARE(verify->text(), QString("Verify after download(&A)"));
+    verify->trigger();
+    QCOMPARE(c.settings.values.value("VerifyAfterDownload"), QString("0"));
+    QVERIFY(!w.verifyAfterDownload());
+    QVERIFY(c.runCommand(false));
+    QCOMPARE(c.pointBodies().size(), 50);  // the plain download
+}
+
+void tst_verify_compare::compareWithFile()
+{
+    SimConsole c;
+    QVERIFY(c.startSim({}));
+    FakeFileDialogs dialogs;
+    c.services.fileDialogs = &dialogs;
+    MainDisp &w = c.startWindow();
+    const auto held = c.sim.dump();
+    QVERIFY(held);
+    PointTable file;
+    for (int k = 1; k <= 50; ++k)
+        file.setValue(k, held->values[std::size_t(k - 1)]);
+    file.setValue(5, qint16(held->values[4] + 3));
+    file.setValue(30, qint16(held->values[29] - 1));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("line.dat");
+    QVERIFY(DataFile::write(path, file).ok());
+    dialogs.openAnswer = path;
+    for (int k = 1; k <= 50; ++k)
+        w.points().setValue(k, qint16(k));
+    const PointTable before = w.pointTable();
+
+    w.mnuCompare_Click();
+    QVERIFY(c.waitIdle());
+    QTRY_VERIFY(w.compareWindow());
+    auto *dialog = qobject_cast<CompareDialog *>(w.compareWindow());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->differences(), (QList<int>{5, 30}));
+    QCOMPARE(dialog->summary()->text(), QString("2 of 50 values differ."));
+    QCOMPARE(dialog->table()->item(4, 1)->text(), file.FormatPointValue(5));
+    QCOMPARE(dialog->table()->item(4, 2)->text(), PointTable::formatValue(held->values[4]));
+    QCOMPARE(dialog->table()->item(4, 0)->background().color(), CompareDialog::differColor());
+    QVERIFY(dialog->table()->item(5, 0)->background().color() != CompareDialog::differColor());
+    // Nothing written anywhere: no point writes, the table and the converter as they were.
+    QCOMPARE(pointWrites(c), 0);
+    QCOMPARE(c.pointBodies().size(), 50);
+    QVERIFY(w.pointTable() == before);
+    QCOMPARE(c.sim.dump()->values, held->values);
+    QVERIFY(c.commandSetEnabled());
+    QCOMPARE(c.prompter.shown.size(), 0);
+}
+
+void tst_verify_compare::compareRefusesBadFile()
+{
+    SimConsole c;
+    QVERIFY(c.startSim({}));
+    FakeFileDialogs dialogs;
+    c.services.fileDialogs = &dialogs;
+    MainDisp &w = c.startWindow();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.dat");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a data file\n");
+    f.close();
+    dialogs.openAnswer = path;
+    const int frames = c.receivedBodies().size();
+    w.mnuCompare_Click();
+    QVERIFY(c.waitIdle());
+    QCOMPARE(c.receivedBodies().size(), frames);  // refused before anything went out
+    QCOMPARE(c.prompter.shown.size(), 1);
+    QVERIFY(c.prompter.shown[0].text.startsWith(
+        "The file could not be read. The data on this display is unchanged."));
+    QVERIFY(!w.compareWindow());
+    QVERIFY(c.commandSetEnabled());
+}
+
+QTEST_MAIN(tst_verify_compare)
+#include "tst_verify_compare.moc"
