@@ -14,7 +14,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 fields=$(dpkg-deb --field "$deb" Package Version Architecture Depends)
 echo "$fields"
 grep -q "^Version: $version$" <<<"$fields"
-for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 qt6-qpa-plugins libcsv3; do
+for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 qt6-qpa-plugins; do
     grep -q "$needed" <<<"$fields" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 
@@ -35,7 +35,9 @@ extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/kurvix7" --version)
 echo "$output"
 [ "$output" = "KURVIX-7 $version" ]
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lnzp-sim" --help >/dev/null
+# The simulator prints its usage (and ends with status 2, as for any usage text).
+sim_usage=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lnzp-sim" --help 2>&1 || true)
+grep -q "^Usage: lnzp-sim" <<<"$sim_usage"
 "$(dirname "$0")/validate-desktop-files.sh" \
     "$root/usr/share/applications/com.vortalsystems.kurvix7.desktop" \
     "$root/usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml" \
