@@ -94,6 +94,19 @@ const MessageEntry kMessageTable[] = {
     {943, "The file is larger than %1 bytes. It is not a table of the 25 points.",
      "ファイルが %1 バイトを超えています。25点のテーブルではありません。"},
     {944, "CSV file", "CSVファイル"},
+    {945, "Port names and devices", "ポート名とデバイス"},
+    {946, "Port", "ポート"},
+    {947, "Device", "デバイス"},
+    {948, "State", "状態"},
+    {949, "present", "接続あり"},
+    {950, "not present", "接続なし"},
+    {951, "Serial ports on this computer", "このコンピュータのシリアルポート"},
+    {952, "Description", "説明"},
+    {953, "Maker", "メーカー"},
+    {954, "USB vendor:product", "USB ベンダー:製品"},
+    {955, "Searching for serial ports...", "シリアルポートを検索しています..."},
+    {956, "No serial port found.", "シリアルポートが見つかりません。"},
+    {957, "Use for %1", "%1 に割り当て"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);
