@@ -107,6 +107,14 @@ const MessageEntry kMessageTable[] = {
     {955, "Searching for serial ports...", "シリアルポートを検索しています..."},
     {956, "No serial port found.", "シリアルポートが見つかりません。"},
     {957, "Use for %1", "%1 に割り当て"},
+    {958, "Save graph and table as picture(&G)", "グラフと表を画像で保存(&G)"},
+    {959, "Save as picture", "画像で保存"},
+    {960, "Format", "形式"},
+    {961, "Width", "幅"},
+    {962, "Height", "高さ"},
+    {963, "pixels", "ピクセル"},
+    {964, "The picture could not be saved. An existing file of that name is left unchanged.",
+     "画像を保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);
