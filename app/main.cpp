@@ -4,6 +4,7 @@
 #include "platform/gui/QtPrinterSystem.h"
 #include "app/LNZ.h"
 #include "app/MainDisp.h"
+#include "app/ProgramOptions.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/gui/QtBeeper.h"
 #include "platform/gui/QtPrompter.h"
@@ -12,9 +13,15 @@
 
 #include <QApplication>
 #include <QLockFile>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // Answered before QApplication exists, so they need no display.
+    if (const auto answer = ProgramOptions::answerFor(ProgramOptions::arguments(argc, argv))) {
+        std::fputs(answer->output.toLocal8Bit().constData(), stdout);
+        return answer->exitCode;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KURVIX-7"));
     QApplication::setOrganizationName(QStringLiteral("VORTAL SYSTEMS"));

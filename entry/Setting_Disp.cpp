@@ -27,6 +27,11 @@ constexpr quint16 kMsgDialogTitle = 230;
 constexpr quint16 kMsgCurrentValue = 231;
 constexpr quint16 kMsgRange = 232;
 constexpr quint16 kMsgCheckInput = 559;
+constexpr quint16 kMsgEntryHint = 931;
+
+// The hint fills the gap between the field (bottom 1575) and the top key row (1800).
+constexpr int kHintTop = 1575;
+constexpr int kHintHeight = 225;
 
 // Key left and top of each digit, by digit.
 struct KeyPlace {
@@ -99,6 +104,15 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     fieldFont.setBold(true);
     m_dispSetdata->setFont(fieldFont);
     m_dispSetdata->installEventFilter(this);
+
+    // The field shows the decimal point itself; operators new to it type one and wonder.
+    m_entryHint = new QLabel(MessageCatalogue::text(kMsgEntryHint), this);
+    m_entryHint->setObjectName(QStringLiteral("entryHint"));
+    m_entryHint->setGeometry(Twips::rect(120, kHintTop, kClientWidth - 240, kHintHeight));
+    QFont hintFont = m_entryHint->font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 0.85);
+    m_entryHint->setFont(hintFont);
+    m_entryHint->setForegroundRole(QPalette::PlaceholderText);
 
     for (int digit = 0; digit < kDigitKeys; ++digit) {
         const KeyPlace place = kDigitPlaces.at(static_cast<std::size_t>(digit));

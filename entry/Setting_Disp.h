@@ -28,6 +28,8 @@ public:
     // The raw entry lives in this hidden label's text.
     QLabel *change_data() const { return m_changeData; }
     QLineEdit *Disp_setdata() const { return m_dispSetdata; }
+    // The one-line hint under the field: values are typed without a decimal point.
+    QLabel *entryHint() const { return m_entryHint; }
     QPushButton *Ten_key(int index) const;
     QPushButton *Command1() const { return m_command1; }
     QPushButton *Command2() const { return m_command2; }
@@ -69,6 +71,7 @@ private:
     QLabel *m_limitData = nullptr;
     QLabel *m_changeData = nullptr;
     QLineEdit *m_dispSetdata = nullptr;
+    QLabel *m_entryHint = nullptr;
     std::array<QPushButton *, kDigitKeys> m_tenKey{};
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command2 = nullptr;

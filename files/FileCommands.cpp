@@ -5,6 +5,7 @@
 #include "files/FileCommandHost.h"
 #include "platform/FileDialogs.h"
 #include "platform/Beeper.h"
+#include "platform/DataFolder.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
@@ -24,7 +25,8 @@ FileCommands::FileCommands(FileCommandHost &host, Services &services)
 
 QString FileCommands::dataFolder() const
 {
-    return QDir(m_host.programFolder()).filePath(QLatin1String(kDataFolder));
+    // Beside the program when that can be written, else in the user's data folder.
+    return DataFolder::locate(m_host.programFolder());
 }
 
 void FileCommands::Cmd_File_Click(int index)
@@ -126,6 +128,8 @@ QString FileCommands::reasonText(DataFile::Failure failure, int item, const QStr
         return MessageCatalogue::text(kMsgOutOfRange).arg(item).arg(field);
     case DataFile::Failure::NotANumber:
         return MessageCatalogue::text(kMsgNotANumber).arg(item).arg(field);
+    case DataFile::Failure::TooLarge:
+        return MessageCatalogue::text(kMsgTooLarge).arg(DataFile::kMaxFileSize);
     }
     return {};
 }

@@ -11,7 +11,7 @@ struct Services;
 class FileCommands {
 public:
     static constexpr int kProgressMaximum = DataFile::kLineCount;
-    static constexpr char kDataFolder[] = "Setdata";
+    static constexpr char kDataFolder[] = "Setdata";  // as DataFolder::kName
 
     // Message ids.
     static constexpr quint16 kMsgTitle = 1;
@@ -25,6 +25,7 @@ public:
     static constexpr quint16 kMsgTooShort = 914;
     static constexpr quint16 kMsgOutOfRange = 915;
     static constexpr quint16 kMsgNotANumber = 916;
+    static constexpr quint16 kMsgTooLarge = 930;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
     FileCommands(FileCommandHost &host, Services &services);

@@ -168,7 +168,14 @@ DataFile::ReadResult DataFile::read(const QString &path)
         result.field = file.errorString();
         return result;
     }
-    return parse(file.readAll());
+    // One byte past the limit tells a file too large from one just at it.
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize) {
+        ReadResult result;
+        result.failure = Failure::TooLarge;
+        return result;
+    }
+    return parse(bytes);
 }
 
 DataFile::WriteResult DataFile::write(const QString &path, const PointTable &table,

@@ -14,6 +14,8 @@ public:
     static constexpr char kHeader[] = "\"LNZP\"";
     static constexpr char kLineEnd[] = "\r\n";
     static constexpr char kExtension[] = "dat";
+    // A data file is a few hundred bytes; read() refuses anything past this without reading it.
+    static constexpr qint64 kMaxFileSize = 16 * 1024;
 
     enum class Failure {
         None,
@@ -22,6 +24,7 @@ public:
         TooShort,     // the file ends before the 50th value
         OutOfRange,   // a whole number outside the signed 16-bit range
         NotANumber,   // a value field that is not a whole number
+        TooLarge,     // more than kMaxFileSize bytes (or endless, as /dev/zero)
     };
 
     struct ReadResult {

@@ -47,8 +47,19 @@ QString PortSetting::deviceFor(const SettingsStore &settings, const QString &por
     const QString configured = settings.value(kDeviceGroup + portText);
     if (!configured.isEmpty())
         return configured;
+#ifdef Q_OS_WIN
+    // There COMn is the device itself.
+    return portText;
+#else
     const int number = portNumber(portText);
     if (number >= 1)
         return QStringLiteral("/dev/ttyUSB%1").arg(number - 1);
     return portText;
+#endif
+}
+
+void PortSetting::storeDevice(SettingsStore &settings, const QString &portText,
+                              const QString &device)
+{
+    settings.setValue(kDeviceGroup + portText, device);
 }

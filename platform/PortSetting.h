@@ -21,6 +21,9 @@ public:
     static int listIndexFor(const QString &portText);
 
     // The device behind a port name: the setting "Devices/COMn" when present, else
-    // /dev/ttyUSB<n-1>. A name that already is a path is used as it stands.
+    // /dev/ttyUSB<n-1> (on Windows the name itself). A path is used as it stands.
     static QString deviceFor(const SettingsStore &settings, const QString &portText);
+    // Stores the device a port name stands for ("Devices/COMn").
+    static void storeDevice(SettingsStore &settings, const QString &portText,
+                            const QString &device);
 };

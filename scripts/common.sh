@@ -6,9 +6,11 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # What the console needs to build and run.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-              libqt6printsupport6 fonts-noto-cjk)
-# What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for fuzzing.
-TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev)
+              libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev)
+# What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
+# fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends.
+TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
+               desktop-file-utils appstream libxml2-utils dpkg-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -9,16 +9,32 @@ QtFileDialogs::QtFileDialogs(QWidget *parent)
 
 QString QtFileDialogs::getSaveFileName(const QString &initialFolder)
 {
-    return run(QFileDialog::AcceptSave, initialFolder, m_lastSaveName);
+    return run(QFileDialog::AcceptSave, initialFolder, m_lastSaveName, QLatin1String(kNameFilter),
+               QLatin1String(kDefaultSuffix));
 }
 
 QString QtFileDialogs::getOpenFileName(const QString &initialFolder)
 {
-    return run(QFileDialog::AcceptOpen, initialFolder, m_lastOpenName);
+    return run(QFileDialog::AcceptOpen, initialFolder, m_lastOpenName, QLatin1String(kNameFilter),
+               QLatin1String(kDefaultSuffix));
+}
+
+QString QtFileDialogs::getSaveFileName(const QString &initialFolder, const QString &nameFilter,
+                                       const QString &defaultSuffix)
+{
+    return run(QFileDialog::AcceptSave, initialFolder,
+               m_lastOtherNames[QStringLiteral("save:") + nameFilter], nameFilter, defaultSuffix);
+}
+
+QString QtFileDialogs::getOpenFileName(const QString &initialFolder, const QString &nameFilter)
+{
+    return run(QFileDialog::AcceptOpen, initialFolder,
+               m_lastOtherNames[QStringLiteral("open:") + nameFilter], nameFilter, QString());
 }
 
 QString QtFileDialogs::run(QFileDialog::AcceptMode mode, const QString &initialFolder,
-                           QString &lastName)
+                           QString &lastName, const QString &nameFilter,
+                           const QString &defaultSuffix)
 {
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(mode);
@@ -26,8 +42,8 @@ QString QtFileDialogs::run(QFileDialog::AcceptMode mode, const QString &initialF
                                                        : QFileDialog::ExistingFile);
     // The overwrite question is the save command's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QLatin1String(kNameFilter));
-    dialog.setDefaultSuffix(QLatin1String(kDefaultSuffix));
+    dialog.setNameFilter(nameFilter);
+    dialog.setDefaultSuffix(defaultSuffix);
     dialog.setDirectory(initialFolder);
     if (!lastName.isEmpty())
         dialog.selectFile(lastName);

@@ -3,6 +3,7 @@
 #include "platform/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -20,16 +21,22 @@ public:
 
     QString getSaveFileName(const QString &initialFolder) override;
     QString getOpenFileName(const QString &initialFolder) override;
+    QString getSaveFileName(const QString &initialFolder, const QString &nameFilter,
+                            const QString &defaultSuffix) override;
+    QString getOpenFileName(const QString &initialFolder, const QString &nameFilter) override;
 
     // Runs the prepared dialog and returns its result; exec() unless replaced (tests drive it).
     using Runner = std::function<int(QFileDialog &)>;
     void setRunner(Runner runner) { m_runner = std::move(runner); }
 
 private:
-    QString run(QFileDialog::AcceptMode mode, const QString &initialFolder, QString &lastName);
+    QString run(QFileDialog::AcceptMode mode, const QString &initialFolder, QString &lastName,
+                const QString &nameFilter, const QString &defaultSuffix);
 
     QPointer<QWidget> m_parent;
     Runner m_runner;
     QString m_lastSaveName;
     QString m_lastOpenName;
+    // Names chosen last for the other kinds of file, by mode and filter.
+    QHash<QString, QString> m_lastOtherNames;
 };

@@ -4,6 +4,7 @@
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void keysNeverEditTheField();
     void escapeDoesNotClose();
     void cancelAndCloseReject();
+    void hintUnderField_data();
+    void hintUnderField();
 
 private:
     void open();
@@ -283,6 +286,43 @@ void tst_settingdisp::cancelAndCloseReject()
     QVERIFY(other.close());
     QCOMPARE(other.result(), int(QDialog::Rejected));
     QVERIFY(m_prompter.shown.isEmpty());
+}
+
+void tst_settingdisp::hintUnderField_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Japanese") << true;
+}
+
+// The hint sits whole between the field and the keys, and what it promises the keys do.
+void tst_settingdisp::hintUnderField()
+{
+    QFETCH(bool, japanese);
+    MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
+                                           : MessageCatalogue::Language::English);
+    m_dialog = std::make_unique<Setting_Disp>(m_prompter, m_beeper);
+    QLabel *hint = m_dialog->entryHint();
+    QVERIFY(hint);
+    QCOMPARE(hint->text(), MessageCatalogue::text(931));
+    QVERIFY(hint->text().contains(QStringLiteral("5 5 5")));
+    QVERIFY(hint->text().contains(QStringLiteral("55.5")));
+    const QRect place = hint->geometry();
+    QVERIFY(place.top() >= m_dialog->Disp_setdata()->geometry().bottom());
+    QVERIFY(place.bottom() < m_dialog->Ten_key(7)->geometry().top());
+    QVERIFY(place.right() < m_dialog->width());
+    const QFontMetrics metrics(hint->font());
+    QVERIFY2(metrics.horizontalAdvance(hint->text()) <= place.width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(metrics.horizontalAdvance(hint->text()))
+                            .arg(place.width())));
+    QVERIFY2(metrics.height() <= place.height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(metrics.height()).arg(place.height())));
+
+    open();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(m_dialog->Ten_key(5), Qt::LeftButton);
+    QCOMPARE(field(), QStringLiteral("55.5"));
 }
 
 QTEST_MAIN(tst_settingdisp)

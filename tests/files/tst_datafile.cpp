@@ -57,6 +57,8 @@ private Q_SLOTS:
     void writeIntoMissingFolderFails();
     void failedWriteKeepsOldFile();
     void readMissingFile();
+    void sizeLimit_data();
+    void sizeLimit();
 };
 
 void tst_datafile::roundTrip_data()
@@ -275,6 +277,50 @@ void tst_datafile::readMissingFile()
     const DataFile::ReadResult result = DataFile::read(dir.filePath(QStringLiteral("none.dat")));
     QCOMPARE(result.failure, DataFile::Failure::CannotOpen);
     QCOMPARE(result.table, PointTable());
+}
+
+void tst_datafile::sizeLimit_data()
+{
+    QTest::addColumn<QString>("path");  // empty: a file of `size` bytes made here
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<DataFile::Failure>("failure");
+    const qint64 limit = DataFile::kMaxFileSize;
+    QTest::newRow("endless /dev/zero") << "/dev/zero" << qint64(0) << DataFile::Failure::TooLarge;
+    QTest::newRow("64 MiB") << "" << qint64(64) * 1024 * 1024 << DataFile::Failure::TooLarge;
+    QTest::newRow("one byte over") << "" << limit + 1 << DataFile::Failure::TooLarge;
+    QTest::newRow("just at the limit") << "" << limit << DataFile::Failure::None;
+}
+
+// A sound file padded with blank lines to the size asked for.
+void tst_datafile::sizeLimit()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QFETCH(DataFile::Failure, failure);
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("padded.dat"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray sound = DataFile::format(sampleTable());
+        QVERIFY(file.write(sound) == sound.size());
+        // Sparse: the size is there without writing 64 MiB.
+        QVERIFY(file.resize(size));
+        file.close();
+        QByteArray padding(int(qMin<qint64>(size - sound.size(), DataFile::kMaxFileSize)), '\n');
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(sound.size()));
+        QVERIFY(file.write(padding) == padding.size());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const DataFile::ReadResult result = DataFile::read(path);
+    QCOMPARE(result.failure, failure);
+    QVERIFY2(timer.elapsed() < 2000, "read more than it needed");
+    if (failure == DataFile::Failure::None)
+        QCOMPARE(result.table, sampleTable());
+    else
+        QCOMPARE(result.table, PointTable());
 }
 
 QTEST_GUILESS_MAIN(tst_datafile)

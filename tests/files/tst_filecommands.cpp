@@ -278,6 +278,7 @@ void tst_filecommands::failedLoadChangesNothing_data()
     word.replace("\r\n34\r\n", "\r\nabc\r\n");
     QTest::newRow("a word") << word << 916;
     QTest::newRow("missing file") << QByteArray() << 912;
+    QTest::newRow("too large") << DataFile::format(rampTable(4)) + QByteArray(20000, ' ') << 930;
 }
 
 void tst_filecommands::failedLoadChangesNothing()
@@ -304,6 +305,8 @@ void tst_filecommands::failedLoadChangesNothing()
     QVERIFY2(told.contains(reasonHead), qPrintable(told));
     if (reason == 915 || reason == 916)
         QVERIFY2(told.contains(QStringLiteral("Value 3 ")), qPrintable(told));  // 34 is item 3
+    if (reason == 930)
+        QVERIFY2(told.contains(QString::number(DataFile::kMaxFileSize)), qPrintable(told));
 }
 
 void tst_filecommands::buttonIndexChoosesCommand()
@@ -325,6 +328,12 @@ void tst_filecommands::newMessagesInBothLanguages()
         QVERIFY2(!en.isEmpty() && !ja.isEmpty() && en != ja, qPrintable(QString::number(id)));
         QCOMPARE(en.count(QLatin1Char('%')), ja.count(QLatin1Char('%')));
     }
+    const QString en =
+        MessageCatalogue::text(FileCommands::kMsgTooLarge, MessageCatalogue::Language::English);
+    const QString ja =
+        MessageCatalogue::text(FileCommands::kMsgTooLarge, MessageCatalogue::Language::Japanese);
+    QVERIFY(!en.isEmpty() && !ja.isEmpty() && en != ja);
+    QVERIFY(en.contains(QLatin1String("%1")) && ja.contains(QLatin1String("%1")));
 }
 
 QTEST_GUILESS_MAIN(tst_filecommands)

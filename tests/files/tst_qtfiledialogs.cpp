@@ -9,6 +9,8 @@ private Q_SLOTS:
     void settingsAndRememberedName_data();
     void settingsAndRememberedName();
     void cancelGivesEmpty();
+    void otherKindsOfFile_data();
+    void otherKindsOfFile();
 };
 
 void tst_qtfiledialogs::settingsAndRememberedName_data()
@@ -68,6 +70,53 @@ void tst_qtfiledialogs::cancelGivesEmpty()
     });
     QVERIFY(dialogs.getSaveFileName(QDir::tempPath()).isEmpty());
     QVERIFY(dialogs.getOpenFileName(QDir::tempPath()).isEmpty());
+}
+
+void tst_qtfiledialogs::otherKindsOfFile_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+}
+
+// A CSV or picture dialog shows its own filter and remembers its name apart from data files.
+void tst_qtfiledialogs::otherKindsOfFile()
+{
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString filter = QStringLiteral("CSV file (*.csv)");
+    QString expectedFilter = filter;
+    QString expectedSuffix = save ? QStringLiteral("csv") : QString();
+    QtFileDialogs dialogs;
+    QStringList preselected;
+    dialogs.setRunner([&](QFileDialog &d) {
+        [&] {
+            QCOMPARE(d.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            QCOMPARE(d.nameFilters(), QStringList{expectedFilter});
+            QCOMPARE(d.defaultSuffix(), expectedSuffix);
+            QCOMPARE(QDir(d.directory()), QDir(dir.path()));
+        }();
+        preselected << QFileInfo(d.selectedFiles().value(0)).fileName();
+        d.selectFile(QStringLiteral("curve.csv"));
+        return int(QDialog::Accepted);
+    });
+    auto ask = [&] {
+        return save ? dialogs.getSaveFileName(dir.path(), filter, QStringLiteral("csv"))
+                    : dialogs.getOpenFileName(dir.path(), filter);
+    };
+    QCOMPARE(ask(), dir.filePath(QStringLiteral("curve.csv")));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(ask(), dir.filePath(QStringLiteral("curve.csv")));
+    // The data-file dialog keeps its own filter and does not offer the CSV name.
+    expectedFilter = QLatin1String(QtFileDialogs::kNameFilter);
+    expectedSuffix = QLatin1String(QtFileDialogs::kDefaultSuffix);
+    save ? dialogs.getSaveFileName(dir.path()) : dialogs.getOpenFileName(dir.path());
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(preselected.size(), 3);
+    QCOMPARE(preselected.at(1), QStringLiteral("curve.csv"));
+    QVERIFY(preselected.at(0) != QStringLiteral("curve.csv"));
+    QVERIFY(preselected.at(2) != QStringLiteral("curve.csv"));
 }
 
 QTEST_MAIN(tst_qtfiledialogs)

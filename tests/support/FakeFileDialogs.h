@@ -17,8 +17,24 @@ public:
         openFolders << initialFolder;
         return openAnswer;
     }
+    QString getSaveFileName(const QString &initialFolder, const QString &nameFilter,
+                            const QString &defaultSuffix) override
+    {
+        saveFilters << nameFilter;
+        saveSuffixes << defaultSuffix;
+        return getSaveFileName(initialFolder);
+    }
+    QString getOpenFileName(const QString &initialFolder, const QString &nameFilter) override
+    {
+        openFilters << nameFilter;
+        return getOpenFileName(initialFolder);
+    }
     QString saveAnswer;
     QString openAnswer;
     QStringList saveFolders;
     QStringList openFolders;
+    // Filters and suffixes of the other kinds of file, in order.
+    QStringList saveFilters;
+    QStringList saveSuffixes;
+    QStringList openFilters;
 };

@@ -1,0 +1,49 @@
+#include "app/ProgramOptions.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+QString ProgramOptions::versionText()
+{
+    return QStringLiteral("KURVIX-7 %1.%2.%3")
+        .arg(KURVIX_VERSION_MAJOR)
+        .arg(KURVIX_VERSION_MINOR)
+        .arg(KURVIX_VERSION_PATCH);
+}
+
+QStringList ProgramOptions::arguments(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words; read as letters "-reverse" would hold a "v".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Console for LNZP signal converters: reads, shows, edits and writes the "
+                       "25-point linearizer over a serial port."));
+    // Not addHelpOption(): its --help-all would need an application object to answer.
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("Displays help on the command-line options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    // Unknown options are QApplication's to judge, so the result of parse() is not used.
+    parser.parse(arguments);
+    if (parser.isSet(version))
+        return Answer{versionText() + QLatin1Char('\n'), 0};
+    if (parser.isSet(help)) {
+        // The parser names the program from an application object, which does not exist yet.
+        const QString name = arguments.isEmpty() ? QStringLiteral("kurvix7")
+                                                 : QFileInfo(arguments.constFirst()).fileName();
+        const QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: %1 [options]").arg(name);
+        return Answer{versionText() + QLatin1Char('\n') + usage + text.mid(text.indexOf('\n')), 0};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Where the data files live: "Setdata" beside the program when that folder can be written,
+// else in the user's data folder.
+class DataFolder {
+public:
+    static constexpr char kName[] = "Setdata";
+
+    // The folder to use, created when missing. Beside the program when it exists writable or can
+    // be made there; else QStandardPaths::AppDataLocation + "/Setdata"; when neither can be made,
+    // a folder under the temporary folder, and at worst the path beside the program as it stands.
+    // Never empty, never fails.
+    static QString locate(const QString &programFolder);
+
+private:
+    static bool usable(const QString &folder);
+};
