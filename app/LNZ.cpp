@@ -1,5 +1,7 @@
 #include "app/LNZ.h"
 
+#include "platform/DataFolder.h"
+
 #include "platform/Beeper.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
@@ -14,7 +16,6 @@
 
 namespace {
 const QString kLockName = QStringLiteral("kurvix7.lock");
-const QString kDataFolder = QStringLiteral("Setdata");
 }  // namespace
 
 std::unique_ptr<QLockFile> LNZ::claimSingleInstance(const QString &lockFolder)
@@ -40,9 +41,8 @@ QString LNZ::defaultLockFolder()
 void LNZ::prepareProgramFolder(const QString &programFolder)
 {
     QDir::setCurrent(programFolder);
-    QDir folder(programFolder);
-    if (!folder.exists(kDataFolder))
-        folder.mkdir(kDataFolder);
+    // Beside the program where that folder is writable, else in the user's data folder.
+    DataFolder::locate(programFolder);
 }
 
 std::unique_ptr<MainDisp> LNZ::Main(Services &services, ConverterSession::CommFactory makeComm,

@@ -3,7 +3,12 @@
 #include "session/CommObject.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
+#include "display/PictureCommand.h"
 #include "files/CompareDialog.h"
+#include "files/CsvCommands.h"
+#include "platform/DataFolder.h"
+#include "platform/FileDialogs.h"
+#include "platform/InstallPaths.h"
 #include "files/FileCommands.h"
 #include "model/DataFile.h"
 #include "platform/PortSetting.h"
@@ -79,6 +84,13 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &MainDisp::Cmd_Cancel_Click);
     m_files = std::make_unique<FileCommands>(*this, m_services);
+    m_csv = std::make_unique<CsvCommands>(*this, m_services);
+    m_picture = std::make_unique<PictureCommand>(m_services, this);
+    connect(action("mnuCsvExport"), &QAction::triggered, this, [this] { m_csv->exportCsv(); });
+    connect(action("mnuCsvImport"), &QAction::triggered, this, [this] { m_csv->importCsv(); });
+    connect(action("mnuPicture"), &QAction::triggered, this, [this] {
+        m_picture->exportPicture(m_points.table(), DataFolder::locate(m_programFolder));
+    });
     m_print = new PrintCommand(*this, m_services, this);
     connect(action("mnuSave"), &QAction::triggered, this, [this] { m_files->mnuSave_Click(); });
     connect(action("mnuLoad"), &QAction::triggered, this, [this] { m_files->mnuLoad_Click(); });
@@ -88,9 +100,8 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
         connect(m_cmdFile.at(std::size_t(i)), &QPushButton::clicked, this,
                 [this, i] { m_files->Cmd_File_Click(i); });
     const bool english = MessageCatalogue::text(41) == QLatin1String("Main display");
-    m_helpFilePath = QDir(m_programFolder)
-                         .filePath(english ? QStringLiteral("KURVIX-7_E.html")
-                                           : QStringLiteral("KURVIX-7_J.html"));
+    // Beside the program in a build, in the shared data folder once installed.
+    m_helpFilePath = InstallPaths::helpFile(m_programFolder, english);
     setCaptions();
 }
 
@@ -116,6 +127,9 @@ void MainDisp::buildMenus()
     add(m_mnuFile, "mnuSave");
     add(m_mnuFile, "mnuLoad");
     connect(add(m_mnuFile, "mnuCompare"), &QAction::triggered, this, &MainDisp::mnuCompare_Click);
+    add(m_mnuFile, "mnuCsvExport");
+    add(m_mnuFile, "mnuCsvImport");
+    add(m_mnuFile, "mnuPicture");
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuFilePrint");
     m_mnuFile->addSeparator();
@@ -310,6 +324,9 @@ void MainDisp::setCaptions()
     action("mnuVerify")->setText(t(920));
     action("mnuVerify")->setChecked(verifyAfterDownload());
     action("mnuCompare")->setText(t(921));
+    action("mnuCsvExport")->setText(t(CsvCommands::kMsgExportMenu));
+    action("mnuCsvImport")->setText(t(CsvCommands::kMsgImportMenu));
+    action("mnuPicture")->setText(t(PictureCommand::kMsgMenu));
     m_mnuHelp->setTitle(t(15));
     action("mnuHelp2")->setText(t(16));
     action("mnuVer")->setText(t(17));
@@ -378,6 +395,9 @@ void MainDisp::onConnectionChecked()
 {
     if (!m_session->OnlineFlag())
         enableMnuFile();
+    // An offline start shows no box; the second panel names the device that did not open.
+    m_statusPanels[1]->setText(QString(portDetail()).replace(QStringLiteral("\r\n"),
+                                                             QStringLiteral(" ")));
     Read_data2();
     Lineart();
     setCommandSetEnabled(true);
@@ -389,13 +409,27 @@ void MainDisp::onBulkRefused(ConverterSession::Refusal why)
     if (why == ConverterSession::Refusal::WrongModel) {
         m_services.prompter->notify(title, MessageCatalogue::text(279), Prompter::Icon::None);
     } else {
-        m_services.prompter->notify(
-            title,
-            MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270),
-            Prompter::Icon::None);
+        QString text =
+            MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270);
+        const QString detail = portDetail();
+        if (!detail.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + detail;
+        m_services.prompter->notify(title, text, Prompter::Icon::None);
     }
     focusMainTab();
     setCommandSetEnabled(true);
+}
+
+QString MainDisp::portDetail() const
+{
+    const QString device = m_session->lastDevice();
+    const QString why = m_session->lastPortError();
+    if (device.isEmpty() || why.isEmpty())
+        return {};
+    QString detail = MessageCatalogue::text(982).arg(device, why);
+    if (why.contains(QLatin1String("ermission")))
+        detail += QStringLiteral("\r\n") + MessageCatalogue::text(983);
+    return detail;
 }
 
 void MainDisp::onKeysInOperation()
@@ -471,7 +505,7 @@ void MainDisp::mnuCompare_Click()
     m_services.beeper->beep();
     const QString chosen = m_services.fileDialogs
                                ? m_services.fileDialogs->getOpenFileName(
-                                     QDir(m_programFolder).filePath(QStringLiteral("Setdata")))
+                                     DataFolder::locate(m_programFolder))
                                : QString();
     if (chosen.isEmpty()) {
         focusMainTab();

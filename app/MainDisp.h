@@ -18,7 +18,9 @@
 #include <memory>
 #include <utility>
 
+class CsvCommands;
 class FileCommands;
+class PictureCommand;
 class PrintCommand;
 class GraphView;
 class PointTableView;
@@ -152,6 +154,8 @@ private:
     void connectSession();
     void onConnectionChecked();
     void onBulkRefused(ConverterSession::Refusal why);
+    // The device tried and the system's reason, when the port did not open.
+    QString portDetail() const;
     void onKeysInOperation();
     void onJobFinished(const JobReport &report);
     void showCompare(const JobReport &report);
@@ -165,6 +169,8 @@ private:
     ConverterSession *m_session = nullptr;
     QTimer m_timer3;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<CsvCommands> m_csv;
+    std::unique_ptr<PictureCommand> m_picture;
     PrintCommand *m_print = nullptr;
     PointEditing m_editing;
     bool m_ended = false;

@@ -1,5 +1,7 @@
 #include "files/CsvCommands.h"
 
+#include "model/PointTableModel.h"
+
 #include "files/FileCommandHost.h"
 #include "model/PointTable.h"
 #include "platform/Beeper.h"
@@ -49,7 +51,7 @@ void CsvCommands::exportCsv()
             return;
         }
     }
-    const CsvTable::WriteResult result = CsvTable::write(path, m_host.pointTable());
+    const CsvTable::WriteResult result = CsvTable::write(path, m_host.points().table());
     if (!result.ok()) {
         m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
                                     MessageCatalogue::text(kMsgSaveFailed) + kLineBreak +
@@ -85,9 +87,7 @@ void CsvCommands::importCsv()
         return;
     }
     m_host.setLabel6(QFileInfo(path).fileName());
-    PointTable &table = m_host.pointTable();
-    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
-        table.setValue(item, result.table.value(item));
+    m_host.points().load(result.table);
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();
     m_host.Lineart();

@@ -141,6 +141,9 @@ const MessageEntry kMessageTable[] = {
      "画像を保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
     {980, "Compare LNZP with a file", "LNZP とファイルの比較"},
     {981, "No value differs.", "異なる設定値はありません。"},
+    {982, "Device tried: %1 (%2)", "試したデバイス: %1 (%2)"},
+    {983, "The user needs access to the device: join the group \"dialout\" and log in again.",
+     "デバイスへのアクセス権が必要です: グループ「dialout」に参加して、ログインし直してください。"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

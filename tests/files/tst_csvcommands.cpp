@@ -72,7 +72,7 @@ void tst_csvcommands::init()
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_host = FakeFileCommandHost();
+    m_host.reset();
     m_host.folder = m_dir->path();
     m_prompter = FakePrompter();
     m_beeper = FakeBeeper();
@@ -92,7 +92,7 @@ void tst_csvcommands::cleanup()
 
 void tst_csvcommands::exportWritesFile()
 {
-    m_host.table = rampTable();
+    m_host.model.load(rampTable());
     m_dialogs.saveAnswer = setdata(QStringLiteral("curve"));  // typed without extension
     m_commands->exportCsv();
     QCOMPARE(m_beeper.count, 1);
@@ -102,7 +102,7 @@ void tst_csvcommands::exportWritesFile()
     QCOMPARE(readAll(setdata(QStringLiteral("curve.csv"))), CsvTable::format(rampTable()));
     QVERIFY(m_prompter.shown.isEmpty());
     QCOMPARE(m_host.calls, QStringList{"focus"});
-    QCOMPARE(m_host.table, rampTable());
+    QCOMPARE(m_host.table(), rampTable());
 }
 
 void tst_csvcommands::exportCancelled()
@@ -132,7 +132,7 @@ void tst_csvcommands::exportOverwriteAccepted()
     const QString path = setdata(QStringLiteral("old.csv"));
     QVERIFY(QDir().mkpath(setdata(QString())));
     QVERIFY(writeAll(path, "old"));
-    m_host.table = rampTable();
+    m_host.model.load(rampTable());
     m_dialogs.saveAnswer = path;
     m_prompter.queueAnswers({true});
     m_commands->exportCsv();
@@ -156,7 +156,7 @@ void tst_csvcommands::exportFailureTells()
 // Written by the console, saved again by a spreadsheet in its own forms, loaded back.
 void tst_csvcommands::editedInSpreadsheetLoadsBack()
 {
-    m_host.table = rampTable();
+    m_host.model.load(rampTable());
     m_dialogs.saveAnswer = setdata(QStringLiteral("curve.csv"));
     m_commands->exportCsv();
     const QByteArray written = readAll(m_dialogs.saveAnswer);
@@ -168,7 +168,7 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
     const QString spreadsheetPath = setdata(QStringLiteral("from spreadsheet.csv"));
     QVERIFY(writeAll(spreadsheetPath, edited));
 
-    m_host.table = PointTable();
+    m_host.model.load(PointTable());
     m_host.calls.clear();
     m_dialogs.openAnswer = spreadsheetPath;
     m_prompter.queueAnswers({true});
@@ -177,7 +177,7 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
     PointTable expected = rampTable();
     expected.setValue(5, 75);
     expected.setValue(30, -99);
-    QCOMPARE(m_host.table, expected);
+    QCOMPARE(m_host.table(), expected);
     QCOMPARE(m_host.shownTable, expected);
     QCOMPARE(m_host.label6, QStringLiteral("from spreadsheet.csv"));
     QCOMPARE(m_host.calls, (QStringList{"Label6:from spreadsheet.csv", "show:50", "Read_data3",
@@ -189,11 +189,11 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
 
 void tst_csvcommands::importDeclined()
 {
-    m_host.table = rampTable();
+    m_host.model.load(rampTable());
     m_prompter.queueAnswers({false});
     m_commands->importCsv();
     QVERIFY(m_dialogs.openFolders.isEmpty());
-    QCOMPARE(m_host.table, rampTable());
+    QCOMPARE(m_host.table(), rampTable());
     QVERIFY(m_host.calls.isEmpty());
 }
 
@@ -230,14 +230,14 @@ void tst_csvcommands::importRefused()
     const QString path = setdata(QStringLiteral("bad.csv"));
     QVERIFY(QDir().mkpath(setdata(QString())));
     QVERIFY(writeAll(path, bytes));
-    m_host.table = rampTable();
+    m_host.model.load(rampTable());
     m_host.label6 = QStringLiteral("before.dat");
     m_dialogs.openAnswer = path;
     m_prompter.queueAnswers({true});
 
     m_commands->importCsv();
 
-    QCOMPARE(m_host.table, rampTable());
+    QCOMPARE(m_host.table(), rampTable());
     QCOMPARE(m_host.label6, QStringLiteral("before.dat"));
     QCOMPARE(m_host.calls, QStringList{"focus"});
     QCOMPARE(m_prompter.shown.size(), 2);
