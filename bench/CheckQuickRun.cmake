@@ -11,11 +11,13 @@ set(expected_keys
     startup_ms startup_from_qapp_ms startup_max_ms startup_first_paint_ms startup_checked_ms
     startup_runs
     graph_redraw_ms graph_redraw_runs
-    upload_line_ms upload_line_limit_ms upload_line_ratio upload_line_bytes upload_line_exchanges
+    upload_line_ms upload_line_limit_ms upload_line_ratio upload_line_ratio_max
+    upload_line_bytes upload_line_exchanges
     upload_line_check_ms upload_line_to_frame_ms upload_line_short_wait_ms upload_line_items_ms
     upload_line_items_limit_ms upload_line_item_median_ms upload_line_item_max_ms
     upload_line_tail_ms upload_line_cpu_ms
-    download_line_ms download_line_limit_ms download_line_ratio download_line_bytes
+    download_line_ms download_line_limit_ms download_line_ratio download_line_ratio_max
+    download_line_bytes
     download_line_exchanges download_line_check_ms download_line_to_frame_ms
     download_line_short_wait_ms download_line_items_ms download_line_items_limit_ms
     download_line_item_median_ms download_line_item_max_ms download_line_tail_ms

@@ -45,6 +45,7 @@ struct RunSize {
     bool quick = false;
     int startupRuns = BenchConfig::kStartupRuns;
     int graphRuns = BenchConfig::kGraphRuns;
+    int lineRuns = BenchConfig::kLineRuns;
     int cpuRuns = BenchConfig::kCpuRuns;
     int cancelRuns = BenchConfig::kCancelRuns;
     int memoryCycles = BenchConfig::kMemoryCycles;
@@ -213,26 +214,41 @@ void graphFigure(BenchReport &report, const RunSize &size, MainDisp &window)
     report.set(QStringLiteral("graph_redraw_runs"), size.graphRuns);
 }
 
-void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Command command)
+void lineFigures(BenchReport &report, const RunSize &size, BenchConsole &console, SimProcess &sim,
+                 Command command)
 {
     const QString name = commandName(command);
     const QString key = name + QStringLiteral("_line");
-    const QString figure = QStringLiteral("%1 of 50 values at %2 baud, job start to job end")
-                               .arg(name)
-                               .arg(BenchConfig::kLineBaud);
-    console.setLink(sim.linkPath());
-    const qsizetype before = sim.exchanges().size();
-    const BenchConsole::JobTiming t = console.run(command);
-    const JobTraffic traffic = jobTraffic(sim, before, command, QStringLiteral("ack"));
-    for (const char *suffix : {"_ms", "_limit_ms", "_ratio", "_bytes", "_exchanges", "_check_ms",
-                               "_to_frame_ms", "_short_wait_ms", "_items_ms", "_items_limit_ms",
-                               "_tail_ms", "_item_median_ms", "_item_max_ms", "_cpu_ms"})
+    const QString figure =
+        QStringLiteral("%1 of 50 values at %2 baud, job start to job end (median of %3)")
+            .arg(name)
+            .arg(BenchConfig::kLineBaud)
+            .arg(size.lineRuns);
+    for (const char *suffix :
+         {"_ms", "_limit_ms", "_ratio", "_ratio_max", "_bytes", "_exchanges", "_check_ms",
+          "_to_frame_ms", "_short_wait_ms", "_items_ms", "_items_limit_ms", "_tail_ms",
+          "_item_median_ms", "_item_max_ms", "_cpu_ms"})
         report.set(key + QLatin1String(suffix), QJsonValue());
-    if (!t.succeeded || !traffic.ok) {
-        report.addRow(figure, t.succeeded ? traffic.failure : t.failure, {}, {}, {},
-                      Verdict::Failed);
-        return;
+    console.setLink(sim.linkPath());
+    // The job with the median time stands for the series; the slowest is shown beside it.
+    std::vector<std::pair<BenchConsole::JobTiming, JobTraffic>> runs;
+    for (int i = 0; i < size.lineRuns; ++i) {
+        const qsizetype before = sim.exchanges().size();
+        BenchConsole::JobTiming run = console.run(command);
+        const JobTraffic runTraffic = jobTraffic(sim, before, command, QStringLiteral("ack"));
+        if (!run.succeeded || !runTraffic.ok) {
+            report.addRow(figure, run.succeeded ? runTraffic.failure : run.failure, {}, {}, {},
+                          Verdict::Failed);
+            return;
+        }
+        runs.emplace_back(std::move(run), runTraffic);
     }
+    std::sort(runs.begin(), runs.end(),
+              [](const auto &a, const auto &b) { return a.first.total < b.first.total; });
+    const BenchConsole::JobTiming &t = runs.at(runs.size() / 2).first;
+    const JobTraffic &traffic = runs.at(runs.size() / 2).second;
+    const double ratioMax =
+        runs.back().first.total / (lineTime(runs.back().second.bytes) + BenchConfig::kShortWait);
     const Millis limit = lineTime(traffic.bytes) + BenchConfig::kShortWait;
     const double ratio = t.total / limit;
     const double goal = 1 + BenchConfig::kLineTimeTolerance;
@@ -240,6 +256,9 @@ void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Co
                   BenchReport::ms(limit.count()) + QStringLiteral(" (%1 B)").arg(traffic.bytes),
                   ratio, QStringLiteral("<= %1").arg(goal, 0, 'f', 3),
                   ratio <= goal ? Verdict::Met : Verdict::Missed);
+    report.addRow(QStringLiteral("  slowest of the %1 jobs").arg(size.lineRuns),
+                  BenchReport::ms(runs.back().first.total.count()), {}, ratioMax, {},
+                  Verdict::NoGoal);
     const Millis itemLine = lineTime(traffic.itemBytes);
     report.addRow(QStringLiteral("  before it: command to job start (identification check)"),
                   BenchReport::ms(t.check.count()), {}, {}, {}, Verdict::NoGoal);
@@ -273,6 +292,7 @@ void lineFigures(BenchReport &report, BenchConsole &console, SimProcess &sim, Co
     report.set(key + QStringLiteral("_ms"), t.total.count());
     report.set(key + QStringLiteral("_limit_ms"), limit.count());
     report.set(key + QStringLiteral("_ratio"), ratio);
+    report.set(key + QStringLiteral("_ratio_max"), ratioMax);
     report.set(key + QStringLiteral("_bytes"), double(traffic.bytes));
     report.set(key + QStringLiteral("_exchanges"), traffic.exchanges);
     report.set(key + QStringLiteral("_check_ms"), t.check.count());
@@ -611,6 +631,7 @@ int main(int argc, char **argv)
         size.quick = true;
         size.startupRuns = BenchConfig::kStartupRunsQuick;
         size.graphRuns = BenchConfig::kGraphRunsQuick;
+        size.lineRuns = BenchConfig::kLineRunsQuick;
         size.cpuRuns = BenchConfig::kCpuRunsQuick;
         size.cancelRuns = BenchConfig::kCancelRunsQuick;
         size.memoryCycles = BenchConfig::kMemoryCyclesQuick;
@@ -645,8 +666,8 @@ int main(int argc, char **argv)
             if (size.wants("graph"))
                 graphFigure(report, size, console.window());
             if (size.wants("line")) {
-                lineFigures(report, console, lineSim, Command::Upload);
-                lineFigures(report, console, lineSim, Command::Download);
+                lineFigures(report, size, console, lineSim, Command::Upload);
+                lineFigures(report, size, console, lineSim, Command::Download);
             }
             if (size.wants("cpu")) {
                 cpuFigure(report, size, console, fastSim, Command::Upload);
