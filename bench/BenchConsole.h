@@ -2,6 +2,8 @@
 
 #include "bench/BenchConfig.h"
 #include "platform/Services.h"
+#include "session/ConverterSession.h"
+#include "session/JobReport.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"
@@ -10,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -18,28 +21,46 @@ class MainDisp;
 class QEventLoop;
 
 // The main window with stand-ins for the operator (every question answered Yes), talking to a
-// simulator through its link path, and a clock on the phases of its bulk jobs.
+// simulator through its link path, and a clock on the phases of its bulk jobs. The marks are
+// taken in slots connected after the window's own, so each includes the window's handling.
 class BenchConsole : public QObject {
 public:
     enum class Command { Upload, Download };
 
-    // Phases of one bulk command, all from the hand-over: the moment the command has checked the
-    // converter's identity, started Timer1 and set the job state (mnuUpload_Click returns).
+    // Phases of one bulk command. The job starts when the identification check has passed and
+    // the session enters its job (SeqState 3 or 4, activityChanged(Job)); it ends at jobFinished.
     struct JobTiming {
+        bool ok = false;         // the job ran through its phases to its end
+        bool succeeded = false;  // and every item was done, with no notice
+        QString failure;
+        BenchConfig::Millis check{};    // command to job start: the identification check
+        BenchConfig::Millis total{};    // job start to jobFinished
+        BenchConfig::Millis toFrame{};  // job start to the transfer frame (download: key probe in)
+        BenchConfig::Millis shortWait{};  // transfer frame to the first item sent (the short wait)
+        BenchConfig::Millis items{};      // first item sent to the reply of item 50
+        BenchConfig::Millis tail{};       // reply of item 50 to jobFinished
+        BenchConfig::Millis stall{};      // longest heartbeat gap, command to job end (with one)
+        BenchConfig::Millis stallCpu{};   // processor time of the console within that gap
+        QString stallPhase;               // the job phase the gap ended in
+        // Between consecutive item replies: one item exchange each.
+        std::vector<double> stepMs;
+        // Processor time of this process (every thread), job start to jobFinished.
+        BenchConfig::Millis cpu{};
+        BenchConfig::Millis cpuUser{};
+        BenchConfig::Millis cpuSystem{};
+        bool commErrorShown = false;
+        int progressPaints = 0;  // paint events of ProgressBar1, job start to job end
+        JobReport report;
+    };
+
+    // One cancel: the Cancel button clicked a while after the reply to an item.
+    struct CancelTiming {
         bool ok = false;
         QString failure;
-        BenchConfig::Millis total{};    // hand-over to Timer1_Timer returning with no job left
-        BenchConfig::Millis toFrame{};  // hand-over to the transfer frame (download: key probe in)
-        BenchConfig::Millis shortWait{};  // transfer frame to ProgressBar1 at 0 (the short wait)
-        BenchConfig::Millis items{};  // ProgressBar1 at 0 to ProgressBar1 at 50: the item exchanges
-        BenchConfig::Millis tail{};   // ProgressBar1 at 50 to the end
-        BenchConfig::Millis stall{};  // longest heartbeat gap, command start to end (with one)
-        BenchConfig::Millis stallCpu{};  // processor time of the console within that gap
-        QString stallPhase;              // the job phase the gap ended in
-        // Between consecutive ProgressBar1 steps: one item exchange each.
-        std::vector<double> stepMs;
-        BenchConfig::Millis cpu{};  // processor time of this process over the same span
-        bool commErrorShown = false;
+        int itemInFlight = 0;              // the item being exchanged at the click
+        BenchConfig::Millis sinceReply{};  // last item reply to the click
+        BenchConfig::Millis latency{};     // click to jobFinished
+        int itemsDone = 0;
     };
 
     BenchConsole();
@@ -52,16 +73,26 @@ public:
     // Runs the command to the end of its job. With a heartbeat, it beats from just before the
     // command to the end of the job.
     JobTiming run(Command command, Heartbeat *heartbeat = nullptr);
+    // Runs the command and clicks Cancel `delay` after the reply to `afterItem`.
+    CancelTiming runCancelled(Command command, int afterItem, std::chrono::milliseconds delay);
 
     MainDisp &window() { return *m_window; }
+    // Off: the window schedules no paints, so a job's cost without its painting shows. On again
+    // repaints it whole.
+    void setWindowUpdates(bool enabled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onTimer1Tick();
+    // Runs the command until its job has ended; false with *failure when it did not.
+    bool runJob(Command command, QString *failure);
+    void resetMarks();
+    void onActivityChanged(ConverterSession::Activity activity);
+    void onProgress(int item);
+    void onJobFinished(const JobReport &report);
+    void clickCancel();
     QString phaseAt(qint64 ns) const;
-    void onProgress(int value);
     qint64 now() const { return m_clock.nsecsElapsed(); }
 
     FakePrompter m_prompter;
@@ -75,10 +106,29 @@ private:
     // Marks of the job being watched, nanoseconds on m_clock; -1 until seen.
     bool m_watching = false;
     QEventLoop *m_loop = nullptr;
-    qint64 m_handOverNs = -1;
+    qint64 m_commandNs = -1;
+    qint64 m_jobNs = -1;
     qint64 m_frameNs = -1;
     qint64 m_itemsStartNs = -1;
     qint64 m_itemsEndNs = -1;
     qint64 m_endNs = -1;
+    qint64 m_jobCpuNs = -1;
+    qint64 m_endCpuNs = -1;
+    qint64 m_jobUserNs = -1;
+    qint64 m_jobSystemNs = -1;
+    qint64 m_endUserNs = -1;
+    qint64 m_endSystemNs = -1;
     std::vector<qint64> m_stepNs;
+    int m_progressPaints = 0;
+    QString m_refusal;
+    JobReport m_report;
+
+    // The cancel being staged: after the reply to this item, wait, then click.
+    int m_cancelAfterItem = -1;
+    std::chrono::milliseconds m_cancelDelay{0};
+    int m_lastItem = 0;
+    qint64 m_lastReplyNs = -1;
+    qint64 m_clickNs = -1;
+    qint64 m_clickSinceReplyNs = -1;
+    int m_clickItem = 0;
 };

@@ -8,23 +8,39 @@ endif()
 
 set(expected_keys
     mode failures goals_missed
-    startup_ms startup_from_qapp_ms startup_max_ms startup_runs
+    startup_ms startup_from_qapp_ms startup_max_ms startup_first_paint_ms startup_checked_ms
+    startup_runs
     graph_redraw_ms graph_redraw_runs
-    upload_line_ms upload_line_limit_ms upload_line_ratio upload_line_bytes upload_line_exchanges
-    upload_line_to_frame_ms upload_line_short_wait_ms upload_line_items_ms
-    upload_line_items_limit_ms upload_line_item_median_ms upload_line_item_max_ms upload_line_tail_ms
-    download_line_ms download_line_limit_ms download_line_ratio download_line_bytes
-    download_line_exchanges download_line_to_frame_ms download_line_short_wait_ms
-    download_line_items_ms download_line_items_limit_ms download_line_item_median_ms
-    download_line_item_max_ms download_line_tail_ms
-    upload_cost_ms_per_exchange upload_item_loop_ms_per_exchange upload_fast_ms
+    upload_line_ms upload_line_limit_ms upload_line_ratio upload_line_ratio_max
+    upload_line_bytes upload_line_exchanges
+    upload_line_check_ms upload_line_to_frame_ms upload_line_short_wait_ms upload_line_items_ms
+    upload_line_items_limit_ms upload_line_item_median_ms upload_line_item_max_ms
+    upload_line_tail_ms upload_line_cpu_ms
+    download_line_ms download_line_limit_ms download_line_ratio download_line_ratio_max
+    download_line_bytes
+    download_line_exchanges download_line_check_ms download_line_to_frame_ms
+    download_line_short_wait_ms download_line_items_ms download_line_items_limit_ms
+    download_line_item_median_ms download_line_item_max_ms download_line_tail_ms
+    download_line_cpu_ms
+    upload_cpu_ms_per_exchange upload_cpu_max_ms_per_exchange upload_cpu_user_ms_per_exchange
+    upload_cpu_system_ms_per_exchange upload_cpu_unpainted_ms_per_exchange upload_progress_paints
+    upload_cost_ms_per_exchange
+    upload_item_loop_ms_per_exchange upload_fast_ms
+    download_cpu_ms_per_exchange download_cpu_max_ms_per_exchange
+    download_cpu_user_ms_per_exchange download_cpu_system_ms_per_exchange
+    download_cpu_unpainted_ms_per_exchange download_progress_paints
     download_cost_ms_per_exchange download_item_loop_ms_per_exchange download_fast_ms
-    stall_upload_ms stall_upload_cpu_ms stall_download_ms stall_download_cpu_ms
-    stall_idle_ms stall_silent_upload_ms silent_upload_ms
+    stall_upload_ms stall_upload_gap_ms stall_upload_cpu_ms
+    stall_download_ms stall_download_gap_ms stall_download_cpu_ms
+    stall_idle_ms stall_idle_gap_ms
+    stall_silent_upload_ms stall_silent_upload_gap_ms stall_silent_upload_cpu_ms silent_upload_ms
+    cancel_limit_ms cancel_talking_max_ms cancel_talking_median_ms cancel_talking_runs
+    cancel_silent_max_ms cancel_silent_median_ms cancel_silent_runs
     peak_rss_mib rss_early_mib rss_late_mib rss_growth_kib heap_early_kib heap_late_kib
     heap_growth_kib memory_cycles memory_early_cycle)
 # Skipped in the quick mode, null there.
-set(quick_null_keys stall_silent_upload_ms silent_upload_ms)
+set(quick_null_keys
+    stall_silent_upload_ms stall_silent_upload_gap_ms stall_silent_upload_cpu_ms silent_upload_ms)
 
 execute_process(COMMAND "${BENCH}" --quick
                 OUTPUT_VARIABLE out

@@ -1,11 +1,11 @@
 #include "bench/StartupProbe.h"
 
-#include "session/ConverterLink.h"
-#include "session/LNZCom.h"
-#include "platform/PortSetting.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/PortSetting.h"
 #include "platform/Services.h"
+#include "session/ConverterSession.h"
+#include "session/LNZCom.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"
@@ -31,28 +31,50 @@ qint64 steadyNs()
         .count();
 }
 
-// Calls back once, after the whole paint pass that delivered the watched widget's first paint.
-class FirstPaintWatch : public QObject {
+// Marks the end of the window's first paint pass, and of the first one after the connection
+// check. Paints of any of its widgets count: after the check only the controls may repaint.
+class PaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(std::function<void()> painted)
-        : m_painted(std::move(painted))
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
     {
     }
+
+    void checked() { m_checkedNs = steadyNs(); }
+    qint64 firstNs() const { return m_firstNs; }
+    qint64 checkedNs() const { return m_checkedNs; }
+    qint64 readyNs() const { return m_readyNs; }
+    std::function<void()> ready;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
             // Posted events run after the paint pass and its flush have finished.
-            QTimer::singleShot(0, this, m_painted);
+            if (m_firstNs < 0 && !m_firstPending) {
+                m_firstPending = true;
+                QTimer::singleShot(0, this, [this] { m_firstNs = steadyNs(); });
+            }
+            if (m_checkedNs >= 0 && m_readyNs < 0 && !m_readyPending) {
+                m_readyPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_readyNs = steadyNs();
+                    if (ready)
+                        ready();
+                });
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_painted;
-    bool m_seen = false;
+    QWidget *m_window;
+    qint64 m_firstNs = -1;
+    qint64 m_checkedNs = -1;
+    qint64 m_readyNs = -1;
+    bool m_firstPending = false;
+    bool m_readyPending = false;
 };
 }  // namespace
 
@@ -69,36 +91,32 @@ int StartupProbe::runChild(int argc, char **argv, const QString &linkPath)
     services.prompter = &prompter;
     services.beeper = &beeper;
     services.settings = &settings;
-    services.makeComm = [&settings] {
-        return std::make_unique<LNZCom>(
+    auto makeComm = [&settings]() -> CommObject * {
+        return new LNZCom(
             [&settings](const QString &port) { return PortSetting::deviceFor(settings, port); });
     };
     QString portText = linkPath;
 
-    qint64 painted = -1;
-    QEventLoop *waiting = nullptr;
-    FirstPaintWatch watch([&] {
-        painted = steadyNs();
-        if (waiting)
-            waiting->quit();
-    });
-    auto window = std::make_unique<MainDisp>(services, portText, QDir::tempPath());
-    window->installEventFilter(&watch);
+    QEventLoop loop;
+    QTimer::singleShot(BenchConfig::kStartupDeadline, &loop, &QEventLoop::quit);
+    auto window = std::make_unique<MainDisp>(services, makeComm, portText, QDir::tempPath());
+    PaintWatch watch(window.get());
+    watch.ready = [&loop] { loop.quit(); };
+    app.installEventFilter(&watch);
+    QObject::connect(&window->session(), &ConverterSession::connectionChecked, &watch,
+                     [&watch] { watch.checked(); });
     window->show();
-    window->link().communicate();
-    if (painted < 0) {
-        QEventLoop loop;
-        QTimer::singleShot(BenchConfig::kStartupDeadline, &loop, &QEventLoop::quit);
-        waiting = &loop;
-        loop.exec();
-        waiting = nullptr;
-    }
-    if (painted < 0) {
-        std::fprintf(stderr, "no paint of the main window\n");
+    window->session().communicate();
+    loop.exec();
+    app.removeEventFilter(&watch);
+    if (watch.readyNs() < 0) {
+        std::fprintf(stderr, "no paint of the main window after the connection check\n");
         return 1;
     }
-    std::printf("%s%lld %lld %d\n", qPrintable(kMarksPrefix), static_cast<long long>(beforeApp),
-                static_cast<long long>(painted), int(window->link().OnlineFlag()));
+    std::printf("%s%lld %lld %lld %lld %d\n", qPrintable(kMarksPrefix),
+                static_cast<long long>(beforeApp), static_cast<long long>(watch.firstNs()),
+                static_cast<long long>(watch.checkedNs()), static_cast<long long>(watch.readyNs()),
+                int(window->session().OnlineFlag()));
     std::fflush(stdout);
     return 0;
 }
@@ -126,16 +144,20 @@ StartupProbe::Result StartupProbe::measure(const QString &programPath, const QSt
         if (!line.startsWith(kMarksPrefix))
             continue;
         const QStringList parts = line.mid(kMarksPrefix.size()).split(QLatin1Char(' '));
-        if (parts.size() != 3)
+        if (parts.size() != 5)
             break;
         const qint64 beforeApp = parts.at(0).toLongLong();
-        const qint64 painted = parts.at(1).toLongLong();
-        if (parts.at(2) != QLatin1String("1")) {
+        const qint64 first = parts.at(1).toLongLong();
+        const qint64 checked = parts.at(2).toLongLong();
+        const qint64 ready = parts.at(3).toLongLong();
+        if (parts.at(4) != QLatin1String("1")) {
             result.failure = QStringLiteral("start-up child found no converter");
             return result;
         }
-        result.launchToPaint = std::chrono::nanoseconds(painted - launched);
-        result.appToPaint = std::chrono::nanoseconds(painted - beforeApp);
+        result.launchToReady = std::chrono::nanoseconds(ready - launched);
+        result.appToReady = std::chrono::nanoseconds(ready - beforeApp);
+        result.launchToPaint = std::chrono::nanoseconds(first - launched);
+        result.launchToChecked = std::chrono::nanoseconds(checked - launched);
         result.launchToApp = std::chrono::nanoseconds(beforeApp - launched);
         result.ok = true;
         return result;

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Build what the benchmark needs in the normal build folder, run it against the converter
 # simulator, print the table and then one JSON line with every figure (the last line).
-#   bench/run-bench.sh            full run (about 30 s after the build)
+#   bench/run-bench.sh            full run (about a minute after the build)
 #   bench/run-bench.sh --quick    short run, same figures, fewer repetitions, no silent upload
+# BUILD_DIR picks another build folder.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 cd "$ROOT"
 
 # Install and build output goes to stderr: stdout carries the table and the JSON line only.
 ensure_packages "${RUN_PACKAGES[@]}" >&2
-build_console "$BUILD_DIR" >&2
+# Only the benchmark and the simulator: the rest of the tree need not build for a measurement.
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" --target kurvix-bench lnzp-sim --parallel "$(nproc)" >&2
 
 export QT_QPA_PLATFORM=offscreen
 # Qt's chatter (no XDG runtime folder, offscreen limits) goes to a log, not between the lines.
