@@ -47,6 +47,8 @@ constexpr std::array<int, 13> kYaxisTop{8490, 7770, 7140, 6510, 5880, 5250, 4620
                                         3990, 3360, 2700, 2070, 1440, 810};
 
 constexpr std::chrono::milliseconds kTimer3Interval{3000};
+// About two screen frames: a transfer's steps still look smooth.
+constexpr std::chrono::milliseconds kViewRefresh{30};
 // Frame4 grows by a row for the Cancel button.
 constexpr int kCancelRow = 480;
 
@@ -76,6 +78,9 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
         SelectDispItem();
         Lineart();
     });
+    m_viewRefresh.setSingleShot(true);
+    m_viewRefresh.setInterval(kViewRefresh);
+    connect(&m_viewRefresh, &QTimer::timeout, this, &MainDisp::flushView);
     m_timer3.setInterval(kTimer3Interval);
     connect(&m_timer3, &QTimer::timeout, this, [this] {
         setKeyNoticeVisible(false);
@@ -393,6 +398,7 @@ void MainDisp::connectSession()
 
 void MainDisp::onConnectionChecked()
 {
+    flushView();
     if (!m_session->OnlineFlag())
         enableMnuFile();
     // An offline start shows no box; the second panel names the device that did not open.
@@ -405,6 +411,7 @@ void MainDisp::onConnectionChecked()
 
 void MainDisp::onBulkRefused(ConverterSession::Refusal why)
 {
+    flushView();
     const QString title = MessageCatalogue::text(1);
     if (why == ConverterSession::Refusal::WrongModel) {
         m_services.prompter->notify(title, MessageCatalogue::text(279), Prompter::Icon::None);
@@ -434,6 +441,7 @@ QString MainDisp::portDetail() const
 
 void MainDisp::onKeysInOperation()
 {
+    flushView();
     m_timer3.start();
     setKeyNoticeVisible(true);
     m_services.beeper->beep();
@@ -441,6 +449,7 @@ void MainDisp::onKeysInOperation()
 
 void MainDisp::onJobFinished(const JobReport &report)
 {
+    flushView();
     const QString title = MessageCatalogue::text(1);
     switch (report.end) {
     case JobReport::End::KeysAtProbe:
@@ -723,7 +732,25 @@ void MainDisp::setPicture2(const QImage &image)
     m_picture2->setPixmap(QPixmap::fromImage(image));
 }
 
-void MainDisp::setStatusPanel(const QString &text) { m_statusPanels[0]->setText(text); }
+void MainDisp::setStatusPanel(const QString &text)
+{
+    if (m_session->busy()) {
+        m_pendingStatus = text;
+        if (!m_viewRefresh.isActive())
+            m_viewRefresh.start();
+        return;
+    }
+    m_statusPanels[0]->setText(text);
+}
+
+void MainDisp::flushView()
+{
+    m_viewRefresh.stop();
+    if (m_pendingStatus)
+        m_statusPanels[0]->setText(*std::exchange(m_pendingStatus, std::nullopt));
+    if (m_pendingProgress)
+        m_progressBar1->setValue(*std::exchange(m_pendingProgress, std::nullopt));
+}
 
 void MainDisp::setCommandSetEnabled(bool enabled)
 {
@@ -752,20 +779,23 @@ void MainDisp::hideTransferFrame()
 
 void MainDisp::showProgress1(int value)
 {
+    m_pendingProgress.reset();
     m_progressBar1->show();
     m_progressBar1->setValue(value);
 }
 
 void MainDisp::setProgress1(int value)
 {
-    // QProgressBar repaints at once; deferred, the step is drawn while the next exchange is on
-    // the line instead of before it.
-    m_progressBar1->setUpdatesEnabled(false);
-    m_progressBar1->setValue(value);
-    m_progressBar1->setUpdatesEnabled(true);
+    m_pendingProgress = value;
+    if (!m_viewRefresh.isActive())
+        m_viewRefresh.start();
 }
 
-void MainDisp::hideProgress1() { m_progressBar1->hide(); }
+void MainDisp::hideProgress1()
+{
+    flushView();
+    m_progressBar1->hide();
+}
 
 void MainDisp::setCommErrorVisible(bool visible) { m_textReadmsg2->setVisible(visible); }
 

@@ -156,6 +156,7 @@ private:
     void onBulkRefused(ConverterSession::Refusal why);
     // The device tried and the system's reason, when the port did not open.
     QString portDetail() const;
+    void flushView();
     void onKeysInOperation();
     void onJobFinished(const JobReport &report);
     void showCompare(const JobReport &report);
@@ -168,6 +169,11 @@ private:
     PointTableModel m_points;
     ConverterSession *m_session = nullptr;
     QTimer m_timer3;
+    // During a job the status panel and the progress step are drawn at most once per refresh,
+    // not once per item: the last value wins.
+    QTimer m_viewRefresh;
+    std::optional<QString> m_pendingStatus;
+    std::optional<int> m_pendingProgress;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<CsvCommands> m_csv;
     std::unique_ptr<PictureCommand> m_picture;

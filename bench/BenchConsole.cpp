@@ -40,6 +40,8 @@ BenchConsole::BenchConsole()
     m_services.prompter = &m_prompter;
     m_services.beeper = &m_beeper;
     m_services.settings = &m_settings;
+    // The plain download; the verified write is measured by the command-line benchmark.
+    m_settings.values.insert(QStringLiteral("VerifyAfterDownload"), QStringLiteral("0"));
     m_clock.start();
 }
 

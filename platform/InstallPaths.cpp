@@ -26,5 +26,6 @@ QString InstallPaths::helpFile(const QString &programFolder, bool english)
         return shared;
     const QString system = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                                   QStringLiteral(KURVIX_SHARE_NAME "/") + name);
-    return system.isEmpty() ? shared : system;
+    // Found nowhere: the place beside the program, where the help pages belong.
+    return system.isEmpty() ? beside : system;
 }

@@ -34,6 +34,9 @@ public:
     // True asks for DTR and RTS raised after opening.
     virtual void setOpenOption(bool raiseModemLines) = 0;
 
+    // Gives up a request that has not gone on the line yet (it waits for a late reply to pass);
+    // it is answered with Failure::Aborted. One already sent runs to its reply.
+    virtual void Abort() {}
     // True from Transact until its replied().
     virtual bool isBusy() const = 0;
     // The device last tried and why it could not be opened or was lost; empty when fine.

@@ -321,7 +321,8 @@ void ConverterSession::onProbeReply(const LinkReply &reply)
             return;
         }
     } else if (reply.text.isEmpty()) {
-        Q_EMIT commError();
+        if (reply.failure != LinkReply::Failure::Aborted)
+            Q_EMIT commError();
     } else {
         Q_EMIT statusPanel(kNg);
     }
@@ -364,6 +365,8 @@ JobReport::Item ConverterSession::itemOutcome(const LinkReply &reply)
 {
     if (reply.accepted())
         return JobReport::Item::Done;
+    if (reply.failure == LinkReply::Failure::Aborted)
+        return JobReport::Item::NotAttempted;
     if (reply.refused())
         return JobReport::Item::Refused;
     if (reply.failure == LinkReply::Failure::PortLost ||
@@ -380,22 +383,27 @@ void ConverterSession::onReadReply(const LinkReply &reply)
     if (reply.accepted() && !reply.value)
         outcome = JobReport::Item::BadData;  // a read must carry a value
     auto &items = m_job == JobReport::Job::Download ? m_report.readItems : m_report.items;
-    items.at(std::size_t(k)) = outcome;
     auto &codes = m_job == JobReport::Job::Download ? m_report.readCodes : m_report.codes;
+    items.at(std::size_t(k)) = outcome;
     codes.at(std::size_t(k)) = reply.code;
-
-    if (outcome == JobReport::Item::Done) {
+    if (outcome == JobReport::Item::Done)
         m_report.values.at(std::size_t(k)) = *reply.value;
+
+    // The next request goes out first; the window's part follows while it is on the line.
+    const Next next = sendNext();
+    if (outcome == JobReport::Item::Done) {
         Q_EMIT itemRead(k, *reply.value);
         Q_EMIT statusPanel(kOk);
     } else if (reply.text.isEmpty()) {
-        Q_EMIT commError();
+        if (reply.failure != LinkReply::Failure::Aborted)
+            Q_EMIT commError();
     } else {
         Q_EMIT statusPanel(kNg);
     }
     Q_EMIT statusPanel(QString());
-    Q_EMIT progress(k);
-    nextItem();
+    if (outcome != JobReport::Item::NotAttempted)
+        Q_EMIT progress(k);
+    afterItem(next);
 }
 
 void ConverterSession::onWriteReply(const LinkReply &reply)
@@ -403,46 +411,65 @@ void ConverterSession::onWriteReply(const LinkReply &reply)
     const int k = m_item;
     m_report.items.at(std::size_t(k)) = itemOutcome(reply);
     m_report.codes.at(std::size_t(k)) = reply.code;
-    Q_EMIT progress(k);
+    if (reply.keysOperated()) {
+        Q_EMIT progress(k);
+        Q_EMIT statusPanel(kNg);
+        finishJob(JobReport::End::KeysDuringWrite);
+        return;
+    }
+    const Next next = sendNext();
+    if (m_report.items.at(std::size_t(k)) != JobReport::Item::NotAttempted)
+        Q_EMIT progress(k);
     if (reply.accepted()) {
         Q_EMIT itemWritten(k);
         Q_EMIT statusPanel(kOk);
     } else if (reply.refused()) {
         Q_EMIT statusPanel(kNg);
-        if (reply.keysOperated()) {
-            finishJob(JobReport::End::KeysDuringWrite);
-            return;
-        }
     } else if (reply.text.isEmpty()) {
-        Q_EMIT commError();
+        if (reply.failure != LinkReply::Failure::Aborted)
+            Q_EMIT commError();
     } else {
         Q_EMIT statusPanel(kNg);
     }
     Q_EMIT statusPanel(QString());
-    nextItem();
+    afterItem(next);
 }
 
-void ConverterSession::nextItem()
+ConverterSession::Next ConverterSession::sendNext()
 {
-    if (m_cancelRequested) {
-        finishJob(JobReport::End::Cancelled);
-        return;
-    }
+    if (m_cancelRequested)
+        return Next::Cancelled;
     if (m_item < PointTable::kLastItem) {
         ++m_item;
         sendItem();
-        return;
+        return Next::Sent;
     }
     // The writes are out; a verified download now reads them back on the same link.
     if (!m_reading && m_verify) {
         m_reading = true;
-        Q_EMIT verifyStarted();
-        Q_EMIT progress(0);
         m_item = PointTable::kFirstItem;
         sendItem();
-        return;
+        return Next::VerifySent;
     }
-    finishJob(JobReport::End::Completed);
+    return Next::Completed;
+}
+
+void ConverterSession::afterItem(Next next)
+{
+    switch (next) {
+    case Next::Sent:
+        break;
+    case Next::VerifySent:
+        Q_EMIT verifyStarted();
+        Q_EMIT progress(0);
+        break;
+    case Next::Cancelled:
+        finishJob(JobReport::End::Cancelled);
+        break;
+    case Next::Completed:
+        finishJob(JobReport::End::Completed);
+        break;
+    }
 }
 
 void ConverterSession::finishJob(JobReport::End end)
@@ -477,9 +504,12 @@ void ConverterSession::cancel()
     if (!busy() || m_ending)
         return;
     m_cancelRequested = true;
-    // In the short wait nothing is on the line: the job ends now.
+    // In the short wait nothing is on the line: the job ends now. A request still waiting for
+    // a late reply to pass is given up; one on the line is let finish.
     if (m_shortWait.isActive())
         finishJob(JobReport::End::Cancelled);
+    else if (m_com)
+        m_com->Abort();
 }
 
 void ConverterSession::shutdown()

@@ -130,7 +130,10 @@ private:
     void sendItem();
     void onReadReply(const LinkReply &reply);
     void onWriteReply(const LinkReply &reply);
-    void nextItem();
+    enum class Next { Sent, VerifySent, Cancelled, Completed };
+    // Sends the job's next request, if any; what the job does next.
+    Next sendNext();
+    void afterItem(Next next);
     void finishJob(JobReport::End end);
     static JobReport::Item itemOutcome(const LinkReply &reply);
 

@@ -69,6 +69,14 @@ void LNZCom::Transact(const LinkCommand &command)
     send();
 }
 
+void LNZCom::Abort()
+{
+    if (m_phase == Phase::Settling) {
+        qCDebug(lcSerial) << "request given up before it was sent";
+        answerLater(LinkReply::Failure::Aborted);
+    }
+}
+
 void LNZCom::onSettled()
 {
     if (m_phase != Phase::Settling)

@@ -34,6 +34,7 @@ public:
     bool OpenPort() override;
     void setPortName(const QString &portName) override;
     void setOpenOption(bool raiseModemLines) override;
+    void Abort() override;
     bool isBusy() const override { return m_phase != Phase::Idle; }
     QString deviceName() const override { return m_device; }
     QString portError() const override { return m_portError; }

@@ -71,6 +71,8 @@ QString LinkReply::describe() const
         return QStringLiteral("another exchange waiting");
     case Failure::Unsendable:
         return QStringLiteral("request not sendable");
+    case Failure::Aborted:
+        return QStringLiteral("not sent: aborted");
     case Failure::None:
         break;
     }

@@ -9,7 +9,7 @@
 struct LinkReply {
     enum class Verdict { None, Accepted, Refused, NotServed };
     // Why an exchange yielded no reply.
-    enum class Failure { None, TimedOut, BadBcc, PortLost, NotOpen, Busy, Unsendable };
+    enum class Failure { None, TimedOut, BadBcc, PortLost, NotOpen, Busy, Unsendable, Aborted };
 
     Verdict verdict = Verdict::None;
     Failure failure = Failure::None;

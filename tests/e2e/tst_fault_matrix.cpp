@@ -173,8 +173,10 @@ void tst_fault_matrix::matrix()
                                           ? 0
                                           : 1 + (message.isEmpty() ? 0 : 1) +
                                                 (report.hasMatch() ? 1 : 0));
+    // The message, and after it the device tried when the port did not open.
     if (!message.isEmpty())
-        QCOMPARE(c.prompter.shown.at(1).text, message);
+        QVERIFY2(c.prompter.shown.at(1).text.startsWith(message),
+                 qPrintable(c.prompter.shown.at(1).text));
     QVERIFY2(points >= minPoints && points <= maxPoints, qPrintable(QString::number(points)));
     QCOMPARE(w.Text_readmsg2()->isVisible(), commError);
     QCOMPARE(w.Text_readmsg3()->isVisible(), keyNotice);

@@ -32,7 +32,7 @@ void tst_installpaths::helpFile_data()
         const char *language = english ? "English" : "Japanese";
         QTest::addRow("%s beside the program", language) << english << true << true << "beside";
         QTest::addRow("%s installed", language) << english << false << true << "shared";
-        QTest::addRow("%s nowhere", language) << english << false << false << "shared";
+        QTest::addRow("%s nowhere", language) << english << false << false << "beside";
     }
 }
 
