@@ -16,6 +16,9 @@ GraphView::GraphView(QWidget *parent)
 
 void GraphView::setCellTexts(const QStringList &xTexts, const QStringList &yTexts)
 {
+    // The same characteristic again (an upload of unchanged values) needs no repaint.
+    if (xTexts == m_x && yTexts == m_y)
+        return;
     m_x = xTexts;
     m_y = yTexts;
     update();
