@@ -631,6 +631,9 @@ QString MainDisp::reportText(const JobReport &report)
         if (upload)
             lines << t(918);
     }
+    // A verified download whose read-back did not come through says how far it got.
+    if (report.verified && report.readBackCount() < PointTable::kLastItem)
+        lines << t(984).arg(report.readBackCount());
     return lines.join(QLatin1Char('\n'));
 }
 

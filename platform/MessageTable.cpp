@@ -144,6 +144,7 @@ const MessageEntry kMessageTable[] = {
     {982, "Device tried: %1 (%2)", "試したデバイス: %1 (%2)"},
     {983, "The user needs access to the device: join the group \"dialout\" and log in again.",
      "デバイスへのアクセス権が必要です: グループ「dialout」に参加して、ログインし直してください。"},
+    {984, "Read back to verify: %1 of 50 values.", "照合のための読み戻し: 50 個中 %1 個。"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -71,7 +71,19 @@ struct JobReport {
                 list << k;
         return list;
     }
-    bool fullySucceeded() const { return end == End::Completed && notDone().isEmpty(); }
+    // Values read back after a verified download.
+    int readBackCount() const
+    {
+        int count = 0;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            count += readItems.at(std::size_t(k)) == Item::Done ? 1 : 0;
+        return count;
+    }
+    bool fullySucceeded() const
+    {
+        return end == End::Completed && notDone().isEmpty() &&
+               (!verified || readBackCount() == PointTable::kLastItem);
+    }
     // The job got as far as its items (not stopped by the checks before it).
     bool reachedItems() const
     {

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void verifiedDownloadMatches();
     void verifiedDownloadFindsDifferences();
     void verifySettingPersists();
+    void cancelInReadBack();
     void compareWithFile();
     void compareRefusesBadFile();
 
@@ -104,6 +105,27 @@ void tst_verify_compare::verifySettingPersists()
     QVERIFY(!w.verifyAfterDownload());
     QVERIFY(c.runCommand(false));
     QCOMPARE(c.pointBodies().size(), 50);  // the plain download
+}
+
+void tst_verify_compare::cancelInReadBack()
+{
+    SimConsole c;
+    verifyOn(c);
+    QVERIFY(c.startSim({"--baud", "9600"}));
+    MainDisp &w = c.startWindow();
+    connect(&w.session(), &ConverterSession::verifyStarted, this,
+            [&w] { QTimer::singleShot(150, &w, [&w] { w.Cmd_Cancel_Click(); }); });
+    QVERIFY(c.runCommand(false));
+    QCOMPARE(c.prompter.shown.size(), 2);
+    const QString text = c.prompter.shown[1].text;
+    QVERIFY2(text.startsWith("The transfer was cancelled.\n50 of 50 values were written to LNZP."),
+             qPrintable(text));
+    // How far the read-back got, as the simulator saw it.
+    const int readBack = c.pointBodies().size() - 50;
+    QVERIFY2(readBack > 0 && readBack < 50, qPrintable(QString::number(readBack)));
+    QVERIFY2(text.contains(QStringLiteral("Read back to verify: %1 of 50 values.").arg(readBack)),
+             qPrintable(text));
+    QVERIFY(!text.contains("differ"));  // nothing compared after a cancel
 }
 
 void tst_verify_compare::compareWithFile()
