@@ -130,9 +130,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     const QCommandLineOption ports(QStringLiteral("ports"),
                                    QStringLiteral("Comma-separated list of ports."),
                                    QStringLiteral("P1,P2,..."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("read, fit: write the values to this data file."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("read, fit: write the values to this data file."), QStringLiteral("FILE"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"),
                                       QStringLiteral("write: do not read the values back."));
     const QCommandLineOption json(
@@ -147,9 +147,10 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     parser.addOptions({help, version, port, ports, output, noVerify, json, quiet, keepInputs});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("read, write, verify, compare, info or fit."));
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The data file (.dat) for write, verify, compare; the CSV for fit."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("The data file (.dat) for write, verify, compare; the CSV for fit."),
+        QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments)) {
         o.error = parser.errorText();

@@ -74,7 +74,8 @@ FitRun::Output FitRun::run(const CliOptions &options)
     const qint64 fitMs = fitClock.elapsed();
     if (!fit.ok())
         return r.refuse(QStringLiteral("fit-refused"),
-                        QStringLiteral("%1: %2").arg(options.file, FitMessages::fitRefused(fit))
+                        QStringLiteral("%1: %2")
+                            .arg(options.file, FitMessages::fitRefused(fit))
                             .replace(QLatin1Char('\n'), QLatin1Char(' ')));
 
     PointTable table;

@@ -58,9 +58,9 @@ void FitCommand::start(const QString &folder)
     if (m_running)
         return;
     m_running = true;
-    const QString path =
-        m_services.fileDialogs ? m_services.fileDialogs->getOpenFileName(folder, nameFilter())
-                               : QString();
+    const QString path = m_services.fileDialogs
+                             ? m_services.fileDialogs->getOpenFileName(folder, nameFilter())
+                             : QString();
     if (path.isEmpty()) {
         end();
         return;

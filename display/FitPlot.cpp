@@ -146,8 +146,7 @@ void FitPlot::draw(QPainter &painter, const QSize &size, const Data &data)
                                  py + metrics.ascent() / 2.0 - 1),
                          text);
     }
-    for (double d = -std::floor(f.deviationMax / dStep) * dStep; d <= f.deviationMax;
-         d += dStep) {
+    for (double d = -std::floor(f.deviationMax / dStep) * dStep; d <= f.deviationMax; d += dStep) {
         const double py = f.lowerPoint(0.0, d).y();
         painter.setPen(QPen(QColor(std::abs(d) < dStep / 2 ? kAxis : kGrid), 1.0));
         painter.drawLine(QPointF(f.lower.left(), py), QPointF(f.lower.right(), py));
@@ -165,7 +164,8 @@ void FitPlot::draw(QPainter &painter, const QSize &size, const Data &data)
     // Captions: the legend above, the lower plot's name above it.
     const double captionY = kTop - metrics.descent() - 4;
     painter.setPen(QColor(kSample));
-    const QString measured = QStringLiteral("● ") + MessageCatalogue::text(FitMessages::kMsgMeasured);
+    const QString measured =
+        QStringLiteral("● ") + MessageCatalogue::text(FitMessages::kMsgMeasured);
     painter.drawText(QPointF(f.upper.left(), captionY), measured);
     painter.setPen(QColor(kLine));
     painter.drawText(QPointF(f.upper.left() + metrics.horizontalAdvance(measured) + 16, captionY),

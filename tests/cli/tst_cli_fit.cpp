@@ -24,8 +24,8 @@ QByteArray tankCsv(int samples, char separator = ',')
     QByteArray csv = separator == ';' ? "level;volume\r\n" : "level %,volume %\n";
     for (int k = 0; k < samples; ++k) {
         const double h = 100.0 * k / (samples - 1);
-        QByteArray line = QByteArray::number(h, 'f', 4) + separator +
-                          QByteArray::number(tankVolume(h), 'f', 4);
+        QByteArray line =
+            QByteArray::number(h, 'f', 4) + separator + QByteArray::number(tankVolume(h), 'f', 4);
         if (separator == ';')
             line.replace('.', ',');
         csv += line + (separator == ';' ? "\r\n" : "\n");
@@ -92,9 +92,9 @@ void tst_cli_fit::goodData_data()
     QTest::newRow("tank, 201 samples, comma") << tankCsv(201);
     QTest::newRow("tank, 61 samples, semicolon and decimal comma") << tankCsv(61, ';');
     QTest::newRow("straight line, two samples") << QByteArray("in,out\n0,10\n100,90\n");
-    QTest::newRow("square root, unsorted")
-        << QByteArray("x,y\n100,100\n0,0\n25,50\n4,20\n64,80\n1,10\n49,70\n9,30\n16,40\n36,60\n"
-                      "81,90\n");
+    QTest::newRow("square root, unsorted") << QByteArray(
+        "x,y\n100,100\n0,0\n25,50\n4,20\n64,80\n1,10\n49,70\n9,30\n16,40\n36,60\n"
+        "81,90\n");
 }
 
 void tst_cli_fit::goodData()
@@ -125,12 +125,10 @@ void tst_cli_fit::refused_data()
     QTest::addColumn<QString>("stderrHas");
 
     const QByteArray good = tankCsv(21);
-    QTest::newRow("letters on line 4")
-        << QByteArray("in,out\n0,0\n50,50\n75,abc\n100,100\n") << QStringList{}
-        << "Line 4: a value is not a number.";
-    QTest::newRow("three values on line 3")
-        << QByteArray("in;out\n0;0\n1;2;3\n") << QStringList{}
-        << "Line 3: an input and an output are expected";
+    QTest::newRow("letters on line 4") << QByteArray("in,out\n0,0\n50,50\n75,abc\n100,100\n")
+                                       << QStringList{} << "Line 4: a value is not a number.";
+    QTest::newRow("three values on line 3") << QByteArray("in;out\n0;0\n1;2;3\n") << QStringList{}
+                                            << "Line 3: an input and an output are expected";
     QTest::newRow("out of range on line 2")
         << QByteArray("in,out\n-20,0\n100,100\n") << QStringList{}
         << "Line 2: a value is outside -10.0 to 110.0 %.";

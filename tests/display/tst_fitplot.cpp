@@ -114,7 +114,8 @@ void tst_fitplot::pixels()
     const QPointF ring = frame.upperPoint(s.input, s.output);
     for (int k = 0; k < 25; ++k) {
         const QPointF p = frame.upperPoint(data.inputs.at(k) / 10.0, data.outputs.at(k) / 10.0);
-        QVERIFY2(colourNear(image, p, FitPlot::kLine), qPrintable(QStringLiteral("point %1").arg(k)));
+        QVERIFY2(colourNear(image, p, FitPlot::kLine),
+                 qPrintable(QStringLiteral("point %1").arg(k)));
         if (k == 24)
             break;
         const QPointF q =

@@ -31,8 +31,8 @@ QByteArray squareRootCsv(int count)
     QByteArray csv = "input %,output %\n";
     for (int k = 0; k < count; ++k) {
         const double x = 100.0 * k / (count - 1);
-        csv += QByteArray::number(x, 'f', 3) + ',' + QByteArray::number(10.0 * std::sqrt(x), 'f', 4) +
-               '\n';
+        csv += QByteArray::number(x, 'f', 3) + ',' +
+               QByteArray::number(10.0 * std::sqrt(x), 'f', 4) + '\n';
     }
     return csv;
 }
@@ -91,10 +91,7 @@ void tst_fitmenu::init()
     m_services.fileDialogs = &m_dialogs;
 }
 
-void tst_fitmenu::cleanup()
-{
-    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
-}
+void tst_fitmenu::cleanup() { MessageCatalogue::setLanguage(MessageCatalogue::Language::English); }
 
 std::unique_ptr<MainDisp> tst_fitmenu::makeWindow()
 {
@@ -219,7 +216,8 @@ void tst_fitmenu::applyOrCancel()
 
     const PointTable want = apply ? FitCommand::tableOf(expected) : ramp();
     QCOMPARE(w->pointTable(), want);
-    QCOMPARE(w->Label6()->text(), apply ? QStringLiteral("measured.csv") : QStringLiteral("before.dat"));
+    QCOMPARE(w->Label6()->text(),
+             apply ? QStringLiteral("measured.csv") : QStringLiteral("before.dat"));
     // Cells and graph as after a file load.
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         QCOMPARE(w->Frame1()->cellText(k), want.FormatPointValue(k));
@@ -234,18 +232,16 @@ void tst_fitmenu::refused_data()
 {
     QTest::addColumn<QByteArray>("csv");  // empty: the chosen file does not exist
     QTest::addColumn<QString>("reason");
-    QTest::newRow("letters on line 4")
-        << QByteArray("in,out\n0,0\n50,50\n75,seventy\n100,100\n")
-        << "Line 4: a value is not a number.";
+    QTest::newRow("letters on line 4") << QByteArray("in,out\n0,0\n50,50\n75,seventy\n100,100\n")
+                                       << "Line 4: a value is not a number.";
     QTest::newRow("three values on line 3")
         << QByteArray("in;out\n0;0\n1;2;3\n") << "Line 3: an input and an output are expected";
     QTest::newRow("out of range on line 5")
         << QByteArray("in,out\n0,0\n1,1\n2,2\n3,120\n") << "Line 5: a value is outside";
     QTest::newRow("header only") << QByteArray("in,out\n") << "The file holds no measurements.";
     QTest::newRow("missing file") << QByteArray() << "The file cannot be read.";
-    QTest::newRow("one input only")
-        << QByteArray("in,out\n50,0\n50,100\n")
-        << "The 25 points cannot be fitted to these measurements.";
+    QTest::newRow("one input only") << QByteArray("in,out\n50,0\n50,100\n")
+                                    << "The 25 points cannot be fitted to these measurements.";
 }
 
 void tst_fitmenu::refused()
