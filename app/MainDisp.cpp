@@ -4,6 +4,8 @@
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "display/PictureCommand.h"
+#include "display/FitCommand.h"
+#include "model/FitMessages.h"
 #include "files/CompareDialog.h"
 #include "files/CsvCommands.h"
 #include "platform/DataFolder.h"
@@ -134,6 +136,7 @@ void MainDisp::buildMenus()
     connect(add(m_mnuFile, "mnuCompare"), &QAction::triggered, this, &MainDisp::mnuCompare_Click);
     add(m_mnuFile, "mnuCsvExport");
     add(m_mnuFile, "mnuCsvImport");
+    connect(add(m_mnuFile, "mnuFit"), &QAction::triggered, this, &MainDisp::mnuFit_Click);
     add(m_mnuFile, "mnuPicture");
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuFilePrint");
@@ -332,6 +335,7 @@ void MainDisp::setCaptions()
     action("mnuCsvExport")->setText(t(CsvCommands::kMsgExportMenu));
     action("mnuCsvImport")->setText(t(CsvCommands::kMsgImportMenu));
     action("mnuPicture")->setText(t(PictureCommand::kMsgMenu));
+    action("mnuFit")->setText(t(FitMessages::kMsgMenu));
     m_mnuHelp->setTitle(t(15));
     action("mnuHelp2")->setText(t(16));
     action("mnuVer")->setText(t(17));
@@ -539,6 +543,23 @@ void MainDisp::mnuCompare_Click()
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
     m_session->startBulk(JobReport::Job::ReadBack);
+}
+
+void MainDisp::mnuFit_Click()
+{
+    if (m_session->busy())
+        return;
+    if (!m_fit) {
+        m_fit = new FitCommand(m_services, this);
+        // As a file load: cells and graph follow the table, the label names the CSV.
+        connect(m_fit, &FitCommand::applied, this,
+                [this](const PointTable &table, const QString &fileName) {
+                    setLabel6(fileName);
+                    m_points.load(table);
+                });
+        connect(m_fit, &FitCommand::finished, this, &MainDisp::focusMainTab);
+    }
+    m_fit->start(DataFolder::locate(m_programFolder));
 }
 
 bool MainDisp::verifyAfterDownload() const

@@ -20,6 +20,7 @@
 
 class CsvCommands;
 class FileCommands;
+class FitCommand;
 class PictureCommand;
 class PrintCommand;
 class GraphView;
@@ -85,6 +86,8 @@ public:
     void mnuExit_Click();
     // Reads the converter and shows it beside a data file; nothing is written.
     void mnuCompare_Click();
+    // Fits the 25 points to a CSV of measured pairs and, when the operator applies it, shows them.
+    void mnuFit_Click();
     // The Setting menu's check: downloads read every value back and compare.
     void mnuVerify_Click(bool checked);
     bool verifyAfterDownload() const;
@@ -177,6 +180,7 @@ private:
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<CsvCommands> m_csv;
     std::unique_ptr<PictureCommand> m_picture;
+    FitCommand *m_fit = nullptr;
     PrintCommand *m_print = nullptr;
     PointEditing m_editing;
     bool m_ended = false;

@@ -16,7 +16,7 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"read", CliOptions::Command::Read},     {"write", CliOptions::Command::Write},
     {"verify", CliOptions::Command::Verify}, {"compare", CliOptions::Command::Compare},
-    {"info", CliOptions::Command::Info},
+    {"info", CliOptions::Command::Info},     {"fit", CliOptions::Command::Fit},
 };
 
 QString usageSummary()
@@ -32,12 +32,55 @@ QString usageSummary()
         "  kurvix7-cli compare --port P FILE                table of the values that differ\n"
         "  kurvix7-cli info    --port P                     connection, station address, model "
         "code\n"
+        "  kurvix7-cli fit DATA.csv -o FILE [--keep-inputs DAT]\n"
+        "                                                   fit the 25 points to measured data; no "
+        "port\n"
         "\n"
         "P is COM1..COM8 (mapped to a device by the setting Devices/COMn, as in the console) or a "
         "device path.\n"
         "Several --port options, or --ports COM1,COM2,..., run the command on every port at the "
         "same time.\n"
-        "With several ports a read's -o FILE must contain {port}, e.g. -o line-{port}.dat.");
+        "With several ports a read's -o FILE must contain {port}, e.g. -o line-{port}.dat.\n"
+        "fit reads a CSV of measured pairs (header line, then input %,output % per line), writes\n"
+        "the fitted X1..X25 and Y1..Y25 to FILE and prints the worst deviation and its input.");
+}
+
+// fit: the CSV, the output file, no port.
+CliOptions parseFit(CliOptions o, const QCommandLineParser &parser, const QStringList &positional,
+                    const QCommandLineOption &output, const QCommandLineOption &keepInputs,
+                    const QCommandLineOption &noVerify)
+{
+    if (positional.size() != 2) {
+        o.error = positional.size() < 2 ? QStringLiteral("fit needs a CSV file of measured data.")
+                                        : QStringLiteral("fit takes one CSV file.");
+        return o;
+    }
+    o.file = positional.at(1);
+    if (!parser.values(QStringLiteral("port")).isEmpty() ||
+        !parser.values(QStringLiteral("ports")).isEmpty()) {
+        o.error = QStringLiteral("fit uses no port.");
+        return o;
+    }
+    if (parser.isSet(noVerify)) {
+        o.error = QStringLiteral("--no-verify is for write only.");
+        return o;
+    }
+    o.output = parser.value(output);
+    if (o.output.isEmpty()) {
+        o.error = QStringLiteral("fit needs -o FILE, the data file to write.");
+        return o;
+    }
+    if (parser.isSet(keepInputs)) {
+        o.keepInputs = parser.value(keepInputs);
+        if (o.keepInputs.isEmpty()) {
+            o.error = QStringLiteral("--keep-inputs needs a data file.");
+            return o;
+        }
+    }
+    o.json = parser.isSet(QStringLiteral("json"));
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.action = CliOptions::Action::Run;
+    return o;
 }
 
 }  // namespace
@@ -87,9 +130,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     const QCommandLineOption ports(QStringLiteral("ports"),
                                    QStringLiteral("Comma-separated list of ports."),
                                    QStringLiteral("P1,P2,..."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("read: write the values to this data file."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("read, fit: write the values to this data file."), QStringLiteral("FILE"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"),
                                       QStringLiteral("write: do not read the values back."));
     const QCommandLineOption json(
@@ -97,12 +140,17 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         QStringLiteral("One JSON object per port, one per line, on standard output."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No progress and no summary; errors only."));
-    parser.addOptions({help, version, port, ports, output, noVerify, json, quiet});
+    const QCommandLineOption keepInputs(
+        QStringLiteral("keep-inputs"),
+        QStringLiteral("fit: keep the inputs X1..X25 of this data file, fit the outputs only."),
+        QStringLiteral("DAT"));
+    parser.addOptions({help, version, port, ports, output, noVerify, json, quiet, keepInputs});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("read, write, verify, compare or info."));
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The data file (.dat) for write, verify, compare."),
-                                 QStringLiteral("[FILE]"));
+                                 QStringLiteral("read, write, verify, compare, info or fit."));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("The data file (.dat) for write, verify, compare; the CSV for fit."),
+        QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments)) {
         o.error = parser.errorText();
@@ -121,7 +169,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        o.error = QStringLiteral("No command given (read, write, verify, compare or info).");
+        o.error = QStringLiteral("No command given (read, write, verify, compare, info or fit).");
         return o;
     }
     bool known = false;
@@ -136,6 +184,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         return o;
     }
     const QString name = commandName(o.command);
+    if (o.command == Command::Fit)
+        return parseFit(o, parser, positional, output, keepInputs, noVerify);
     if (o.needsFile()) {
         if (positional.size() != 2) {
             o.error = positional.size() < 2 ? QStringLiteral("%1 needs a data file.").arg(name)
@@ -170,7 +220,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 
     if (parser.isSet(output)) {
         if (o.command != Command::Read) {
-            o.error = QStringLiteral("-o is for read only.");
+            o.error = QStringLiteral("-o is for read and fit only.");
             return o;
         }
         o.output = parser.value(output);
@@ -183,6 +233,10 @@ CliOptions CliOptions::parse(const QStringList &arguments)
                           .arg(QLatin1String(kPortPlaceholder));
             return o;
         }
+    }
+    if (parser.isSet(keepInputs)) {
+        o.error = QStringLiteral("--keep-inputs is for fit only.");
+        return o;
     }
     if (parser.isSet(noVerify)) {
         if (o.command != Command::Write) {

@@ -6,7 +6,7 @@
 // The command line of kurvix7-cli, checked: the command, the ports, the file and the switches.
 class CliOptions {
 public:
-    enum class Command { Read, Write, Verify, Compare, Info };
+    enum class Command { Read, Write, Verify, Compare, Info, Fit };
     enum class Action { Run, Help, Version, Error };
 
     // The placeholder a read's output name needs when several ports run.
@@ -20,7 +20,8 @@ public:
     // "COM1".."COM8" or device paths, each once: the --port values, then the --ports lists.
     QStringList ports;
     QString file;    // the data file to write or compare with
-    QString output;  // read: the file to write, empty for standard output
+    QString output;  // read: the file to write, empty for standard output; fit: the data file
+    QString keepInputs;  // fit: the data file whose X1..X25 are kept; empty to choose them
     bool verify = true;
     bool json = false;
     bool quiet = false;
@@ -33,4 +34,6 @@ public:
     // The output name for one port: the placeholder replaced by a file-safe form of the port.
     QString outputFor(const QString &port) const;
     bool needsFile() const;
+    // A command on files only: no port.
+    bool needsPort() const { return command != Command::Fit; }
 };

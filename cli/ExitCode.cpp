@@ -27,7 +27,8 @@ QString ExitCode::meaning(Code code)
     case Differences:
         return QStringLiteral("a verify or compare found differences");
     case UsageOrFile:
-        return QStringLiteral("usage or file error (a bad input file: nothing sent)");
+        return QStringLiteral(
+            "usage or file error (a bad input file: nothing sent; fit: bad CSV or refused)");
     case NoConnection:
         return QStringLiteral("no connection or wrong model");
     case ItemsFailed:

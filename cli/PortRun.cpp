@@ -77,6 +77,9 @@ void PortRun::onConnectionChecked(bool online)
         m_phase = Phase::Reading;
         m_session.startBulk(JobReport::Job::ReadBack);
         return;
+    case CliOptions::Command::Fit:
+        // FitRun does the fit; it never opens a port.
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
+#include "cli/FitRun.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/QtSettingsStore.h"
 
@@ -36,6 +37,13 @@ int main(int argc, char *argv[])
         break;
     }
 
+    if (options.command == CliOptions::Command::Fit) {
+        // Files only: no port, so no event loop either.
+        const FitRun::Output fit = FitRun::run(options);
+        std::fputs(fit.out.toLocal8Bit().constData(), stdout);
+        std::fputs(fit.err.toLocal8Bit().constData(), stderr);
+        return fit.code;
+    }
     QtSettingsStore settings;
     CliRun run(options, settings);
     QObject::connect(&run, &CliRun::finished, &app, &QCoreApplication::exit);

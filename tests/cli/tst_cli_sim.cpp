@@ -105,6 +105,8 @@ void tst_cli_sim::helpAndUsage_data()
                             << "";
     QTest::newRow("-h lists the commands") << QStringList{"-h"} << 0 << "kurvix7-cli compare"
                                            << "";
+    QTest::newRow("-h lists fit") << QStringList{"-h"} << 0 << "kurvix7-cli fit DATA.csv"
+                                  << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "kurvix7-cli 1.0.4"
                                << "";
     QTest::newRow("no command") << QStringList{} << 2 << ""
@@ -121,7 +123,7 @@ void tst_cli_sim::helpAndUsage_data()
                                 << "Port given twice";
     QTest::newRow("-o with write")
         << QStringList{"write", "--port", "COM1", "x.dat", "-o", "y"} << 2 << ""
-        << "-o is for read only";
+        << "-o is for read and fit only";
     QTest::newRow("several ports, one output")
         << QStringList{"read", "--ports", "COM1,COM2", "-o", "y.dat"} << 2 << ""
         << "{port}";

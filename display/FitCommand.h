@@ -1,0 +1,50 @@
+#pragma once
+
+#include "fit/LinearizerFit.h"
+#include "model/PointTable.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QProgressDialog;
+class QWidget;
+struct Services;
+
+// The window's "fit from measured data" command: a CSV chosen and read, the fit run off the GUI
+// thread behind a busy dialog, the result shown for the operator to apply or cancel.
+class FitCommand : public QObject {
+    Q_OBJECT
+public:
+    // Uses the prompter and file dialogs of services; nothing is owned. parent: the dialogs'.
+    FitCommand(Services &services, QWidget *parent);
+    ~FitCommand() override;
+
+    // Asks for the CSV in folder first. finished() follows in every case, applied() before it
+    // when the operator applies the fit. Ignored while a fit runs.
+    void start(const QString &folder);
+    bool running() const { return m_running; }
+
+    // "CSV file (*.csv)" in the current language, then all files.
+    static QString nameFilter();
+    // The fitted points as the table holds them: X1..X25, then Y1..Y25.
+    static PointTable tableOf(const LinearizerFit::Result &result);
+
+Q_SIGNALS:
+    // fileName: the CSV's name without its folder, for the window's file label.
+    void applied(const PointTable &table, const QString &fileName);
+    void finished();
+
+private:
+    void onFitDone();
+    void end();
+
+    Services &m_services;
+    QPointer<QWidget> m_parent;
+    QFutureWatcher<LinearizerFit::Result> m_watcher;
+    QProgressDialog *m_busy = nullptr;
+    QVector<LinearizerFit::Sample> m_samples;
+    QString m_fileName;
+    bool m_running = false;
+};
