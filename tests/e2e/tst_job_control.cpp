@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 // Slow enough that a job lasts a few seconds: 50 exchanges of about 60 ms.
 const QStringList kSlowLine{"--baud", "9600", "--delay", "40"};
@@ -243,8 +245,11 @@ void tst_job_control::cancel()
 
     QElapsedTimer sinceCancel;
     qint64 cancelToEnd = -1;
-    connect(&w.session(), &ConverterSession::jobFinished, this,
-            [&] { cancelToEnd = sinceCancel.isValid() ? sinceCancel.elapsed() : -1; });
+    std::optional<JobReport> finished;
+    connect(&w.session(), &ConverterSession::jobFinished, this, [&](const JobReport &r) {
+        cancelToEnd = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        finished = r;
+    });
     atProgress(w, 20, [&] {
         if (silentMidway)
             QVERIFY(c.sim.setSilent(true));
@@ -269,24 +274,29 @@ void tst_job_control::cancel()
     QVERIFY(c.commandSetEnabled());
     QVERIFY(!w.Frame4()->isVisible());
 
-    // The simulator's log and the report agree on what was done.
+    // The simulator's log and the report agree on what was done, item by item.
+    QVERIFY(finished);
+    QCOMPARE(finished->doneCount(), done);
     const auto after = c.sim.dump();
     QVERIFY(after);
     const int sent = c.pointBodies().size();
     QVERIFY2(silentMidway ? sent >= done : sent == done, qPrintable(QString::number(sent)));
     for (int k = 1; k <= 50; ++k) {
+        const bool itemDone = finished->items.at(std::size_t(k)) == JobReport::Item::Done;
         const qint16 converter = after->values[std::size_t(k - 1)];
+        const qint16 old = initial->values[std::size_t(k - 1)];
+        if (!silentMidway)
+            QCOMPARE(itemDone, k <= done);  // a talking converter: the first items, in order
         if (upload) {
-            QCOMPARE(w.pointTable().value(k), k <= done ? converter : before.value(k));
-            QCOMPARE(w.points().isUnconfirmed(k), k > done);
-        } else if (k <= done) {
+            QCOMPARE(w.pointTable().value(k), itemDone ? converter : before.value(k));
+            QCOMPARE(w.points().isUnconfirmed(k), !itemDone);
+        } else if (itemDone) {
             QCOMPARE(converter, before.value(k));
         } else if (silentMidway) {
-            // A silent converter may have taken a write it never acknowledged.
-            QVERIFY(converter == initial->values[std::size_t(k - 1)] ||
-                    converter == before.value(k));
+            // A write whose acknowledgement never came may or may not have been taken.
+            QVERIFY(converter == old || converter == before.value(k));
         } else {
-            QCOMPARE(converter, initial->values[std::size_t(k - 1)]);
+            QCOMPARE(converter, old);
         }
     }
 }
