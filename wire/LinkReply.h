@@ -15,7 +15,7 @@ struct LinkReply {
     Failure failure = Failure::None;
     // The refusal code of a NAK ("5": the converter's keys are operated).
     QChar code;
-    // Set when an accepted reply carries four hex digits.
+    // Set when an accepted reply carries four upper-case hex digits.
     std::optional<qint16> value;
     // The data field as it came (empty, or four characters).
     QString field;
