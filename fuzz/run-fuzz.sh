@@ -12,21 +12,23 @@ build_console "$fuzz_dir" -DKURVIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
 
 mkdir -p "$fuzz_dir/findings"
 # Allocation stacks cut to three frames: Qt has no frame pointers, so deeper frames are garbage,
-# and each garbage stack was stored anew (most of the time and memory of a run). Detection is the
-# same; a finding replayed by hand gets full stacks.
+# and each garbage stack was stored anew (a third of a run's time, and memory kept growing).
+# Detection is the same; a finding replayed by hand gets full stacks.
 export ASAN_OPTIONS="malloc_context_size=3${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 for target in fuzz_reply fuzz_typed_reply fuzz_request fuzz_datafile; do
     corpus="$fuzz_dir/corpus/${target#fuzz_}"
     mkdir -p "$corpus"
     cp -n "$ROOT/fuzz/seeds/${target#fuzz_}"/* "$corpus"/
-    # A stream longer than a few frames finds nothing new and slows every run down: 128 bytes
-    # hold eight requests or twelve replies in any chunking; the typed target adds five bytes of
-    # command to a few replies. A data file needs room for its fifty items.
+    # A stream longer than a few frames finds nothing new and slows every run down: 80 bytes hold
+    # five of the longest requests, 128 twelve replies, in any chunking; the typed target adds its
+    # five command bytes to three replies (the assembler on longer streams is fuzz_reply's). A
+    # data file needs room for its fifty items.
     case "$target" in
-        fuzz_typed_reply) max_len=64 ;;
-        fuzz_datafile) max_len=512 ;;
-        *) max_len=128 ;;
+        fuzz_reply) max_len=128 ;;
+        fuzz_typed_reply) max_len=40 ;;
+        fuzz_request) max_len=80 ;;
+        *) max_len=512 ;;
     esac
     echo "== $target for ${seconds}s"
     if ! "$fuzz_dir/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
