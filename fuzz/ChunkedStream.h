@@ -22,8 +22,15 @@ public:
     template <typename Receive>
     void forEachChunk(Receive receive) const
     {
-        for (qsizetype offset = 0; offset < m_bytes.size(); offset += m_chunk)
-            receive(m_bytes.sliced(offset, qMin(m_chunk, m_bytes.size() - offset)));
+        forEachChunkOf(m_bytes, receive);
+    }
+
+    // Other bytes (such as a frame made from the input) cut the same way.
+    template <typename Receive>
+    void forEachChunkOf(QByteArrayView bytes, Receive receive) const
+    {
+        for (qsizetype offset = 0; offset < bytes.size(); offset += m_chunk)
+            receive(bytes.sliced(offset, qMin(m_chunk, bytes.size() - offset)));
     }
 
 private:

@@ -1,6 +1,6 @@
 // The data file reader on any bytes.
-#include "model/DataFile.h"
 #include "fuzz/FuzzCheck.h"
+#include "model/DataFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,26 @@
 // Requests as the simulator receives them, in any chunking.
-#include "wire/LinkFrame.h"
-#include "wire/RequestParser.h"
 #include "fuzz/ChunkedStream.h"
 #include "fuzz/FuzzCheck.h"
+#include "wire/LinkFrame.h"
+#include "wire/RequestParser.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+// A head as the encoder takes it, one string per byte value made once rather than per request.
+const QString &head(char c)
+{
+    static const std::array<QString, 256> heads = [] {
+        std::array<QString, 256> table;
+        for (int b = 0; b < 256; ++b)
+            table[std::size_t(b)] = QString(QLatin1Char(char(b)));
+        return table;
+    }();
+    return heads[quint8(c)];
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -21,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (request->status == LinkRequest::Status::Ok) {
                 // A request taken as sound is exactly what the console would have sent for it.
                 const QByteArray again = LinkFrame::encodeRequest(
-                    QString(QLatin1Char(request->stAdr)), QString(QLatin1Char(request->subAdr)),
-                    QString(QLatin1Char(request->commod)), request->commNo, request->commData);
+                    head(request->stAdr), head(request->subAdr), head(request->commod),
+                    request->commNo, request->commData);
                 FUZZ_CHECK(again == request->raw);
                 FUZZ_CHECK(LinkFrame::valueFromHex(request->commNo).has_value());
             }

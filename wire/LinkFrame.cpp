@@ -7,6 +7,18 @@ bool isSingleHead(const QString &text)
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
+
+// The value of one hex digit of either case, -1 for anything else.
+int hexDigit(char16_t u)
+{
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
 }  // namespace
 
 quint8 LinkFrame::bcc(QByteArrayView checked)
@@ -26,10 +38,19 @@ QByteArray LinkFrame::bccText(QByteArrayView checked)
     return text;
 }
 
+bool LinkFrame::hasBcc(QByteArrayView checked, QByteArrayView text)
+{
+    const quint8 sum = bcc(checked);
+    return text.size() == 2 && text[0] == kHexDigits[sum >> 4] && text[1] == kHexDigits[sum & 0x0F];
+}
+
 QByteArray LinkFrame::finish(QByteArray frame)
 {
     frame.append(ETX);
-    frame.append(bccText(QByteArrayView(frame).sliced(1)));
+    // Appended digit by digit: no temporary array for the BCC.
+    const quint8 sum = bcc(QByteArrayView(frame).sliced(1));
+    frame.append(kHexDigits[sum >> 4]);
+    frame.append(kHexDigits[sum & 0x0F]);
     return frame;
 }
 
@@ -43,9 +64,14 @@ QByteArray LinkFrame::encodeRequest(const QString &stAdr, const QString &Subadr,
         return {};
     if (!Commdata.isEmpty() && !isUpperHex(Commdata, kDataLength))
         return {};
+    // Every character is ASCII by now, so each goes on the line as its own byte.
     QByteArray frame;
+    frame.reserve(1 + 3 + kCommNoLength + kDataLength + 3);
     frame.append(STX);
-    frame.append((stAdr + Subadr + Commod + CommNo + Commdata).toLatin1());
+    for (const QString *field : {&stAdr, &Subadr, &Commod, &CommNo, &Commdata}) {
+        for (QChar c : *field)
+            frame.append(char(c.unicode()));
+    }
     return finish(frame);
 }
 
@@ -61,6 +87,7 @@ QByteArray LinkFrame::encodeEsc(char stAdr, char subAdr) { return encodeReply(ES
 QByteArray LinkFrame::encodeReply(char lead, char first, char second, QByteArrayView data)
 {
     QByteArray frame;
+    frame.reserve(3 + data.size() + 3);
     frame.append(lead);
     frame.append(first);
     frame.append(second);
@@ -84,7 +111,11 @@ bool LinkFrame::isUpperHex(QStringView text, int length)
 
 QString LinkFrame::hexValue(qint16 value)
 {
-    return QStringLiteral("%1").arg(quint16(value), kDataLength, 16, QLatin1Char('0')).toUpper();
+    const quint16 raw = quint16(value);
+    const QChar digits[kDataLength] = {
+        QLatin1Char(kHexDigits[raw >> 12]), QLatin1Char(kHexDigits[(raw >> 8) & 0x0F]),
+        QLatin1Char(kHexDigits[(raw >> 4) & 0x0F]), QLatin1Char(kHexDigits[raw & 0x0F])};
+    return QString(digits, kDataLength);
 }
 
 std::optional<qint16> LinkFrame::valueFromHex(QStringView text)
@@ -93,7 +124,7 @@ std::optional<qint16> LinkFrame::valueFromHex(QStringView text)
         return std::nullopt;
     quint16 raw = 0;
     for (QChar c : text) {
-        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(c, 0, Qt::CaseInsensitive);
+        const int digit = hexDigit(c.unicode());
         if (digit < 0)
             return std::nullopt;
         raw = quint16((raw << 4) | digit);

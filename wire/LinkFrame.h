@@ -24,6 +24,8 @@ public:
     static quint8 bcc(QByteArrayView checked);
     // The BCC as it travels: two upper-case hexadecimal digits.
     static QByteArray bccText(QByteArrayView checked);
+    // Whether text is bccText(checked), without building it.
+    static bool hasBcc(QByteArrayView checked, QByteArrayView text);
 
     // STX stAdr Subadr Commod CommNo Commdata ETX BCC; an empty array when a field is not of its
     // form (one printable char each for the three heads, four upper-case hex digits for CommNo,

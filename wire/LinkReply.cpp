@@ -14,7 +14,9 @@ LinkReply LinkReply::decode(const QString &replyText)
     if (lead == QLatin1Char(LinkFrame::ACK)) {
         reply.verdict = Verdict::Accepted;
         reply.field = LinkFrame::replyField(replyText, 1);
-        reply.value = LinkFrame::valueFromHex(reply.field);
+        // The line carries upper-case digits only; "ff9c" is not a value.
+        if (LinkFrame::isUpperHex(reply.field, LinkFrame::kDataLength))
+            reply.value = LinkFrame::valueFromHex(reply.field);
     } else if (lead == QLatin1Char(LinkFrame::NAK)) {
         reply.verdict = Verdict::Refused;
         if (replyText.size() >= 3)

@@ -17,7 +17,7 @@ struct LinkReply {
     QChar code;
     // The station address the converter answered with.
     QChar station;
-    // Set when an accepted reply carries four hex digits.
+    // Set when an accepted reply carries four upper-case hex digits.
     std::optional<qint16> value;
     // The data field as it came (empty, or four characters).
     QString field;

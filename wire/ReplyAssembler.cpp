@@ -2,6 +2,8 @@
 
 #include "wire/LinkFrame.h"
 
+#include <cstring>
+
 namespace {
 bool isLead(char c) { return c == LinkFrame::ACK || c == LinkFrame::NAK || c == LinkFrame::ESC; }
 
@@ -38,13 +40,12 @@ ReplyAssembler::State ReplyAssembler::scan()
 
         const char kind = m_buffer.at(0);
         const qsizetype limit = 1 + longestBody(kind);
-        qsizetype etx = -1;
-        for (qsizetype i = 1; i < m_buffer.size() && i <= limit; ++i) {
-            if (m_buffer.at(i) == LinkFrame::ETX) {
-                etx = i;
-                break;
-            }
-        }
+        // The first ETX behind the lead, within the longest reply of its kind.
+        const qsizetype window = qMin(m_buffer.size(), limit + 1) - 1;
+        const char *body = m_buffer.constData() + 1;
+        const void *etxAt =
+            window > 0 ? std::memchr(body, LinkFrame::ETX, size_t(window)) : nullptr;
+        const qsizetype etx = etxAt ? 1 + (static_cast<const char *>(etxAt) - body) : -1;
         if (etx < 0 && m_buffer.size() <= limit)
             return State::Incomplete;
         if (etx < 0 || !bodyLengthFits(kind, etx - 1)) {
@@ -59,9 +60,9 @@ ReplyAssembler::State ReplyAssembler::scan()
         m_frame = m_buffer.left(etx + 3);
         m_buffer.remove(0, etx + 3);
         const QByteArrayView checked = QByteArrayView(m_frame).sliced(1, etx);
-        if (QByteArrayView(m_frame).sliced(etx + 1, 2) != LinkFrame::bccText(checked))
+        if (!LinkFrame::hasBcc(checked, QByteArrayView(m_frame).sliced(etx + 1, 2)))
             return State::BadBcc;
-        m_reply = QString::fromLatin1(m_frame.left(etx + 1));
+        m_reply = QString::fromLatin1(QByteArrayView(m_frame).first(etx + 1));
         return State::Complete;
     }
 }

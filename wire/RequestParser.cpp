@@ -2,31 +2,32 @@
 
 #include "wire/LinkFrame.h"
 
+#include <cstring>
+
 void RequestParser::feed(QByteArrayView bytes) { m_buffer.append(bytes); }
 
 std::optional<LinkRequest> RequestParser::next()
 {
     const qsizetype start = m_buffer.indexOf(LinkFrame::STX);
     if (start < 0) {
-        m_buffer.clear();
+        // Emptied, not freed: the next bytes reuse the room.
+        m_buffer.resize(0);
         return std::nullopt;
     }
     m_buffer.remove(0, start);
 
+    // The first ETX or STX behind the STX, within the longest request. No request carries STX
+    // inside it: a new one starts there and the piece before is junk. memchr, as this runs on
+    // every chunk received.
     const qsizetype limit = 1 + kLongestBody;
-    qsizetype etx = -1;
-    qsizetype nextStx = -1;
-    for (qsizetype i = 1; i < m_buffer.size() && i <= limit; ++i) {
-        if (m_buffer.at(i) == LinkFrame::ETX) {
-            etx = i;
-            break;
-        }
-        // No request carries STX inside it: a new one starts here and the piece before is junk.
-        if (m_buffer.at(i) == LinkFrame::STX) {
-            nextStx = i;
-            break;
-        }
-    }
+    const qsizetype window = qMin(m_buffer.size(), limit + 1) - 1;
+    const char *body = m_buffer.constData() + 1;
+    const void *etxAt = window > 0 ? std::memchr(body, LinkFrame::ETX, size_t(window)) : nullptr;
+    const qsizetype beforeEtx = etxAt ? static_cast<const char *>(etxAt) - body : window;
+    const void *stxAt =
+        beforeEtx > 0 ? std::memchr(body, LinkFrame::STX, size_t(beforeEtx)) : nullptr;
+    const qsizetype nextStx = stxAt ? 1 + (static_cast<const char *>(stxAt) - body) : -1;
+    const qsizetype etx = etxAt && nextStx < 0 ? 1 + beforeEtx : -1;
     if (etx < 0) {
         if (nextStx < 0 && m_buffer.size() <= limit)
             return std::nullopt;
@@ -55,7 +56,7 @@ LinkRequest RequestParser::parse(const QByteArray &frame)
     request.raw = frame;
     const qsizetype etx = frame.size() - 3;
     const QByteArrayView checked = QByteArrayView(frame).sliced(1, etx);
-    if (QByteArrayView(frame).sliced(etx + 1, 2) != LinkFrame::bccText(checked)) {
+    if (!LinkFrame::hasBcc(checked, QByteArrayView(frame).sliced(etx + 1, 2))) {
         request.status = LinkRequest::Status::BadBcc;
         if (etx >= 2)
             request.stAdr = frame.at(1);
@@ -68,8 +69,9 @@ LinkRequest RequestParser::parse(const QByteArray &frame)
         return request;
     request.subAdr = frame.at(2);
     request.commod = frame.at(3);
-    request.commNo = QString::fromLatin1(frame.mid(4, LinkFrame::kCommNoLength));
-    request.commData = QString::fromLatin1(frame.mid(8, body - 7));
+    const QByteArrayView view(frame);
+    request.commNo = QString::fromLatin1(view.sliced(4, LinkFrame::kCommNoLength));
+    request.commData = QString::fromLatin1(view.sliced(8, body - 7));
     const auto printable = [](char c) { return LinkFrame::isPrintable(QLatin1Char(c)); };
     if (!printable(request.stAdr) || !printable(request.subAdr) || !printable(request.commod))
         return request;

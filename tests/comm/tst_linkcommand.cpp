@@ -112,6 +112,9 @@ void tst_linkcommand::decodesExamples_data()
                                 << "FF9C" << QVariant(-100) << "OK" << false;
     QTest::newRow("model 1428") << bytes("06 20 20 30 35 39 34 03 30 42") << V::Accepted << ""
                                 << "0594" << QVariant(1428) << "OK" << false;
+    // Found by fuzz_typed_reply: lower-case digits were read as a value.
+    QTest::newRow("lower-case value") << bytes("06 20 20 66 66 39 63 03 35 39") << V::Accepted << ""
+                                      << "ff9c" << QVariant() << "OK" << false;
     QTest::newRow("write accepted") << bytes("06 20 20 03 30 33") << V::Accepted << ""
                                     << "" << QVariant() << "OK" << false;
     QTest::newRow("refused, keys in operation") << bytes("15 20 35 03 31 36") << V::Refused << "5"
