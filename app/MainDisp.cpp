@@ -579,9 +579,7 @@ QString MainDisp::verifyText(const JobReport &report, const PointTable &expected
     const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
     QStringList lines{t(923)};
     for (int item : report.differences(expected)) {
-        const QString name = item <= PointTable::kPointsPerAxis
-                                 ? QStringLiteral("X%1").arg(item)
-                                 : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
+        const QString name = PointTable::itemName(item);
         const std::optional<qint16> &read = report.values.at(std::size_t(item));
         const QString want = expected.FormatPointValue(item);
         lines << QStringLiteral("  ") + name + QStringLiteral(": ") +
@@ -614,41 +612,11 @@ QString MainDisp::reportText(const JobReport &report)
     if (report.end == JobReport::End::Cancelled)
         lines << t(917);
     lines << t(upload ? 901 : 902).arg(report.doneCount());
-    const QList<int> missing = report.notDone();
-    if (!missing.isEmpty()) {
+    if (!report.notDone().isEmpty()) {
         lines << t(upload ? 903 : 904);
         // Neighbouring items with the same reason share a line: "X1 to Y25: no reply".
-        auto reason = [&](int item) {
-            switch (report.items.at(std::size_t(item))) {
-            case JobReport::Item::NoReply:
-                return t(905);
-            case JobReport::Item::Refused:
-                return t(906).arg(report.codes.at(std::size_t(item)));
-            case JobReport::Item::BadData:
-                return t(907);
-            case JobReport::Item::PortLost:
-                return t(908);
-            case JobReport::Item::NotAttempted:
-            case JobReport::Item::Done:
-                break;
-            }
-            return t(909);
-        };
-        auto name = [](int item) {
-            return item <= PointTable::kPointsPerAxis
-                       ? QStringLiteral("X%1").arg(item)
-                       : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
-        };
-        for (int i = 0; i < missing.size();) {
-            int j = i;
-            while (j + 1 < missing.size() && missing.at(j + 1) == missing.at(j) + 1 &&
-                   reason(missing.at(j + 1)) == reason(missing.at(i)))
-                ++j;
-            const QString span = i == j ? name(missing.at(i))
-                                        : t(919).arg(name(missing.at(i)), name(missing.at(j)));
-            lines << QStringLiteral("  ") + span + QStringLiteral(": ") + reason(missing.at(i));
-            i = j + 1;
-        }
+        for (const QString &span : JobReport::failureSpans(report.items, report.codes))
+            lines << QStringLiteral("  ") + span;
         if (upload)
             lines << t(918);
     }

@@ -6,13 +6,6 @@ namespace {
 QString t(quint16 id) { return MessageCatalogue::text(id); }
 }  // namespace
 
-QString CliMessages::itemName(int item)
-{
-    return item <= PointTable::kPointsPerAxis
-               ? QStringLiteral("X%1").arg(item)
-               : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
-}
-
 QString CliMessages::noConnection(const QString &device, const QString &portError)
 {
     const QString why = portError.isEmpty() ? t(905) : portError;
@@ -31,41 +24,8 @@ QString CliMessages::keysDuringWrite() { return t(292); }
 QString CliMessages::failureLines(const std::array<JobReport::Item, PointTable::kSize> &items,
                                   const std::array<QChar, PointTable::kSize> &codes)
 {
-    auto reason = [&](int item) {
-        switch (items.at(std::size_t(item))) {
-        case JobReport::Item::NoReply:
-            return t(905);
-        case JobReport::Item::Refused:
-            return codes.at(std::size_t(item)).isNull() ? t(906).arg(QStringLiteral("?"))
-                                                        : t(906).arg(codes.at(std::size_t(item)));
-        case JobReport::Item::BadData:
-            return t(907);
-        case JobReport::Item::PortLost:
-            return t(908);
-        case JobReport::Item::NotAttempted:
-        case JobReport::Item::Done:
-            break;
-        }
-        return t(909);
-    };
-    QList<int> missing;
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        if (items.at(std::size_t(k)) != JobReport::Item::Done)
-            missing << k;
-    }
     // Neighbours with the same reason share a span, as in the window's report.
-    QStringList spans;
-    for (int i = 0; i < missing.size();) {
-        int j = i;
-        while (j + 1 < missing.size() && missing.at(j + 1) == missing.at(j) + 1 &&
-               reason(missing.at(j + 1)) == reason(missing.at(i)))
-            ++j;
-        const QString span = i == j ? itemName(missing.at(i))
-                                    : t(919).arg(itemName(missing.at(i)), itemName(missing.at(j)));
-        spans << span + QStringLiteral(": ") + reason(missing.at(i));
-        i = j + 1;
-    }
-    return spans.join(QStringLiteral("; "));
+    return JobReport::failureSpans(items, codes).join(QStringLiteral("; "));
 }
 
 QString CliMessages::itemFailures(const JobReport &report,
@@ -92,7 +52,7 @@ QString CliMessages::differences(const JobReport &report, const PointTable &expe
     for (int k : report.differences(expected)) {
         const std::optional<qint16> &v = report.values.at(std::size_t(k));
         parts << QStringLiteral("%1 (file %2, converter %3)")
-                     .arg(itemName(k), PointTable::formatValue(expected.value(k)),
+                     .arg(PointTable::itemName(k), PointTable::formatValue(expected.value(k)),
                           v ? PointTable::formatValue(*v) : QStringLiteral("-"));
     }
     if (parts.isEmpty())
@@ -136,7 +96,7 @@ QString CliMessages::outOfRange(const QString &path, const QList<int> &items,
 {
     QStringList parts;
     for (int k : items)
-        parts << QStringLiteral("%1 = %2").arg(itemName(k),
+        parts << QStringLiteral("%1 = %2").arg(PointTable::itemName(k),
                                                PointTable::formatValue(table.value(k)));
     return QStringLiteral("%1: %2 (-10.0 to 110.0) %3")
         .arg(path, t(229), parts.join(QStringLiteral(", ")));

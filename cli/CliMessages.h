@@ -12,8 +12,6 @@
 // them, plain English otherwise; one line each.
 class CliMessages {
 public:
-    // "X1".."X25", "Y1".."Y25".
-    static QString itemName(int item);
     static QString noConnection(const QString &device, const QString &portError);
     static QString wrongModel(qint16 modelCode);
     static QString keysAtProbe();

@@ -50,7 +50,7 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
             const auto i = std::size_t(k);
             QJsonObject item;
             item.insert(QStringLiteral("item"), k);
-            item.insert(QStringLiteral("name"), CliMessages::itemName(k));
+            item.insert(QStringLiteral("name"), PointTable::itemName(k));
             if (o.expected)
                 item.insert(QStringLiteral("expected"), int(o.expected->value(k)));
             item.insert(QStringLiteral("value"), optionalValue(r.values.at(i)));
@@ -90,7 +90,7 @@ QString ResultWriter::readTable(const QList<PortOutcome> &outcomes)
             const std::optional<qint16> v =
                 o.report ? o.report->values.at(std::size_t(k)) : std::nullopt;
             const QString row = rightCell(QString::number(k), 4) + QStringLiteral("  ") +
-                                cell(CliMessages::itemName(k), 4) +
+                                cell(PointTable::itemName(k), 4) +
                                 rightCell(v ? PointTable::formatValue(*v) : QStringLiteral("-"), 7);
             lines << (several ? cell(o.port, 12) + row : row);
         }
@@ -114,7 +114,7 @@ QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
             const qint16 want = o.expected->value(k);
             const QString row =
                 rightCell(QString::number(k), 4) + QStringLiteral("  ") +
-                cell(CliMessages::itemName(k), 4) + rightCell(PointTable::formatValue(want), 7) +
+                cell(PointTable::itemName(k), 4) + rightCell(PointTable::formatValue(want), 7) +
                 rightCell(v ? PointTable::formatValue(*v) : QStringLiteral("-"), 11) +
                 rightCell(v ? PointTable::formatValue(*v - want) : QStringLiteral("-"), 12);
             lines << (several ? cell(o.port, 12) + row : row);

@@ -8,15 +8,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-QString itemName(int item)
-{
-    return item <= PointTable::kPointsPerAxis
-               ? QStringLiteral("X%1").arg(item)
-               : QStringLiteral("Y%1").arg(item - PointTable::kPointsPerAxis);
-}
-}  // namespace
-
 QColor CompareDialog::differColor() { return QColor(0xff, 0x9a, 0x9a); }
 
 CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
@@ -27,10 +18,9 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     setWindowTitle(MessageCatalogue::text(980) + QStringLiteral(" - ") + fileName);
     const int rows = PointTable::kLastItem - PointTable::kFirstItem + 1;
     m_table = new QTableWidget(rows, 3, this);
-    m_table->setHorizontalHeaderLabels({MessageCatalogue::text(926),
-                                        MessageCatalogue::text(927) + QStringLiteral(": ") +
-                                            fileName,
-                                        MessageCatalogue::text(928)});
+    m_table->setHorizontalHeaderLabels(
+        {MessageCatalogue::text(926), MessageCatalogue::text(927) + QStringLiteral(": ") + fileName,
+         MessageCatalogue::text(928)});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -38,10 +28,10 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
         const int row = item - PointTable::kFirstItem;
         const std::optional<qint16> read = converter.at(std::size_t(item));
         const bool differs = !read || *read != file.value(item);
-        auto *name = new QTableWidgetItem(itemName(item));
+        auto *name = new QTableWidgetItem(PointTable::itemName(item));
         auto *fromFile = new QTableWidgetItem(file.FormatPointValue(item));
-        auto *fromConverter = new QTableWidgetItem(
-            read ? PointTable::formatValue(*read) : QStringLiteral("\u2014"));
+        auto *fromConverter =
+            new QTableWidgetItem(read ? PointTable::formatValue(*read) : QStringLiteral("\u2014"));
         fromFile->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         fromConverter->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QTableWidgetItem *cell : {name, fromFile, fromConverter}) {
@@ -57,10 +47,10 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_summary = new QLabel(m_differences.isEmpty()
-                               ? MessageCatalogue::text(981)
-                               : MessageCatalogue::text(929).arg(m_differences.size()),
-                           this);
+    m_summary =
+        new QLabel(m_differences.isEmpty() ? MessageCatalogue::text(981)
+                                           : MessageCatalogue::text(929).arg(m_differences.size()),
+                   this);
     m_summary->setObjectName(QStringLiteral("CompareSummary"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,5 +1,11 @@
 #include "model/PointTable.h"
 
+QString PointTable::itemName(int item)
+{
+    return item <= kPointsPerAxis ? QStringLiteral("X%1").arg(item)
+                                  : QStringLiteral("Y%1").arg(item - kPointsPerAxis);
+}
+
 QString PointTable::formatValue(int value)
 {
     // Integer arithmetic: exact and independent of the locale. Widened so INT_MIN cannot overflow.

@@ -18,6 +18,8 @@ public:
     QString FormatPointValue(int item) const { return formatValue(value(item)); }
     // Takes int so entries wider than a table value (up to five typed digits) format alike.
     static QString formatValue(int value);
+    // "X1" to "X25" for items 1 to 25, "Y1" to "Y25" for 26 to 50.
+    static QString itemName(int item);
 
     bool operator==(const PointTable &other) const { return m_values == other.m_values; }
     bool operator!=(const PointTable &other) const { return !(*this == other); }

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QList>
 #include <QMetaType>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -84,6 +85,11 @@ struct JobReport {
         return end == End::Completed && notDone().isEmpty() &&
                (!verified || readBackCount() == PointTable::kLastItem);
     }
+    // The items not done, neighbours with the same reason on one line, in the user's language:
+    // "X8 to Y25: communication port lost".
+    static QStringList failureSpans(const std::array<Item, PointTable::kSize> &items,
+                                    const std::array<QChar, PointTable::kSize> &codes);
+
     // The job got as far as its items (not stopped by the checks before it).
     bool reachedItems() const
     {
