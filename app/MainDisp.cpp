@@ -53,8 +53,6 @@ constexpr std::chrono::milliseconds kTimer3Interval{3000};
 constexpr std::chrono::milliseconds kViewRefresh{30};
 // Frame4 grows by a row for the Cancel button.
 constexpr int kCancelRow = 480;
-
-QString scaleText(int percent) { return QString::number(percent) + QStringLiteral(".0"); }
 }  // namespace
 
 MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
@@ -223,7 +221,8 @@ void MainDisp::buildControls()
     m_label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     for (int i = 0; i < 12; ++i) {
-        auto *l = new QLabel(scaleText(10 * i), m_tabPage);
+        auto *l = new QLabel(
+            GraphView::scaleText(GraphView::kScaleLowX + GraphView::kScaleStep * i), m_tabPage);
         l->setObjectName(QStringLiteral("Lbl_Xaxis_%1").arg(i));
         l->setAlignment(Qt::AlignCenter);
         // Wider than designed, on the same centre, so "100.0" is not cut by a wider face.
@@ -234,7 +233,8 @@ void MainDisp::buildControls()
     m_lblXaxis[12]->setObjectName(QStringLiteral("Lbl_Xaxis_12"));
     placeOnTab(m_lblXaxis[12], 12060, 8790, 615, 285);
     for (int i = 0; i < 13; ++i) {
-        auto *l = new QLabel(scaleText(10 * (i - 1)), m_tabPage);
+        auto *l = new QLabel(
+            GraphView::scaleText(GraphView::kScaleLowY + GraphView::kScaleStep * i), m_tabPage);
         l->setObjectName(QStringLiteral("Lbl_Yaxis_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         placeOnTab(l, 3420 - 150, kYaxisTop.at(std::size_t(i)), 495 + 150, 285);
@@ -349,8 +349,8 @@ void MainDisp::setCaptions()
     m_cmdFile[0]->setText(t(11));
     m_cmdFile[1]->setText(t(12));
     m_cmdCancel->setText(t(30));
-    m_lblXaxis[12]->setText(t(75));
-    m_lblYaxis[13]->setText(t(76));
+    m_lblXaxis[12]->setText(t(GraphView::kMsgInputTitle));
+    m_lblYaxis[13]->setText(t(GraphView::kMsgOutputTitle));
 }
 
 void MainDisp::mnuUpload_Click() { bulkCommand(true); }

@@ -1,11 +1,34 @@
 #include "display/GraphView.h"
 
 #include "display/GraphGeometry.h"
+#include "platform/MessageCatalogue.h"
 
 #include <qdrawutil.h>
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace {
+// The scale's font against the target: about the table's row text in the picture.
+constexpr int kScaleFontDivisor = 46;
+constexpr int kScaleFontMinPx = 7;
+// Steps between shown numbers, in kScaleStep, tried in turn until neighbours keep apart.
+constexpr std::array<int, 4> kThinning{1, 2, 5, 10};
+
+// The box a text takes when drawn in one line, with the height of any fallback font it needs
+// (Japanese titles are taller than the numbers' face).
+QSizeF textSize(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return QSizeF(line.naturalTextWidth(), line.height());
+}
+}  // namespace
 
 GraphView::GraphView(QWidget *parent)
     : QWidget(parent)
@@ -72,6 +95,93 @@ void GraphView::draw(QPainter &painter, const QSize &size, const QStringList &xT
             break;
         }
     }
+    painter.restore();
+}
+
+QString GraphView::scaleText(int tenths) { return QString::number(tenths / 10.0, 'f', 1); }
+
+GraphView::Scale GraphView::scale(const QSize &size)
+{
+    Scale s;
+    s.font.setPixelSize(
+        std::max(kScaleFontMinPx, std::min(size.width(), size.height()) / kScaleFontDivisor));
+    const QSizeF low = textSize(s.font, scaleText(kScaleLowY));
+    const QSizeF high = textSize(s.font, scaleText(kScaleHigh));
+    const double numberWidth = std::max(low.width(), high.width());
+    const double numberHeight = std::max(low.height(), high.height());
+    const double gap = std::max(2.0, numberHeight / 4);
+    const QString output = MessageCatalogue::text(kMsgOutputTitle);
+    const QString input = MessageCatalogue::text(kMsgInputTitle);
+    const QSizeF outputSize = textSize(s.font, output);
+    const QSizeF inputSize = textSize(s.font, input);
+    // Left: the Y numbers. Above: the Output title, then half the top number. Right: half the
+    // last X number. Below: the X numbers, then the Input title.
+    const int left = int(std::ceil(numberWidth + gap));
+    const int top = int(std::ceil(outputSize.height() + numberHeight / 2));
+    const int right = int(std::ceil(numberWidth / 2));
+    const int bottom = int(std::ceil(gap + numberHeight + inputSize.height()));
+    s.graph = QRect(left, top, size.width() - left - right, size.height() - top - bottom);
+    const QRect plot = plotRect(s.graph.size()).translated(s.graph.topLeft());
+    if (plot.width() < 2 || plot.height() < 2)
+        return s;
+
+    const auto thinning = [](double pitch, double room) {
+        for (int k : kThinning) {
+            if (k * pitch >= room)
+                return k;
+        }
+        return kThinning.back();
+    };
+    // Pixels between neighbouring numbers.
+    const double units = GraphGeometry::toGraph(kScaleStep) - GraphGeometry::toGraph(0);
+    const double pitchX = (plot.width() - 1) * units / GraphGeometry::kUnits;
+    const double pitchY = (plot.height() - 1) * units / GraphGeometry::kUnits;
+    // A pixel more for the ticks' rounding to whole pixels.
+    const int everyX = kScaleStep * thinning(pitchX, numberWidth + gap + 1);
+    const int everyY = kScaleStep * thinning(pitchY, numberHeight + 1);
+
+    for (int v = kScaleLowX; v <= kScaleHigh; v += kScaleStep) {
+        if (v % everyX != 0)
+            continue;
+        const QString text = scaleText(v);
+        const QSizeF box = textSize(s.font, text);
+        const double x = toDevice(plot, QPoint(GraphGeometry::toGraph(v), 0)).x();
+        s.captions.append(
+            {text, QRectF(QPointF(x - box.width() / 2, s.graph.bottom() + 1 + gap), box)});
+    }
+    for (int v = kScaleLowY; v <= kScaleHigh; v += kScaleStep) {
+        if (v % everyY != 0)
+            continue;
+        const QString text = scaleText(v);
+        const QSizeF box = textSize(s.font, text);
+        const double y =
+            toDevice(plot, QPoint(0, GraphGeometry::kUnits - GraphGeometry::toGraph(v))).y();
+        s.captions.append(
+            {text, QRectF(QPointF(left - gap - box.width(), y - box.height() / 2), box)});
+    }
+    s.captions.append({output, QRectF(QPointF(0, 0), outputSize)});
+    s.captions.append({input, QRectF(QPointF(size.width() - inputSize.width(),
+                                             size.height() - inputSize.height()),
+                                     inputSize)});
+    return s;
+}
+
+void GraphView::drawWithScale(QPainter &painter, const QSize &size, const QStringList &xTexts,
+                              const QStringList &yTexts)
+{
+    const Scale s = scale(size);
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor(GraphGeometry::kBackground));
+    if (s.graph.width() > 0 && s.graph.height() > 0) {
+        painter.save();
+        painter.translate(s.graph.topLeft());
+        draw(painter, s.graph.size(), xTexts, yTexts);
+        painter.restore();
+    }
+    painter.setFont(s.font);
+    painter.setPen(QColor(GraphGeometry::kBlack));
+    for (const Caption &caption : s.captions)
+        painter.drawText(caption.box, Qt::AlignCenter, caption.text);
     painter.restore();
 }
 

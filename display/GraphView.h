@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +13,27 @@ class GraphView : public QWidget {
 public:
     // The sunken edge around the plot, each side.
     static constexpr int kBorderPx = 2;
+    // Axis titles, also the window's labels under and above the scale.
+    static constexpr quint16 kMsgInputTitle = 75;
+    static constexpr quint16 kMsgOutputTitle = 76;
+    // Axis numbers every 10.0 %, in 0.1 %: X from 0.0, Y from -10.0, both to 110.0. The -10.0 at
+    // the corner stands for both axes, as in the window.
+    static constexpr int kScaleStep = 100;
+    static constexpr int kScaleLowX = 0;
+    static constexpr int kScaleLowY = -100;
+    static constexpr int kScaleHigh = 1100;
+
+    // A text of the scale and the box it is drawn centred in.
+    struct Caption {
+        QString text;
+        QRectF box;
+    };
+    // The graph with its scale around it in a target of a given size.
+    struct Scale {
+        QFont font;
+        QRect graph;  // the framed plot, as draw() paints it
+        QList<Caption> captions;
+    };
 
     explicit GraphView(QWidget *parent = nullptr);
 
@@ -27,6 +51,17 @@ public:
     // Draws the whole graph into a target of the given size; shared by screen and tests.
     static void draw(QPainter &painter, const QSize &size, const QStringList &xTexts,
                      const QStringList &yTexts);
+
+    // An axis number: 100 gives "10.0".
+    static QString scaleText(int tenths);
+    // Where the graph, its axis numbers and the titles Input and Output (in the catalogue's
+    // language) lie in a target of the given size. Numbers that would touch their neighbours on
+    // a small target are thinned to every 20, 50 or 100 %.
+    static Scale scale(const QSize &size);
+    // The graph as draw() paints it with its scale around it, for pictures: on screen the scale
+    // is made of labels.
+    static void drawWithScale(QPainter &painter, const QSize &size, const QStringList &xTexts,
+                              const QStringList &yTexts);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -60,7 +60,7 @@ void PictureExport::paint(QPainter &painter, const QSize &size, const PointTable
     const QRect graph = graphRect(size);
     painter.save();
     painter.translate(graph.topLeft());
-    GraphView::draw(painter, graph.size(), xTexts(table), yTexts(table));
+    GraphView::drawWithScale(painter, graph.size(), xTexts(table), yTexts(table));
     painter.restore();
     drawTable(painter, tableRect(size), table);
 }

@@ -11,7 +11,8 @@
 class QPainter;
 
 // The graph beside the table of the 25 points as a picture file: PNG, SVG or PDF. The graph is
-// drawn by GraphView::draw, the same code that paints it on screen.
+// drawn by GraphView::draw, the same code that paints it on screen, with its axis numbers and
+// titles around it (GraphView::drawWithScale).
 class PictureExport {
 public:
     enum class Format { Png, Svg, Pdf };

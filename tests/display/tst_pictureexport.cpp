@@ -1,3 +1,4 @@
+#include "display/GraphGeometry.h"
 #include "display/GraphView.h"
 #include "display/PictureCommand.h"
 #include "display/PictureExport.h"
@@ -18,6 +19,9 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
+#include <optional>
+
 Q_DECLARE_METATYPE(PictureExport::Format)
 
 namespace {
@@ -33,6 +37,39 @@ PointTable sampleTable()
     return table;
 }
 
+// A word pdftotext found, in points from the page's upper-left corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of a PDF with their boxes (pdftotext -bbox); nothing when it does not run.
+std::optional<QList<PdfWord>> pdfWords(const QString &pdftotext, const QString &path)
+{
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!run.waitForFinished(20000) || run.exitCode() != 0)
+        return std::nullopt;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+void useLanguage(bool japanese)
+{
+    MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
+                                           : MessageCatalogue::Language::English);
+}
+
 QImage graphAlone(const QSize &size, const PointTable &table)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -46,11 +83,17 @@ QImage graphAlone(const QSize &size, const PointTable &table)
 class tst_pictureexport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { useLanguage(false); }
     void validFiles_data();
     void validFiles();
     void graphPixelsAsOnScreen_data();
     void graphPixelsAsOnScreen();
     void tableBesideTheGraph();
+    void scaleFitsTheTarget_data();
+    void scaleFitsTheTarget();
+    void scaleDrawnInPng();
+    void pdfTextHasTheScale_data();
+    void pdfTextHasTheScale();
     void sizeOutsideLimitsRefused();
     void failedSaveKeepsOldFile();
     void dialogChoice();
@@ -58,6 +101,7 @@ private Q_SLOTS:
     void commandSaves();
     void commandCancelled();
     void commandOverwriteDeclined();
+    void writeSamples();
 };
 
 void tst_pictureexport::validFiles_data()
@@ -139,13 +183,18 @@ void tst_pictureexport::graphPixelsAsOnScreen()
     const QRect graph = PictureExport::graphRect(size);
     QVERIFY(graph.width() > size.width() / 2);
     QCOMPARE(graph.height(), size.height());
-    const QImage expected = graphAlone(graph.size(), sampleTable());
-    const QImage actual = picture.copy(graph).convertToFormat(QImage::Format_RGB32);
+    // The framed plot inside the room left for the scale.
+    const QRect framed = GraphView::scale(graph.size()).graph.translated(graph.topLeft());
+    QVERIFY(graph.contains(framed));
+    QVERIFY(framed.width() > graph.width() * 2 / 3);
+    QVERIFY(framed.height() > graph.height() * 2 / 3);
+    const QImage expected = graphAlone(framed.size(), sampleTable());
+    const QImage actual = picture.copy(framed).convertToFormat(QImage::Format_RGB32);
     QVERIFY(actual == expected);
     // And the table counts: another table gives another graph.
     PointTable other = sampleTable();
     other.setValue(30, 1000);
-    QVERIFY(graphAlone(graph.size(), other) != expected);
+    QVERIFY(graphAlone(framed.size(), other) != expected);
 }
 
 void tst_pictureexport::tableBesideTheGraph()
@@ -173,6 +222,206 @@ void tst_pictureexport::tableBesideTheGraph()
                      qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(columnMiddle)));
         }
     }
+}
+
+void tst_pictureexport::scaleFitsTheTarget_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<bool>("everyNumber");
+    const struct {
+        const char *name;
+        QSize picture;
+        bool everyNumber;
+    } sizes[] = {
+        {"1200x800", QSize(1200, 800), true},
+        {"smallest", QSize(PictureExport::kMinSide, PictureExport::kMinSide), false},
+        {"largest", QSize(PictureExport::kMaxSide, PictureExport::kMaxSide), true},
+        {"wide and low", QSize(PictureExport::kMaxSide, PictureExport::kMinSide), false},
+        {"narrow and tall", QSize(PictureExport::kMinSide, PictureExport::kMaxSide), false},
+    };
+    for (const auto &row : sizes) {
+        const QSize graph = PictureExport::graphRect(row.picture).size();
+        QTest::newRow(QByteArray(row.name) + " English") << graph << false << row.everyNumber;
+        QTest::newRow(QByteArray(row.name) + " Japanese") << graph << true << row.everyNumber;
+    }
+}
+
+// Every number and title inside the target, clear of the plot and of each other, each number
+// on its tick.
+void tst_pictureexport::scaleFitsTheTarget()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, japanese);
+    QFETCH(bool, everyNumber);
+    useLanguage(japanese);
+    const GraphView::Scale scale = GraphView::scale(size);
+    const QRectF target(QPointF(0, 0), QSizeF(size));
+    QVERIFY(scale.graph.width() > size.width() / 2 && scale.graph.height() > size.height() / 2);
+    QVERIFY(target.contains(QRectF(scale.graph)));
+    const QRect plot = GraphView::plotRect(scale.graph.size()).translated(scale.graph.topLeft());
+
+    QMap<int, QPointF> xCentres;
+    QMap<int, QPointF> yCentres;
+    QStringList titles;
+    for (int i = 0; i < scale.captions.size(); ++i) {
+        const GraphView::Caption &caption = scale.captions.at(i);
+        QVERIFY2(target.contains(caption.box), qPrintable(caption.text));
+        QVERIFY2(!caption.box.intersects(QRectF(scale.graph)), qPrintable(caption.text));
+        for (int j = i + 1; j < scale.captions.size(); ++j)
+            QVERIFY2(!caption.box.intersects(scale.captions.at(j).box),
+                     qPrintable(caption.text + QLatin1Char(' ') + scale.captions.at(j).text));
+        bool number = false;
+        const int tenths = qRound(caption.text.toDouble(&number) * 10);
+        if (!number) {
+            titles << caption.text;
+            continue;
+        }
+        QCOMPARE(GraphView::scaleText(tenths), caption.text);
+        // Under the plot: an X number; left of it: a Y number.
+        if (caption.box.top() > scale.graph.bottom())
+            xCentres.insert(tenths, caption.box.center());
+        else if (caption.box.right() < scale.graph.left())
+            yCentres.insert(tenths, caption.box.center());
+        else
+            QFAIL(qPrintable(QStringLiteral("number beside the plot: ") + caption.text));
+    }
+    QCOMPARE(titles, (QStringList{MessageCatalogue::text(GraphView::kMsgOutputTitle),
+                                  MessageCatalogue::text(GraphView::kMsgInputTitle)}));
+    QVERIFY(!titles.at(0).isEmpty() && !titles.at(1).isEmpty());
+    for (auto it = xCentres.cbegin(); it != xCentres.cend(); ++it) {
+        const double tick =
+            GraphView::toDevice(plot, QPoint(GraphGeometry::toGraph(it.key()), 0)).x();
+        QVERIFY2(qAbs(it.value().x() - tick) < 0.01, qPrintable(QString::number(it.key())));
+        QCOMPARE(it.value().y(), xCentres.first().y());
+    }
+    for (auto it = yCentres.cbegin(); it != yCentres.cend(); ++it) {
+        const double tick =
+            GraphView::toDevice(plot,
+                                QPoint(0, GraphGeometry::kUnits - GraphGeometry::toGraph(it.key())))
+                .y();
+        QVERIFY2(qAbs(it.value().y() - tick) < 0.01, qPrintable(QString::number(it.key())));
+    }
+    QList<int> xExpected;
+    for (int v = GraphView::kScaleLowX; v <= GraphView::kScaleHigh; v += GraphView::kScaleStep)
+        xExpected << v;
+    QList<int> yExpected{GraphView::kScaleLowY};
+    yExpected << xExpected;
+    if (everyNumber) {
+        QCOMPARE(xCentres.keys(), xExpected);
+        QCOMPARE(yCentres.keys(), yExpected);
+    } else {
+        // Thinned on a small side, but both axes keep both ends of the 0 to 100 % range.
+        for (int v : {0, 1000}) {
+            QVERIFY(xCentres.contains(v));
+            QVERIFY(yCentres.contains(v));
+        }
+    }
+}
+
+// The PNG shows what the scale lays out: ink in every caption's box.
+void tst_pictureexport::scaleDrawnInPng()
+{
+    const QSize size(1200, 800);
+    QImage picture;
+    QVERIFY(picture.loadFromData(
+        PictureExport::render(PictureExport::Format::Png, size, sampleTable()), "PNG"));
+    const QRect graph = PictureExport::graphRect(size);
+    const GraphView::Scale scale = GraphView::scale(graph.size());
+    QCOMPARE(scale.captions.size(), 12 + 13 + 2);
+    for (const GraphView::Caption &caption : scale.captions) {
+        const QRect box = caption.box.translated(graph.topLeft()).toAlignedRect();
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        }
+        QVERIFY2(dark > 5, qPrintable(caption.text));
+    }
+}
+
+void tst_pictureexport::pdfTextHasTheScale_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("English") << false << "Input"
+                             << "Output";
+    QTest::newRow("Japanese") << true << "入力"
+                              << "出力";
+}
+
+// The PDF's text, as a reader or a search finds it: the axis numbers in their rows and columns
+// and the titles, in the graph's part of the page.
+void tst_pictureexport::pdfTextHasTheScale()
+{
+    QFETCH(bool, japanese);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    useLanguage(japanese);
+    const QSize size(1200, 800);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("curve.pdf"));
+    QVERIFY(PictureExport::save(path, PictureExport::Format::Pdf, size, sampleTable()).ok);
+    const auto words = pdfWords(pdftotext, path);
+    QVERIFY(words);
+    const double points = 72.0 / PictureExport::kPdfResolution;
+    const double graphRight = (PictureExport::graphRect(size).right() + 1) * points;
+    // The table starts a gap right of the graph's part; a word's box may reach a little beyond
+    // its glyphs. Qt names some CJK glyphs by their compatibility code point in the PDF (力 as
+    // the radical ⼒), which readers fold back: compare the folded forms.
+    QList<PdfWord> inGraph;
+    for (PdfWord word : *words) {
+        word.text = word.text.normalized(QString::NormalizationForm_KC);
+        if (word.box.left() < graphRight)
+            inGraph << word;
+    }
+    const auto boxesOf = [&](const QString &text) {
+        QList<QRectF> boxes;
+        for (const PdfWord &word : inGraph) {
+            if (word.text == text)
+                boxes << word.box;
+        }
+        // Top to bottom.
+        std::sort(boxes.begin(), boxes.end(),
+                  [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+        return boxes;
+    };
+    QString seen;
+    for (const PdfWord &word : inGraph)
+        seen += word.text + QLatin1Char(' ');
+    const QList<QRectF> outputBox = boxesOf(output);
+    const QList<QRectF> inputBox = boxesOf(input);
+    QVERIFY2(outputBox.size() == 1, qPrintable(seen));
+    QVERIFY2(inputBox.size() == 1, qPrintable(seen));
+
+    // Each number once on the Y axis, and from 0.0 up once more on the X axis below it.
+    const QList<QRectF> low = boxesOf(QStringLiteral("-10.0"));
+    QVERIFY2(low.size() == 1, qPrintable(seen));
+    QRectF previousX;
+    QRectF previousY = low.first();
+    for (int v = 0; v <= 1100; v += 100) {
+        const QString text = GraphView::scaleText(v);
+        const QList<QRectF> boxes = boxesOf(text);
+        QVERIFY2(boxes.size() == 2, qPrintable(text + QStringLiteral(" in: ") + seen));
+        const QRectF y = boxes.at(0);
+        const QRectF x = boxes.at(1);
+        // Y numbers right-aligned in one column, rising; X numbers in one row, to the right.
+        QVERIFY2(qAbs(y.right() - previousY.right()) < 1.0, qPrintable(text));
+        QVERIFY2(y.bottom() < previousY.top(), qPrintable(text));
+        if (v > 0) {
+            QVERIFY2(qAbs(x.top() - previousX.top()) < 1.0, qPrintable(text));
+            QVERIFY2(x.left() > previousX.right(), qPrintable(text));
+        }
+        previousX = x;
+        previousY = y;
+    }
+    // Output above the top number, Input below the row of X numbers.
+    QVERIFY(outputBox.first().bottom() <= previousY.top() + 0.5);
+    QVERIFY(inputBox.first().top() >= previousX.bottom() - 0.5);
 }
 
 void tst_pictureexport::sizeOutsideLimitsRefused()
@@ -314,6 +563,31 @@ void tst_pictureexport::commandOverwriteDeclined()
     QCOMPARE(FileBytes::readAll(path), QByteArray("keep"));
     QCOMPARE(prompter.shown.size(), 2);
     QCOMPARE(prompter.shown.at(1).text, MessageCatalogue::text(508));
+}
+
+void tst_pictureexport::writeSamples()
+{
+    // For looking at the pictures by eye: KURVIX_PICTURE_DIR=<folder>.
+    const QString dir = qEnvironmentVariable("KURVIX_PICTURE_DIR");
+    if (dir.isEmpty())
+        QSKIP("KURVIX_PICTURE_DIR not set");
+    for (bool japanese : {false, true}) {
+        useLanguage(japanese);
+        for (PictureExport::Format format :
+             {PictureExport::Format::Png, PictureExport::Format::Svg, PictureExport::Format::Pdf}) {
+            const QString name = QStringLiteral("picture-%1.%2")
+                                     .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"),
+                                          PictureExport::suffix(format));
+            QVERIFY(PictureExport::save(QDir(dir).filePath(name), format, QSize(1200, 800),
+                                        sampleTable())
+                        .ok);
+        }
+    }
+    QVERIFY(PictureExport::save(QDir(dir).filePath(QStringLiteral("picture-smallest.png")),
+                                PictureExport::Format::Png,
+                                QSize(PictureExport::kMinSide, PictureExport::kMinSide),
+                                sampleTable())
+                .ok);
 }
 
 QTEST_MAIN(tst_pictureexport)
