@@ -36,12 +36,16 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Never answer."));
     const QCommandLineOption escModel(QStringLiteral("esc-model"),
                                       QStringLiteral("Answer the model query with ESC."));
-    const QCommandLineOption refuse(QStringLiteral("refuse"),
-                                    QStringLiteral("Refuse CommNo ITEM with CODE (default 3)."),
-                                    QStringLiteral("ITEM[:CODE]"));
-    const QCommandLineOption drop(QStringLiteral("drop"),
-                                  QStringLiteral("Never answer CommNo ITEM."),
-                                  QStringLiteral("ITEM"));
+    const QCommandLineOption refuse(
+        QStringLiteral("refuse"),
+        QStringLiteral("Refuse reads and writes of command number ITEM with reply code CODE "
+                       "(default 3). ITEM is four upper-case hex digits: 1001 to 1019 are X1 to "
+                       "X25 (100A is X10), 1101 to 1119 are Y1 to Y25; 1005 is X5, 1105 is Y5."),
+        QStringLiteral("ITEM[:CODE]"));
+    const QCommandLineOption drop(
+        QStringLiteral("drop"),
+        QStringLiteral("Never answer command number ITEM (as for --refuse: 1005 is X5)."),
+        QStringLiteral("ITEM"));
     const QCommandLineOption badBcc(QStringLiteral("bad-bcc"),
                                     QStringLiteral("Wrong BCC in replies."));
     const QCommandLineOption junk(QStringLiteral("junk"),
@@ -63,17 +67,32 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         QStringLiteral("Random faults (drop, bad BCC, refusal, junk, cut or late reply) on "
                        "PERCENT of requests (default 10), replayable by SEED."),
         QStringLiteral("SEED[:PERCENT]"));
-    parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, junk,
-                       delay, split, baud, keys, hangup, chaos});
-    parser.addHelpOption();
+    // Not addHelpOption() and addVersionOption(): they need an application object, and the
+    // simulator has none.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    parser.addOptions({help, version, link, load, model, station, silent, escModel, refuse, drop,
+                       badBcc, junk, delay, split, baud, keys, hangup, chaos});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        *error = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                           QStringLiteral("lnzp-sim"));
-        return std::nullopt;
+    if (parser.isSet(help) || parser.isSet(version)) {
+        SimOptions options;
+        if (parser.isSet(help)) {
+            options.action = Action::Help;
+            options.text = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                     QStringLiteral("lnzp-sim"));
+        } else {
+            options.action = Action::Version;
+            options.text = QStringLiteral("lnzp-sim %1.%2.%3\n")
+                               .arg(KURVIX_VERSION_MAJOR)
+                               .arg(KURVIX_VERSION_MINOR)
+                               .arg(KURVIX_VERSION_PATCH);
+        }
+        return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
         *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();

@@ -11,6 +11,11 @@
 
 // The simulator's command line, checked and turned into settings.
 struct SimOptions {
+    // Run the simulator, or only print the help or the version on standard output.
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+    QString text;  // the help or version text
+
     QString linkPath;  // --link: stable symlink to the pseudo-terminal
     ConverterModel::Points points = ConverterModel::defaultPoints();  // --load
     qint16 modelCode = ConverterModel::kDefaultModelCode;             // --model
@@ -32,7 +37,8 @@ struct SimOptions {
 
     static constexpr char kDefaultRefusal = '3';
 
-    // Nothing and a message in *error when the arguments (program name first) are not usable.
+    // Nothing and a message in *error when the arguments (program name first) are not usable;
+    // --help and --version win over everything else.
     static std::optional<SimOptions> parse(const QStringList &arguments, QString *error);
     // A console data file: header field, then 50 whole numbers, fields split at commas and line
     // ends, quotes around a field dropped.

@@ -18,6 +18,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (options->action != SimOptions::Action::Run) {
+        std::fputs(options->text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     SimServer server(*options);
     return server.run();
 }

@@ -35,8 +35,8 @@ extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/kurvix7" --version)
 echo "$output"
 [ "$output" = "KURVIX-7 $version" ]
-# The simulator prints its usage (and ends with status 2, as for any usage text).
-sim_usage=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lnzp-sim" --help 2>&1 || true)
+# The simulator prints its usage on standard output and ends with status 0.
+sim_usage=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lnzp-sim" --help)
 grep -q "^Usage: lnzp-sim" <<<"$sim_usage"
 "$(dirname "$0")/validate-desktop-files.sh" \
     "$root/usr/share/applications/com.vortalsystems.kurvix7.desktop" \
