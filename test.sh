@@ -14,7 +14,7 @@ export QT_QPA_PLATFORM=offscreen
 for hook in "$ROOT"/tests/*/before-ctest.sh; do
     [ -f "$hook" ] && source "$hook"
 done
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 
 fuzz_seconds="${KURVIX_FUZZ_SECONDS:-15}"
 if [ "$fuzz_seconds" -gt 0 ]; then
@@ -33,7 +33,7 @@ if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
-    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 "$@" || status=$?
+    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 -j "$(nproc)" "$@" || status=$?
     if compgen -G "$reports/*" >/dev/null; then
         echo "Sanitizer reports:"
         cat "$reports"/*
