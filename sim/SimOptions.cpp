@@ -44,6 +44,11 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
                                   QStringLiteral("ITEM"));
     const QCommandLineOption badBcc(QStringLiteral("bad-bcc"),
                                     QStringLiteral("Wrong BCC in replies."));
+    const QCommandLineOption spoil(
+        QStringLiteral("spoil-bcc"),
+        QStringLiteral("Wrong BCC in the replies to CommNo ITEM: to its writes, its reads, or "
+                       "both (default); the request is still served, a write stored."),
+        QStringLiteral("ITEM[:write|read]"));
     const QCommandLineOption junk(QStringLiteral("junk"),
                                   QStringLiteral("Noise before each reply."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Think time per reply."),
@@ -63,8 +68,8 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         QStringLiteral("Random faults (drop, bad BCC, refusal, junk, cut or late reply) on "
                        "PERCENT of requests (default 10), replayable by SEED."),
         QStringLiteral("SEED[:PERCENT]"));
-    parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, junk,
-                       delay, split, baud, keys, hangup, chaos});
+    parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, spoil,
+                       junk, delay, split, baud, keys, hangup, chaos});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -127,6 +132,23 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             return std::nullopt;
         }
         options.dropped << value;
+    }
+    for (const QString &value : parser.values(spoil)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const QString kind = parts.value(1);
+        if (!LinkFrame::isUpperHex(parts.at(0), LinkFrame::kCommNoLength) || parts.size() > 2 ||
+            (parts.size() == 2 && kind != QLatin1String("write") &&
+             kind != QLatin1String("read"))) {
+            *error = QStringLiteral(
+                         "--spoil-bcc needs ITEM[:write|read], ITEM four upper-case "
+                         "hex digits: ") +
+                     value;
+            return std::nullopt;
+        }
+        if (kind != QLatin1String("read"))
+            options.spoiledWrites << parts.at(0);
+        if (kind != QLatin1String("write"))
+            options.spoiledReads << parts.at(0);
     }
     options.badBcc = parser.isSet(badBcc);
     options.junk = parser.isSet(junk);
