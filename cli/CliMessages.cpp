@@ -9,6 +9,7 @@ QString t(quint16 id) { return MessageCatalogue::text(id); }
 
 constexpr quint16 kMsgSpan = 919;
 constexpr quint16 kMsgMoreItems = 1104;
+constexpr quint16 kMsgReadBackCount = 984;
 }  // namespace
 
 QString CliMessages::noConnection(const QString &device, const QString &portError)
@@ -54,11 +55,16 @@ QStringList CliMessages::jobLines(const JobReport &report,
     const bool failures = std::any_of(parts.cbegin(), parts.cend(), [](const JobReport::Part &p) {
         return p.group != JobReport::Group::ConfirmedByReadBack;
     });
-    if (failures) {
+    // A read-back that did not run to its end says how far it got, as in the window.
+    const bool readBackCut = report.verified && report.end != JobReport::End::Completed &&
+                             report.readBackCount() < PointTable::kLastItem;
+    if (failures || readBackCut) {
         const bool download = report.job == JobReport::Job::Download;
         lines << t(download ? 902 : 901).arg(report.doneCount());
         for (const JobReport::Part &part : parts)
             lines << partLine(part);
+        if (readBackCut)
+            lines << t(kMsgReadBackCount).arg(report.readBackCount());
         // A lost port names the device and the system's reason, as a port that did not open does.
         if (!portDetail.isEmpty())
             lines << portDetail;

@@ -308,6 +308,17 @@ void tst_cli_logic::reportLines_data()
         << lost
         << QStringList{"19 of 50 values were read from LNZP.",
                        "Not read: X20 to Y25: communication port lost"};
+    // Cancelled in the read-back: how far it got, not a list of items never asked for.
+    JobReport cut = goodReport(Job::Download, t, true);
+    cut.end = JobReport::End::Cancelled;
+    for (int k = 31; k <= 50; ++k) {
+        cut.readItems[std::size_t(k)] = Item::NotAttempted;
+        cut.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("read-back cancelled")
+        << cut
+        << QStringList{"50 of 50 values were confirmed written to LNZP.",
+                       "Read back to verify: 30 of 50 values."};
     QTest::newRow("all done") << goodReport(Job::Download, t, true) << QStringList{};
 }
 

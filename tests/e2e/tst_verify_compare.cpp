@@ -174,11 +174,12 @@ void tst_verify_compare::spoiledReplies_data()
                                             "Not read back:\n  X9: no reply"}
                              << false;
     // Refused both ways: not written, and not read back, so no difference is said of it.
-    QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << Held::Old
-                             << QStringList{"49 of 50 values were confirmed written to LNZP.",
-                                            "Not written:\n  X9: refused by the converter (code 3)",
-                                            "Not read back:\n  X9: refused by the converter (code 3)"}
-                             << false;
+    QTest::newRow("refused")
+        << QStringList{"--refuse", "1009"} << true << Held::Old
+        << QStringList{"49 of 50 values were confirmed written to LNZP.",
+                       "Not written:\n  X9: refused by the converter (code 3)",
+                       "Not read back:\n  X9: refused by the converter (code 3)"}
+        << false;
 }
 
 void tst_verify_compare::spoiledReplies()
