@@ -485,9 +485,10 @@ void MainDisp::onJobFinished(const JobReport &report)
     if (!report.fullySucceeded())
         parts << reportText(report);
     if (report.verified && report.end == JobReport::End::Completed) {
-        const QList<int> differences = report.differences(m_points.table());
+        // Against what was sent: a value read back that is not the value written.
+        const QList<int> differences = report.differences(report.written);
         if (!differences.isEmpty()) {
-            parts << verifyText(report, m_points.table());
+            parts << verifyText(report, report.written);
             m_points.markDifferences(differences);
         }
     }
@@ -505,7 +506,11 @@ void MainDisp::showCompare(const JobReport &report)
         return;
     if (m_compareWindow)
         m_compareWindow->close();
-    auto *dialog = new CompareDialog(name, file, report.values, this);
+    QStringList notRead;
+    for (const JobReport::Part &part : report.parts())
+        for (const QString &span : part.spans)
+            notRead << QStringLiteral("  ") + span;
+    auto *dialog = new CompareDialog(name, file, report.values, notRead, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_compareWindow = dialog;
     dialog->show();
@@ -580,10 +585,10 @@ QString MainDisp::verifyText(const JobReport &report, const PointTable &expected
     QStringList lines{t(923)};
     for (int item : report.differences(expected)) {
         const QString name = PointTable::itemName(item);
-        const std::optional<qint16> &read = report.values.at(std::size_t(item));
-        const QString want = expected.FormatPointValue(item);
+        // Only values read back differ; one not read is told with the items not read back.
+        const qint16 read = report.values.at(std::size_t(item)).value_or(0);
         lines << QStringLiteral("  ") + name + QStringLiteral(": ") +
-                     (read ? t(924).arg(want, PointTable::formatValue(*read)) : t(925).arg(want));
+                     t(924).arg(expected.FormatPointValue(item), PointTable::formatValue(read));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -611,17 +616,21 @@ QString MainDisp::reportText(const JobReport &report)
     QStringList lines;
     if (report.end == JobReport::End::Cancelled)
         lines << t(917);
+    // Written counts only what the converter acknowledged or the read-back showed it holds.
     lines << t(upload ? 901 : 902).arg(report.doneCount());
-    if (!report.notDone().isEmpty()) {
-        lines << t(upload ? 903 : 904);
-        // Neighbouring items with the same reason share a line: "X1 to Y25: no reply".
-        for (const QString &span : JobReport::failureSpans(report.items, report.codes))
+    // Each group under its heading, neighbouring items with the same reason on one line:
+    // "Not confirmed:" / "  X9: no valid reply".
+    for (const JobReport::Part &part : report.parts()) {
+        if (!part.heading.isEmpty())
+            lines << part.heading;
+        for (const QString &span : part.spans)
             lines << QStringLiteral("  ") + span;
-        if (upload)
+        if (part.group == JobReport::Group::NotRead && upload)
             lines << t(918);
     }
-    // A verified download whose read-back did not come through says how far it got.
-    if (report.verified && report.readBackCount() < PointTable::kLastItem)
+    // A read-back that did not run to its end says how far it got.
+    if (report.verified && report.end != JobReport::End::Completed &&
+        report.readBackCount() < PointTable::kLastItem)
         lines << t(984).arg(report.readBackCount());
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,8 +2,14 @@
 
 #include "platform/MessageCatalogue.h"
 
+#include <algorithm>
+
 namespace {
 QString t(quint16 id) { return MessageCatalogue::text(id); }
+
+constexpr quint16 kMsgSpan = 919;
+constexpr quint16 kMsgMoreItems = 1104;
+constexpr quint16 kMsgReadBackCount = 984;
 }  // namespace
 
 QString CliMessages::noConnection(const QString &device, const QString &portError)
@@ -21,45 +27,84 @@ QString CliMessages::keysAtProbe() { return t(452).remove(QStringLiteral("\r\n")
 
 QString CliMessages::keysDuringWrite() { return t(292); }
 
-QString CliMessages::failureLines(const std::array<JobReport::Item, PointTable::kSize> &items,
-                                  const std::array<QChar, PointTable::kSize> &codes)
+QString CliMessages::capped(const QStringList &entries, const QList<int> &sizes,
+                            const QString &separator)
 {
-    // Neighbours with the same reason share a span, as in the window's report.
-    return JobReport::failureSpans(items, codes).join(QStringLiteral("; "));
+    if (entries.size() <= kMaxListed)
+        return entries.join(separator);
+    int more = 0;
+    for (qsizetype i = kMaxListed; i < entries.size(); ++i)
+        more += i < sizes.size() ? sizes.at(i) : 1;
+    return (entries.mid(0, kMaxListed) << t(kMsgMoreItems).arg(more)).join(separator);
 }
 
-QString CliMessages::itemFailures(const JobReport &report,
-                                  const std::array<QChar, PointTable::kSize> &readCodes)
+QString CliMessages::partLine(const JobReport::Part &part)
 {
-    const bool download = report.job == JobReport::Job::Download;
-    QStringList parts;
-    const QString written = failureLines(report.items, report.codes);
-    if (!written.isEmpty()) {
-        parts << t(download ? 902 : 901).arg(report.doneCount())
-              << t(download ? 904 : 903) + QLatin1Char(' ') + written;
+    const QString list = capped(part.spans, part.spanSizes, QStringLiteral("; "));
+    return part.heading.isEmpty() ? list : part.heading + QLatin1Char(' ') + list;
+}
+
+QStringList CliMessages::jobLines(const JobReport &report,
+                                  const std::optional<PointTable> &expected, bool countDifferences,
+                                  const QString &portDetail)
+{
+    QStringList lines;
+    if (report.end == JobReport::End::KeysDuringWrite)
+        lines << keysDuringWrite();
+    const QList<JobReport::Part> parts = report.parts();
+    const bool failures = std::any_of(parts.cbegin(), parts.cend(), [](const JobReport::Part &p) {
+        return p.group != JobReport::Group::ConfirmedByReadBack;
+    });
+    // A read-back that did not run to its end says how far it got, as in the window.
+    const bool readBackCut = report.verified && report.end != JobReport::End::Completed &&
+                             report.readBackCount() < PointTable::kLastItem;
+    if (failures || readBackCut) {
+        const bool download = report.job == JobReport::Job::Download;
+        lines << t(download ? 902 : 901).arg(report.doneCount());
+        for (const JobReport::Part &part : parts)
+            lines << partLine(part);
+        if (readBackCut)
+            lines << t(kMsgReadBackCount).arg(report.readBackCount());
+        // A lost port names the device and the system's reason, as a port that did not open does.
+        if (!portDetail.isEmpty())
+            lines << portDetail;
     }
-    if (download && report.verified && report.end == JobReport::End::Completed) {
-        const QString read = failureLines(report.readItems, readCodes);
-        if (!read.isEmpty())
-            parts << t(903) + QLatin1Char(' ') + read;
+    if (report.end == JobReport::End::KeysDuringWrite)
+        return lines;
+    // The values written are compared only once read back.
+    const bool compares = expected && (report.job != JobReport::Job::Download || report.verified);
+    if (compares) {
+        const QString diff =
+            countDifferences ? differenceCount(report, *expected) : differences(report, *expected);
+        if (!diff.isEmpty())
+            lines << diff;
     }
-    return parts.join(QLatin1Char(' '));
+    return lines;
+}
+
+QStringList CliMessages::successLines(const JobReport &report)
+{
+    QStringList lines;
+    for (const JobReport::Part &part : report.parts())
+        if (part.group == JobReport::Group::ConfirmedByReadBack)
+            lines << partLine(part);
+    return lines;
 }
 
 QString CliMessages::differences(const JobReport &report, const PointTable &expected)
 {
     QStringList parts;
-    for (int k : report.differences(expected)) {
-        const std::optional<qint16> &v = report.values.at(std::size_t(k));
+    const QList<int> items = report.differences(expected);
+    for (int k : items) {
         parts << QStringLiteral("%1 (file %2, converter %3)")
                      .arg(PointTable::itemName(k), PointTable::formatValue(expected.value(k)),
-                          v ? PointTable::formatValue(*v) : QStringLiteral("-"));
+                          PointTable::formatValue(report.values.at(std::size_t(k)).value_or(0)));
     }
     if (parts.isEmpty())
         return {};
     return QStringLiteral("%1 of 50 values differ: %2")
         .arg(parts.size())
-        .arg(parts.join(QStringLiteral(", ")));
+        .arg(capped(parts, {}, QStringLiteral(", ")));
 }
 
 QString CliMessages::differenceCount(const JobReport &report, const PointTable &expected)
@@ -84,6 +129,9 @@ QString CliMessages::fileUnreadable(const QString &path, const DataFile::ReadRes
     case DataFile::Failure::NotANumber:
         detail = t(916).arg(result.item).arg(result.field);
         break;
+    case DataFile::Failure::TooLarge:
+        detail = t(930).arg(DataFile::kMaxFileSize);
+        break;
     case DataFile::Failure::CannotWrite:
     case DataFile::Failure::None:
         break;
@@ -94,12 +142,36 @@ QString CliMessages::fileUnreadable(const QString &path, const DataFile::ReadRes
 QString CliMessages::outOfRange(const QString &path, const QList<int> &items,
                                 const PointTable &table)
 {
+    // Neighbours share an entry, as the report groups its items.
     QStringList parts;
-    for (int k : items)
-        parts << QStringLiteral("%1 = %2").arg(PointTable::itemName(k),
-                                               PointTable::formatValue(table.value(k)));
+    QList<int> sizes;
+    for (qsizetype i = 0; i < items.size();) {
+        qsizetype j = i;
+        while (j + 1 < items.size() && items.at(j + 1) == items.at(j) + 1)
+            ++j;
+        const int first = items.at(i);
+        const int last = items.at(j);
+        if (i == j) {
+            parts << QStringLiteral("%1 = %2").arg(PointTable::itemName(first),
+                                                   PointTable::formatValue(table.value(first)));
+        } else {
+            qint16 low = table.value(first);
+            qint16 high = low;
+            for (int k = first; k <= last; ++k) {
+                low = std::min(low, table.value(k));
+                high = std::max(high, table.value(k));
+            }
+            const QString values = low == high ? PointTable::formatValue(low)
+                                               : t(kMsgSpan).arg(PointTable::formatValue(low),
+                                                                 PointTable::formatValue(high));
+            parts << QStringLiteral("%1 = %2").arg(
+                t(kMsgSpan).arg(PointTable::itemName(first), PointTable::itemName(last)), values);
+        }
+        sizes << int(j - i + 1);
+        i = j + 1;
+    }
     return QStringLiteral("%1: %2 (-10.0 to 110.0) %3")
-        .arg(path, t(229), parts.join(QStringLiteral(", ")));
+        .arg(path, t(229), capped(parts, sizes, QStringLiteral(", ")));
 }
 
 QString CliMessages::outputNotWritten(const QString &path, const DataFile::WriteResult &result)

@@ -32,7 +32,8 @@ OutcomeJudge::Verdict OutcomeJudge::judge(const JobReport &report,
         break;
     }
     const bool download = report.job == JobReport::Job::Download;
-    bool itemsOk = allDone(report.items);
+    // A write without a valid reply counts as done once the read-back showed it in the converter.
+    bool itemsOk = report.notDone().isEmpty();
     if (download && report.verified)
         itemsOk = itemsOk && allDone(report.readItems);
     if (!itemsOk)
@@ -67,6 +68,8 @@ QString OutcomeJudge::itemWord(JobReport::Item item, QChar code)
         return QStringLiteral("ok");
     case JobReport::Item::NoReply:
         return QStringLiteral("no-reply");
+    case JobReport::Item::Unconfirmed:
+        return QStringLiteral("unconfirmed");
     case JobReport::Item::Refused:
         return code.isNull() ? QStringLiteral("refused") : QStringLiteral("refused:") + code;
     case JobReport::Item::BadData:
@@ -84,6 +87,12 @@ QString OutcomeJudge::itemVerdict(const JobReport &report, int item,
 {
     const auto k = std::size_t(item);
     const bool download = report.job == JobReport::Job::Download;
+    if (report.confirmedByReadBack(item))
+        return QStringLiteral("ok");
+    // A value read back that is not the one sent: the unconfirmed write did not take.
+    if (download && report.verified && report.items.at(k) == JobReport::Item::Unconfirmed &&
+        report.readItems.at(k) == JobReport::Item::Done)
+        return QStringLiteral("differs");
     if (report.items.at(k) != JobReport::Item::Done)
         return itemWord(report.items.at(k), report.codes.at(k));
     if (download && !report.verified)

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -21,8 +22,10 @@ struct PortOutcome {
     qint16 modelCode = 0;          // 0 when no model code was read
     std::optional<QChar> station;  // the station address the converter answered with
     ExitCode::Code code = ExitCode::Success;
-    QString outcome;                  // word for the machine record
-    QString message;                  // for the user, in the user's language; empty when fine
+    QString outcome;  // word for the machine record
+    QString message;  // for the user, in the user's language; empty when fine
+    // The message in its parts, one line each in the text report (message joins them).
+    QStringList messageLines;
     std::optional<JobReport> report;  // when a bulk job was started
     // Refusal codes of a verified download's read-back, which the report does not keep.
     std::array<QChar, PointTable::kSize> readCodes{};

@@ -115,41 +115,24 @@ void PortRun::onJobFinished(const JobReport &report)
     const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, m_outcome.expected);
     m_outcome.code = v.code;
     m_outcome.outcome = v.outcome;
-    m_outcome.message = jobMessage(report);
+    m_outcome.messageLines = jobMessage(report);
+    m_outcome.message = m_outcome.messageLines.join(QLatin1Char(' '));
     if (m_options.command == CliOptions::Command::Read && v.code == ExitCode::Success)
         saveOutput(report);
     finish();
 }
 
-QString PortRun::jobMessage(const JobReport &report) const
+QStringList PortRun::jobMessage(const JobReport &report) const
 {
-    switch (report.end) {
-    case JobReport::End::KeysAtProbe:
-        return CliMessages::keysAtProbe();
-    case JobReport::End::KeysDuringWrite:
-        return CliMessages::keysDuringWrite() + QLatin1Char(' ') +
-               CliMessages::itemFailures(report);
-    default:
-        break;
-    }
-    QStringList parts;
-    const QString failures = CliMessages::itemFailures(report, m_outcome.readCodes);
-    if (!failures.isEmpty())
-        parts << failures;
-    // A lost port names the device and the system's reason, as a port that did not open does.
-    if (!m_session.lastPortError().isEmpty() && !failures.isEmpty())
-        parts << QStringLiteral("(%1: %2)").arg(m_session.lastDevice(), m_session.lastPortError());
-    const bool compares =
-        m_outcome.expected && (report.job != JobReport::Job::Download || report.verified);
-    if (compares) {
-        // Compare prints its own table; its message only counts.
-        const QString diff = m_options.command == CliOptions::Command::Compare
-                                 ? CliMessages::differenceCount(report, *m_outcome.expected)
-                                 : CliMessages::differences(report, *m_outcome.expected);
-        if (!diff.isEmpty())
-            parts << diff;
-    }
-    return parts.join(QLatin1Char(' '));
+    if (report.end == JobReport::End::KeysAtProbe)
+        return {CliMessages::keysAtProbe()};
+    QString portDetail;
+    if (!m_session.lastPortError().isEmpty())
+        portDetail =
+            QStringLiteral("(%1: %2)").arg(m_session.lastDevice(), m_session.lastPortError());
+    // Compare prints its own table; its message only counts.
+    return CliMessages::jobLines(report, m_outcome.expected,
+                                 m_options.command == CliOptions::Command::Compare, portDetail);
 }
 
 QString PortRun::noConnectionMessage() const
@@ -173,6 +156,7 @@ void PortRun::saveOutput(const JobReport &report)
         m_outcome.code = ExitCode::UsageOrFile;
         m_outcome.outcome = QStringLiteral("file-error");
         m_outcome.message = CliMessages::outputNotWritten(path, written);
+        m_outcome.messageLines.clear();
     }
 }
 

@@ -38,7 +38,7 @@ private:
     void onReplied(const LinkReply &reply);
     void finish();
     QString noConnectionMessage() const;
-    QString jobMessage(const JobReport &report) const;
+    QStringList jobMessage(const JobReport &report) const;
     void saveOutput(const JobReport &report);
 
     const CliOptions &m_options;

@@ -19,6 +19,8 @@ QString cell(const QString &text, int width) { return text.leftJustified(width);
 
 QString rightCell(const QString &text, int width) { return text.rightJustified(width); }
 
+constexpr quint16 kMsgNoDifference = 981;
+
 }  // namespace
 
 QByteArray ResultWriter::jsonLine(const PortOutcome &o)
@@ -59,12 +61,12 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
                             OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
                 if (r.verified)
                     item.insert(QStringLiteral("read"),
-                                OutcomeJudge::itemWord(r.readItems.at(i), o.readCodes.at(i)));
+                                OutcomeJudge::itemWord(r.readItems.at(i), r.readCodes.at(i)));
             } else {
                 item.insert(QStringLiteral("read"),
                             OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
             }
-            const QString verdict = OutcomeJudge::itemVerdict(r, k, o.expected, o.readCodes.at(i));
+            const QString verdict = OutcomeJudge::itemVerdict(r, k, o.expected, r.readCodes.at(i));
             item.insert(QStringLiteral("verdict"), verdict);
             if (verdict == QLatin1String("differs"))
                 differing.append(k);
@@ -109,14 +111,21 @@ QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
     for (const PortOutcome &o : outcomes) {
         if (!o.report || !o.expected || !o.report->reachedItems())
             continue;
-        for (int k : o.report->differences(*o.expected)) {
-            const std::optional<qint16> v = o.report->values.at(std::size_t(k));
+        // Only values read can differ; the ones not read are told on standard error.
+        const QList<int> differing = o.report->differences(*o.expected);
+        if (differing.isEmpty()) {
+            const QString none = MessageCatalogue::text(kMsgNoDifference);
+            lines << (several ? cell(o.port, 12) + none : none);
+            continue;
+        }
+        for (int k : differing) {
+            const qint16 read = o.report->values.at(std::size_t(k)).value_or(0);
             const qint16 want = o.expected->value(k);
-            const QString row =
-                rightCell(QString::number(k), 4) + QStringLiteral("  ") +
-                cell(PointTable::itemName(k), 4) + rightCell(PointTable::formatValue(want), 7) +
-                rightCell(v ? PointTable::formatValue(*v) : QStringLiteral("-"), 11) +
-                rightCell(v ? PointTable::formatValue(*v - want) : QStringLiteral("-"), 12);
+            const QString row = rightCell(QString::number(k), 4) + QStringLiteral("  ") +
+                                cell(PointTable::itemName(k), 4) +
+                                rightCell(PointTable::formatValue(want), 7) +
+                                rightCell(PointTable::formatValue(read), 11) +
+                                rightCell(PointTable::formatValue(read - want), 12);
             lines << (several ? cell(o.port, 12) + row : row);
         }
     }
@@ -151,19 +160,24 @@ QString ResultWriter::summaryLine(const PortOutcome &o)
 {
     QString line = o.device == o.port ? o.port : QStringLiteral("%1 (%2)").arg(o.port, o.device);
     line += QStringLiteral(": ") + o.outcome;
-    if (!o.message.isEmpty())
-        line += QStringLiteral(" - ") + o.message;
-    else if (o.report && o.code == ExitCode::Success) {
+    // The first part on the port's line, each further part on its own line under it.
+    QStringList parts =
+        o.messageLines.isEmpty() && !o.message.isEmpty() ? QStringList{o.message} : o.messageLines;
+    if (parts.isEmpty() && o.report && o.code == ExitCode::Success) {
         const JobReport &r = *o.report;
         const bool download = r.job == JobReport::Job::Download;
-        line +=
-            QStringLiteral(" - ") + MessageCatalogue::text(download ? 902 : 901).arg(r.doneCount());
-        if (download && r.verified)
-            line += QStringLiteral(" Read back: all 50 values match.");
-        else if (!download && o.expected)
-            line += QStringLiteral(" All 50 values match the file.");
+        QString done = MessageCatalogue::text(download ? 902 : 901).arg(r.doneCount());
         if (!o.file.isEmpty() && o.command == CliOptions::Command::Read)
-            line += QStringLiteral(" -> ") + o.file;
+            done += QStringLiteral(" -> ") + o.file;
+        parts << done << CliMessages::successLines(r);
+        if (download && r.verified)
+            parts << QStringLiteral("Read back: all 50 values match.");
+        else if (!download && o.expected)
+            parts << QStringLiteral("All 50 values match the file.");
     }
+    if (!parts.isEmpty())
+        line += QStringLiteral(" - ") + parts.takeFirst();
+    for (const QString &part : std::as_const(parts))
+        line += QStringLiteral("\n  ") + part;
     return line;
 }

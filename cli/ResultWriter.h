@@ -14,10 +14,12 @@ public:
     // item, name, value; a port column first when several ports ran. "-" for a value not read.
     // Empty when no port reached its items.
     static QString readTable(const QList<PortOutcome> &outcomes);
-    // Only the items that differ: item, name, file, converter, difference.
+    // Only the items whose value read differs: item, name, file, converter, difference; "No
+    // value differs." for a port where none does.
     static QString compareTable(const QList<PortOutcome> &outcomes);
     // Port, device, connection, station and model, one block per port.
     static QString infoText(const QList<PortOutcome> &outcomes);
-    // "COM1 (/dev/ttyUSB0): ok - ..." for one port.
+    // "COM1 (/dev/ttyUSB0): ok - ..." for one port, each further part of the message on a line
+    // of its own, indented under it.
     static QString summaryLine(const PortOutcome &outcome);
 };

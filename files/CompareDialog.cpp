@@ -11,7 +11,8 @@
 QColor CompareDialog::differColor() { return QColor(0xff, 0x9a, 0x9a); }
 
 CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
-                             const ReadValues &converter, QWidget *parent)
+                             const ReadValues &converter, const QStringList &notRead,
+                             QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CompareDialog"));
@@ -27,7 +28,8 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
         const int row = item - PointTable::kFirstItem;
         const std::optional<qint16> read = converter.at(std::size_t(item));
-        const bool differs = !read || *read != file.value(item);
+        // A value not read is unknown, not different.
+        const bool differs = read && *read != file.value(item);
         auto *name = new QTableWidgetItem(PointTable::itemName(item));
         auto *fromFile = new QTableWidgetItem(file.FormatPointValue(item));
         auto *fromConverter =
@@ -47,10 +49,12 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_summary =
-        new QLabel(m_differences.isEmpty() ? MessageCatalogue::text(981)
-                                           : MessageCatalogue::text(929).arg(m_differences.size()),
-                   this);
+    QStringList summary{m_differences.isEmpty()
+                            ? MessageCatalogue::text(981)
+                            : MessageCatalogue::text(929).arg(m_differences.size())};
+    if (!notRead.isEmpty())
+        summary << MessageCatalogue::text(903) << notRead;
+    m_summary = new QLabel(summary.join(QLatin1Char('\n')), this);
     m_summary->setObjectName(QStringLiteral("CompareSummary"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "model/PointTable.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -16,10 +17,11 @@ class CompareDialog : public QDialog {
 public:
     using ReadValues = std::array<std::optional<qint16>, PointTable::kSize>;
 
+    // notRead: the report's lines on the items not read ("X9: no reply"), shown under the summary.
     CompareDialog(const QString &fileName, const PointTable &file, const ReadValues &converter,
-                  QWidget *parent = nullptr);
+                  const QStringList &notRead = {}, QWidget *parent = nullptr);
 
-    // Items whose converter value is missing or not the file's.
+    // Items whose converter value was read and is not the file's.
     const QList<int> &differences() const { return m_differences; }
     QTableWidget *table() const { return m_table; }
     QLabel *summary() const { return m_summary; }

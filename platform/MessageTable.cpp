@@ -63,7 +63,8 @@ const MessageEntry kMessageTable[] = {
     // The console's own additions.
     {900, "The help file could not be found:", "ヘルプファイルが見つかりません:"},
     {901, "%1 of 50 values were read from LNZP.", "LNZP から 50 個中 %1 個の設定値を読み取りました。"},
-    {902, "%1 of 50 values were written to LNZP.", "LNZP へ 50 個中 %1 個の設定値を書き込みました。"},
+    {902, "%1 of 50 values were confirmed written to LNZP.",
+     "LNZP へ 50 個中 %1 個の設定値の書込みを確認しました。"},
     {903, "Not read:", "読み取れなかった設定値:"},
     {904, "Not written:", "書き込めなかった設定値:"},
     {905, "no reply", "応答なし"},
@@ -175,6 +176,12 @@ const MessageEntry kMessageTable[] = {
     {1009, "Apply", "適用"},
     {1010, "Cancel", "キャンセル"},
     {1011, "%1 measurements from %2", "%2 の測定値 %1 個"},
+    // The report of a bulk job: what is known of each item.
+    {1100, "Not confirmed:", "書込みを確認できなかった設定値:"},
+    {1101, "no valid reply", "有効な応答なし"},
+    {1102, "confirmed by the read-back", "読み戻しで書込みを確認"},
+    {1103, "Not read back:", "読み戻せなかった設定値:"},
+    {1104, "and %1 more items", "ほか %1 項目"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

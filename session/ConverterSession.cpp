@@ -300,6 +300,8 @@ void ConverterSession::startJob()
     m_report.verified = m_verify;
     m_reading = m_job != JobReport::Job::Download;
     m_writeValues = m_points.table();
+    if (m_job == JobReport::Job::Download)
+        m_report.written = m_writeValues;
     m_jobClock.start();
     if (m_reading) {
         startItems();
@@ -375,6 +377,27 @@ JobReport::Item ConverterSession::itemOutcome(const LinkReply &reply)
     return JobReport::Item::NoReply;
 }
 
+JobReport::Item ConverterSession::writeOutcome(const LinkReply &reply)
+{
+    if (reply.accepted())
+        return JobReport::Item::Done;
+    if (reply.refused())
+        return JobReport::Item::Refused;
+    switch (reply.failure) {
+    case LinkReply::Failure::Aborted:
+    case LinkReply::Failure::Busy:
+    case LinkReply::Failure::Unsendable:
+        return JobReport::Item::NotAttempted;
+    case LinkReply::Failure::NotOpen:
+        return JobReport::Item::PortLost;  // closed before this request: it never went out
+    default:
+        break;
+    }
+    // The request went out, or may have: no reply, a spoiled or cut one, an unknown one, or the
+    // port lost while waiting. The converter may well have taken the value.
+    return JobReport::Item::Unconfirmed;
+}
+
 // ReadDataSet: an accepted reply with four hex digits gives the item its value.
 void ConverterSession::onReadReply(const LinkReply &reply)
 {
@@ -409,7 +432,7 @@ void ConverterSession::onReadReply(const LinkReply &reply)
 void ConverterSession::onWriteReply(const LinkReply &reply)
 {
     const int k = m_item;
-    m_report.items.at(std::size_t(k)) = itemOutcome(reply);
+    m_report.items.at(std::size_t(k)) = writeOutcome(reply);
     m_report.codes.at(std::size_t(k)) = reply.code;
     if (reply.keysOperated()) {
         Q_EMIT progress(k);
@@ -418,7 +441,7 @@ void ConverterSession::onWriteReply(const LinkReply &reply)
         return;
     }
     const Next next = sendNext();
-    if (m_report.items.at(std::size_t(k)) != JobReport::Item::NotAttempted)
+    if (reply.failure != LinkReply::Failure::Aborted)
         Q_EMIT progress(k);
     if (reply.accepted()) {
         Q_EMIT itemWritten(k);

@@ -136,6 +136,8 @@ private:
     void afterItem(Next next);
     void finishJob(JobReport::End end);
     static JobReport::Item itemOutcome(const LinkReply &reply);
+    // Only a refusal or a request never sent is known not written.
+    static JobReport::Item writeOutcome(const LinkReply &reply);
 
     PointTableModel &m_points;
     CommFactory m_factory;

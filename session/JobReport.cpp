@@ -2,44 +2,112 @@
 
 #include "platform/MessageCatalogue.h"
 
+namespace {
+QString t(quint16 id) { return MessageCatalogue::text(id); }
+
+constexpr quint16 kMsgNotRead = 903;
+constexpr quint16 kMsgNotWritten = 904;
+constexpr quint16 kMsgSpan = 919;
+constexpr quint16 kMsgNotConfirmed = 1100;
+constexpr quint16 kMsgNoValidReply = 1101;
+constexpr quint16 kMsgConfirmedByReadBack = 1102;
+constexpr quint16 kMsgNotReadBack = 1103;
+}  // namespace
+
+QString JobReport::reason(Item item, QChar code)
+{
+    switch (item) {
+    case Item::NoReply:
+        return t(905);
+    case Item::Unconfirmed:
+        return t(kMsgNoValidReply);
+    case Item::Refused:
+        return t(906).arg(code.isNull() ? QStringLiteral("?") : QString(code));
+    case Item::BadData:
+        return t(907);
+    case Item::PortLost:
+        return t(908);
+    case Item::NotAttempted:
+    case Item::Done:
+        break;
+    }
+    return t(909);
+}
+
+QStringList JobReport::spans(const QList<int> &items, const std::function<QString(int)> &reason,
+                             QList<int> *sizes)
+{
+    QStringList list;
+    for (int i = 0; i < items.size();) {
+        const QString why = reason(items.at(i));
+        int j = i;
+        while (j + 1 < items.size() && items.at(j + 1) == items.at(j) + 1 &&
+               reason(items.at(j + 1)) == why)
+            ++j;
+        const QString first = PointTable::itemName(items.at(i));
+        const QString span =
+            i == j ? first : t(kMsgSpan).arg(first, PointTable::itemName(items.at(j)));
+        list << span + QStringLiteral(": ") + why;
+        if (sizes)
+            *sizes << j - i + 1;
+        i = j + 1;
+    }
+    return list;
+}
+
 QStringList JobReport::failureSpans(const std::array<Item, PointTable::kSize> &items,
                                     const std::array<QChar, PointTable::kSize> &codes)
 {
-    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
-    auto reason = [&](int item) {
-        switch (items.at(std::size_t(item))) {
-        case Item::NoReply:
-            return t(905);
-        case Item::Refused: {
-            const QChar code = codes.at(std::size_t(item));
-            return t(906).arg(code.isNull() ? QStringLiteral("?") : QString(code));
-        }
-        case Item::BadData:
-            return t(907);
-        case Item::PortLost:
-            return t(908);
-        case Item::NotAttempted:
-        case Item::Done:
-            break;
-        }
-        return t(909);
-    };
     QList<int> missing;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         if (items.at(std::size_t(k)) != Item::Done)
             missing << k;
     }
-    QStringList spans;
-    for (int i = 0; i < missing.size();) {
-        int j = i;
-        while (j + 1 < missing.size() && missing.at(j + 1) == missing.at(j) + 1 &&
-               reason(missing.at(j + 1)) == reason(missing.at(i)))
-            ++j;
-        const QString first = PointTable::itemName(missing.at(i));
-        const QString span =
-            i == j ? first : t(919).arg(first, PointTable::itemName(missing.at(j)));
-        spans << span + QStringLiteral(": ") + reason(missing.at(i));
-        i = j + 1;
+    return spans(missing,
+                 [&](int k) { return reason(items.at(std::size_t(k)), codes.at(std::size_t(k))); });
+}
+
+QList<JobReport::Part> JobReport::parts() const
+{
+    QList<QList<int>> members(int(Group::NotReadBack) + 1);
+    const bool download = job == Job::Download;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const Item item = items.at(std::size_t(k));
+        if (!download) {
+            if (item != Item::Done)
+                members[int(Group::NotRead)] << k;
+            continue;
+        }
+        if (confirmedByReadBack(k))
+            members[int(Group::ConfirmedByReadBack)] << k;
+        else if (item == Item::Unconfirmed)
+            members[int(Group::NotConfirmed)] << k;
+        else if (item != Item::Done)
+            members[int(Group::NotWritten)] << k;
+        // A read-back cut short by a cancel is told by its count, not item by item.
+        if (verified && end == End::Completed && readItems.at(std::size_t(k)) != Item::Done)
+            members[int(Group::NotReadBack)] << k;
     }
-    return spans;
+    const auto writeReason = [this](int k) {
+        return reason(items.at(std::size_t(k)), codes.at(std::size_t(k)));
+    };
+    const auto readReason = [this](int k) {
+        return reason(readItems.at(std::size_t(k)), readCodes.at(std::size_t(k)));
+    };
+    QList<Part> list;
+    const auto add = [&](Group group, const QString &heading,
+                         const std::function<QString(int)> &why) {
+        const QList<int> &these = members.at(int(group));
+        if (these.isEmpty())
+            return;
+        Part part{group, heading, {}, {}};
+        part.spans = spans(these, why, &part.spanSizes);
+        list << part;
+    };
+    add(Group::NotRead, t(kMsgNotRead), writeReason);
+    add(Group::NotConfirmed, t(kMsgNotConfirmed), writeReason);
+    add(Group::NotWritten, t(kMsgNotWritten), writeReason);
+    add(Group::ConfirmedByReadBack, QString(), [](int) { return t(kMsgConfirmedByReadBack); });
+    add(Group::NotReadBack, t(kMsgNotReadBack), readReason);
+    return list;
 }

@@ -48,6 +48,11 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         QStringLiteral("ITEM"));
     const QCommandLineOption badBcc(QStringLiteral("bad-bcc"),
                                     QStringLiteral("Wrong BCC in replies."));
+    const QCommandLineOption spoil(
+        QStringLiteral("spoil-bcc"),
+        QStringLiteral("Wrong BCC in the replies to CommNo ITEM: to its writes, its reads, or "
+                       "both (default); the request is still served, a write stored."),
+        QStringLiteral("ITEM[:write|read]"));
     const QCommandLineOption junk(QStringLiteral("junk"),
                                   QStringLiteral("Noise before each reply."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Think time per reply."),
@@ -74,7 +79,7 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version."));
     parser.addOptions({help, version, link, load, model, station, silent, escModel, refuse, drop,
-                       badBcc, junk, delay, split, baud, keys, hangup, chaos});
+                       badBcc, spoil, junk, delay, split, baud, keys, hangup, chaos});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -146,6 +151,23 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             return std::nullopt;
         }
         options.dropped << value;
+    }
+    for (const QString &value : parser.values(spoil)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const QString kind = parts.value(1);
+        if (!LinkFrame::isUpperHex(parts.at(0), LinkFrame::kCommNoLength) || parts.size() > 2 ||
+            (parts.size() == 2 && kind != QLatin1String("write") &&
+             kind != QLatin1String("read"))) {
+            *error = QStringLiteral(
+                         "--spoil-bcc needs ITEM[:write|read], ITEM four upper-case "
+                         "hex digits: ") +
+                     value;
+            return std::nullopt;
+        }
+        if (kind != QLatin1String("read"))
+            options.spoiledWrites << parts.at(0);
+        if (kind != QLatin1String("write"))
+            options.spoiledReads << parts.at(0);
     }
     options.badBcc = parser.isSet(badBcc);
     options.junk = parser.isSet(junk);

@@ -25,8 +25,12 @@ struct SimOptions {
     QHash<QString, char> refused;                                     // --refuse ITEM[:CODE]
     QStringList dropped;                                              // --drop ITEM
     bool badBcc = false;                                              // --bad-bcc
-    bool junk = false;                                                // --junk
-    std::chrono::milliseconds delay{0};                               // --delay
+    // --spoil-bcc ITEM[:write|read]: a wrong BCC in the replies to that command number, to its
+    // writes, its reads or both. The request itself is served: a write is stored.
+    QStringList spoiledWrites;
+    QStringList spoiledReads;
+    bool junk = false;                        // --junk
+    std::chrono::milliseconds delay{0};       // --delay
     std::chrono::milliseconds splitReply{0};  // --split-reply: pause in the middle of each reply
     int baud = 0;                             // --baud, 0: no line time
     bool keys = false;                        // --keys

@@ -35,6 +35,8 @@ QString compactHex(const QByteArray &bytes)
 }
 
 constexpr int kBitsPerChar = 10;  // start, 8 data, stop
+constexpr char kWriteKind = 'P';
+constexpr char kReadKind = ' ';
 }  // namespace
 
 SimServer::SimServer(const SimOptions &options)
@@ -175,6 +177,15 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
         } else if (chaos == Chaos::Cut) {
             reply.truncate(reply.size() / 2);
         }
+    }
+    // Noise on the way back from a converter that has served the request.
+    const bool spoiled =
+        request.status == LinkRequest::Status::Ok &&
+        ((request.commod == kWriteKind && m_options.spoiledWrites.contains(request.commNo)) ||
+         (request.commod == kReadKind && m_options.spoiledReads.contains(request.commNo)));
+    if (!reply.isEmpty() && spoiled) {
+        answer.verdict += QStringLiteral("+bad-bcc");
+        reply[reply.size() - 1] = reply.at(reply.size() - 1) == '0' ? '1' : '0';
     }
     if (!reply.isEmpty()) {
         if (m_options.badBcc) {

@@ -16,7 +16,8 @@
 // faults and line time, takes commands on stdin and reports on stdout, one line each:
 //   ready <link> <terminal>               the link exists, requests are answered
 //   rx <request hex> <verdict> <reply hex or ->   one per received frame (verdict: ack, nak:<c>,
-//                                         esc, ignored, dropped, silent, hangup)
+//                                         esc, ignored, dropped, silent, hangup; "+bad-bcc" when
+//                                         --spoil-bcc spoiled the reply)
 //   keys on|off, silent on|off, reset     acknowledge the stdin commands of the same name
 //   dump enabled=<0|1> keys=<0|1> values=<50 comma-separated numbers, X1..X25 then Y1..Y25>
 //   pong                                  answers ping: every earlier frame has been reported

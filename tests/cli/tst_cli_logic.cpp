@@ -1,8 +1,10 @@
 // The rules of kurvix7-cli without a converter: exit codes, the command line, the input file.
+#include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
 #include "cli/OutcomeJudge.h"
+#include "cli/ResultWriter.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 
@@ -19,6 +21,8 @@ JobReport goodReport(JobReport::Job job, const PointTable &table, bool verified 
     JobReport r;
     r.job = job;
     r.verified = verified;
+    if (job == JobReport::Job::Download)
+        r.written = table;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         r.items.at(std::size_t(k)) = Item::Done;
         if (job != JobReport::Job::Download || verified) {
@@ -39,6 +43,8 @@ PointTable ramp()
 }
 
 }  // namespace
+Q_DECLARE_METATYPE(JobReport::Job)
+Q_DECLARE_METATYPE(JobReport::Item)
 
 class tst_cli_logic : public QObject {
     Q_OBJECT
@@ -48,6 +54,10 @@ private Q_SLOTS:
     void worst();
     void exitCodeTable_data();
     void exitCodeTable();
+    void itemVerdicts_data();
+    void itemVerdicts();
+    void reportLines_data();
+    void reportLines();
     void refusals_data();
     void refusals();
     void identity_data();
@@ -123,6 +133,29 @@ void tst_cli_logic::exitCodeTable_data()
     writeRefused.items[3] = Item::Refused;
     QTest::newRow("write, item refused") << writeRefused << true << 4 << "items-failed";
 
+    // A write without a valid reply: unconfirmed until a read-back shows the value written.
+    JobReport unconfirmed = goodReport(Job::Download, t);
+    unconfirmed.items[9] = Item::Unconfirmed;
+    QTest::newRow("write, unconfirmed, no read-back") << unconfirmed << true << 4 << "items-failed";
+    JobReport settled = goodReport(Job::Download, t, true);
+    settled.items[9] = Item::Unconfirmed;
+    settled.items[30] = Item::Unconfirmed;
+    QTest::newRow("write, unconfirmed, read back as written") << settled << true << 0 << "ok";
+    JobReport notTaken = settled;
+    notTaken.values[30] = qint16(0);
+    QTest::newRow("write, unconfirmed, read back another value")
+        << notTaken << true << 4 << "items-failed";
+    JobReport notReadBack = settled;
+    notReadBack.readItems[30] = Item::NoReply;
+    notReadBack.values[30].reset();
+    QTest::newRow("write, unconfirmed, not read back")
+        << notReadBack << true << 4 << "items-failed";
+    // A value not read back is no difference.
+    JobReport verifyNotRead = goodReport(Job::ReadBack, t);
+    verifyNotRead.items[12] = Item::NoReply;
+    verifyNotRead.values[12].reset();
+    QTest::newRow("verify, one not read") << verifyNotRead << true << 4 << "items-failed";
+
     JobReport keysAtProbe;
     keysAtProbe.job = Job::Download;
     keysAtProbe.end = JobReport::End::KeysAtProbe;
@@ -147,6 +180,169 @@ void tst_cli_logic::exitCodeTable()
     const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, expected);
     QCOMPARE(int(v.code), code);
     QCOMPARE(v.outcome, outcome);
+    // The machine record agrees: no item said to differ whose value was not read.
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        if (OutcomeJudge::itemVerdict(report, k, expected) == QLatin1String("differs"))
+            QVERIFY(report.values.at(std::size_t(k)).has_value());
+    }
+}
+
+void tst_cli_logic::itemVerdicts_data()
+{
+    QTest::addColumn<JobReport::Job>("job");
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<Item>("write");     // the item's outcome (the read for a read job)
+    QTest::addColumn<Item>("read");      // the read-back's
+    QTest::addColumn<int>("readValue");  // 0: none; 1: the value written; 2: another
+    QTest::addColumn<QString>("writeWord");
+    QTest::addColumn<QString>("verdict");
+
+    using Job = JobReport::Job;
+    const Item none = Item::NotAttempted;
+    QTest::newRow("write acknowledged") << Job::Download << false << Item::Done << none << 0 << "ok"
+                                        << "ok";
+    QTest::newRow("write without valid reply")
+        << Job::Download << false << Item::Unconfirmed << none << 0 << "unconfirmed"
+        << "unconfirmed";
+    QTest::newRow("unconfirmed, read back as written")
+        << Job::Download << true << Item::Unconfirmed << Item::Done << 1 << "unconfirmed"
+        << "ok";
+    QTest::newRow("unconfirmed, read back another value")
+        << Job::Download << true << Item::Unconfirmed << Item::Done << 2 << "unconfirmed"
+        << "differs";
+    QTest::newRow("unconfirmed, not read back")
+        << Job::Download << true << Item::Unconfirmed << Item::NoReply << 0 << "unconfirmed"
+        << "unconfirmed";
+    QTest::newRow("written, not read back")
+        << Job::Download << true << Item::Done << Item::NoReply << 0 << "ok"
+        << "no-reply";
+    QTest::newRow("written, read back another value")
+        << Job::Download << true << Item::Done << Item::Done << 2 << "ok"
+        << "differs";
+    QTest::newRow("refused") << Job::Download << true << Item::Refused << Item::Done << 2
+                             << "refused:3"
+                             << "refused:3";
+    QTest::newRow("port gone before sending")
+        << Job::Download << true << Item::PortLost << Item::PortLost << 0 << "port-lost"
+        << "port-lost";
+    QTest::newRow("verify, not read")
+        << Job::ReadBack << false << Item::NoReply << none << 0 << "no-reply"
+        << "no-reply";
+    QTest::newRow("verify, another value")
+        << Job::ReadBack << false << Item::Done << none << 2 << "ok"
+        << "differs";
+}
+
+void tst_cli_logic::itemVerdicts()
+{
+    QFETCH(JobReport::Job, job);
+    QFETCH(bool, verified);
+    QFETCH(Item, write);
+    QFETCH(Item, read);
+    QFETCH(int, readValue);
+    QFETCH(QString, writeWord);
+    QFETCH(QString, verdict);
+    const PointTable t = ramp();
+    JobReport r = goodReport(job, t, verified);
+    constexpr int k = 9;
+    r.items[k] = write;
+    r.codes[k] = QLatin1Char('3');
+    if (verified)
+        r.readItems[k] = read;
+    r.values[k].reset();
+    if (readValue != 0)
+        r.values[k] = qint16(t.value(k) + (readValue == 2 ? 5 : 0));
+    QCOMPARE(OutcomeJudge::itemWord(r.items[k], r.codes[k]), writeWord);
+    QCOMPARE(OutcomeJudge::itemVerdict(r, k, t, r.readCodes[k]), verdict);
+}
+
+void tst_cli_logic::reportLines_data()
+{
+    QTest::addColumn<JobReport>("report");
+    QTest::addColumn<QStringList>("lines");  // the port's message, part by part
+
+    const PointTable t = ramp();
+    using Job = JobReport::Job;
+    // The run: X9 stored, its acknowledgement and its read-back both spoiled.
+    JobReport both = goodReport(Job::Download, t, true);
+    both.items[9] = Item::Unconfirmed;
+    both.readItems[9] = Item::NoReply;
+    both.values[9].reset();
+    QTest::newRow("write and read-back of X9 spoiled")
+        << both
+        << QStringList{"49 of 50 values were confirmed written to LNZP.",
+                       "Not confirmed: X9: no valid reply", "Not read back: X9: no reply"};
+    JobReport mixed = goodReport(Job::Download, t, true);
+    mixed.items[9] = Item::Unconfirmed;
+    mixed.readItems[9] = Item::NoReply;
+    mixed.values[9].reset();
+    mixed.items[10] = Item::Refused;
+    mixed.codes[10] = QLatin1Char('3');
+    mixed.values[10] = qint16(0);
+    mixed.items[11] = Item::Unconfirmed;  // settled by its read-back
+    QTest::newRow("unconfirmed, refused, confirmed by the read-back")
+        << mixed
+        << QStringList{"48 of 50 values were confirmed written to LNZP.",
+                       "Not confirmed: X9: no valid reply",
+                       "Not written: X10: refused by the converter (code 3)",
+                       "X11: confirmed by the read-back",
+                       "Not read back: X9: no reply",
+                       "1 of 50 values differ: X10 (file 10.0, converter 0.0)"};
+    // Every other item lost: grouped neighbours, then capped.
+    JobReport scattered = goodReport(Job::Upload, t);
+    for (int k = 1; k <= 50; k += 2) {
+        scattered.items[std::size_t(k)] = Item::NoReply;
+        scattered.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("many spans capped")
+        << scattered
+        << QStringList{"25 of 50 values were read from LNZP.",
+                       "Not read: X1: no reply; X3: no reply; X5: no reply; X7: no reply; X9: no "
+                       "reply; X11: no reply; X13: no reply; X15: no reply; and 17 more items"};
+    JobReport lost = goodReport(Job::Upload, t);
+    for (int k = 20; k <= 50; ++k) {
+        lost.items[std::size_t(k)] = Item::PortLost;
+        lost.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("neighbours grouped")
+        << lost
+        << QStringList{"19 of 50 values were read from LNZP.",
+                       "Not read: X20 to Y25: communication port lost"};
+    // Cancelled in the read-back: how far it got, not a list of items never asked for.
+    JobReport cut = goodReport(Job::Download, t, true);
+    cut.end = JobReport::End::Cancelled;
+    for (int k = 31; k <= 50; ++k) {
+        cut.readItems[std::size_t(k)] = Item::NotAttempted;
+        cut.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("read-back cancelled")
+        << cut
+        << QStringList{"50 of 50 values were confirmed written to LNZP.",
+                       "Read back to verify: 30 of 50 values."};
+    QTest::newRow("all done") << goodReport(Job::Download, t, true) << QStringList{};
+}
+
+void tst_cli_logic::reportLines()
+{
+    QFETCH(JobReport, report);
+    QFETCH(QStringList, lines);
+    QCOMPARE(CliMessages::jobLines(report, ramp(), false), lines);
+
+    // The text result: the first part on the port's line, the others indented under it.
+    PortOutcome o;
+    o.port = QStringLiteral("COM1");
+    o.device = QStringLiteral("COM1");
+    o.outcome = QStringLiteral("items-failed");
+    o.code = ExitCode::ItemsFailed;
+    o.report = report;
+    o.messageLines = lines;
+    o.message = lines.join(QLatin1Char(' '));
+    if (lines.isEmpty())
+        return;
+    QStringList expected{QStringLiteral("COM1: items-failed - ") + lines.first()};
+    for (const QString &l : lines.mid(1))
+        expected << QStringLiteral("  ") + l;
+    QCOMPARE(ResultWriter::summaryLine(o), expected.join(QLatin1Char('\n')));
 }
 
 void tst_cli_logic::refusals_data()
@@ -280,6 +476,20 @@ void tst_cli_logic::inputFile_data()
     QTest::newRow("both sides out") << DataFile::format(t) << false
                                     << "Out of the setting range. (-10.0 to 110.0) X2 = -10.1, "
                                        "Y24 = 110.1";
+    // Neighbours share an entry, as in the report of a job.
+    PointTable high = ramp();
+    for (int k = 3; k <= 7; ++k)
+        high.setValue(k, qint16(1110 + k));
+    high.setValue(30, 1200);
+    QTest::newRow("neighbours grouped") << DataFile::format(high) << false
+                                        << "Out of the setting range. (-10.0 to 110.0) X3 to X7 "
+                                           "= 111.3 to 111.7, Y5 = 120.0";
+    PointTable allOut;
+    for (int k = 1; k <= 50; ++k)
+        allOut.setValue(k, qint16(k % 2 == 0 ? 1200 : -200));
+    QTest::newRow("every value out") << DataFile::format(allOut) << false
+                                     << "Out of the setting range. (-10.0 to 110.0) X1 to Y25 = "
+                                        "-20.0 to 120.0";
     QTest::newRow("empty") << QByteArray() << false << "The file ends before the 50th value.";
     QTest::newRow("word") << QByteArray("\"LNZP\"\r\nten\r\n") << false
                           << "Value 1 is not a whole number: ten";

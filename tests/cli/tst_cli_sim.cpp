@@ -2,9 +2,11 @@
 #include "CliProcess.h"
 #include "model/DataFile.h"
 #include "model/PointTable.h"
+#include "support/ReportGroups.h"
 #include "support/SimProcess.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void writeThenVerify();
     void verifyNamesDifferences();
     void compareTable();
+    void writeFaultTruth_data();
+    void writeFaultTruth();
     void info_data();
     void info();
     void keysInUse();
@@ -286,7 +290,174 @@ void tst_cli_sim::compareTable()
     const CliProcess::Result same =
         m_cli.run({"compare", "--port", sim.linkPath(), writeFile("c-same.dat", sampleTable())});
     QCOMPARE(same.exitCode, 0);
-    QCOMPARE(same.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
+    const QStringList sameLines = same.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(sameLines.size(), 2);
+    QCOMPARE(sameLines.at(1), QStringLiteral("No value differs."));
+}
+
+namespace {
+// What the simulator holds of an item after a write.
+enum class Held { New, Old, Either };
+}  // namespace
+Q_DECLARE_METATYPE(Held)
+
+void tst_cli_sim::writeFaultTruth_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<int>("exitCode");
+    // X9 (command number 1009): the JSON write word and verdict, what the simulator holds, and
+    // what the text report says of it.
+    QTest::addColumn<QString>("writeWord");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<QString>("x9Text");
+    QTest::addColumn<bool>("x9Differs");
+
+    QTest::newRow("no fault") << QStringList{} << true << 0 << "ok"
+                              << "ok" << Held::New << "" << false;
+    QTest::newRow("dropped") << QStringList{"--drop", "1009"} << true << 4 << "unconfirmed"
+                             << "unconfirmed" << Held::Old << "Not confirmed: X9: no valid reply"
+                             << false;
+    QTest::newRow("dropped, no read-back")
+        << QStringList{"--drop", "1009"} << false << 4 << "unconfirmed"
+        << "unconfirmed" << Held::Old << "Not confirmed: X9: no valid reply" << false;
+    // The converter stored the value; only its acknowledgement was spoiled on the line.
+    QTest::newRow("write reply spoiled")
+        << QStringList{"--spoil-bcc", "1009:write"} << true << 0 << "unconfirmed"
+        << "ok" << Held::New << "X9: confirmed by the read-back" << false;
+    QTest::newRow("write reply spoiled, no read-back")
+        << QStringList{"--spoil-bcc", "1009:write"} << false << 4 << "unconfirmed"
+        << "unconfirmed" << Held::New << "Not confirmed: X9: no valid reply" << false;
+    QTest::newRow("read reply spoiled")
+        << QStringList{"--spoil-bcc", "1009:read"} << true << 4 << "ok"
+        << "no-reply" << Held::New << "Not read back: X9: no reply" << false;
+    QTest::newRow("both spoiled") << QStringList{"--spoil-bcc", "1009"} << true << 4
+                                  << "unconfirmed"
+                                  << "unconfirmed" << Held::New
+                                  << "Not confirmed: X9: no valid reply" << false;
+    // Refused both ways: not written, and not read back, so no difference is said of it.
+    QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << 4 << "refused:3"
+                             << "refused:3" << Held::Old
+                             << "Not written: X9: refused by the converter (code 3)" << false;
+    // Four replies before the items (check, enabling, model, probe), X1 to X8: hung up at X9.
+    QTest::newRow("hang-up") << QStringList{"--hangup-after", "12"} << true << 4 << "unconfirmed"
+                             << "unconfirmed" << Held::Old << "Not confirmed: X9: no valid reply"
+                             << false;
+}
+
+void tst_cli_sim::writeFaultTruth()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, verify);
+    QFETCH(int, exitCode);
+    QFETCH(QString, writeWord);
+    QFETCH(QString, verdict);
+    QFETCH(Held, held);
+    QFETCH(QString, x9Text);
+    QFETCH(bool, x9Differs);
+    const PointTable file = sampleTable();
+    const QString path = writeFile(QStringLiteral("truth.dat"), file);
+    constexpr int kX9 = 9;
+
+    // A fresh converter for each run: what it holds afterwards is what that run did.
+    for (const bool json : {false, true}) {
+        SimProcess sim;
+        QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+        const std::optional<SimProcess::Dump> before = sim.dump();
+        QVERIFY(before);
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            QVERIFY(before->values.at(std::size_t(k - 1)) != file.value(k));
+        QStringList args{"write", "--port", sim.linkPath(), path};
+        if (json)
+            args << "--json";
+        if (!verify)
+            args << "--no-verify";
+        const CliProcess::Result r = m_cli.run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        const std::optional<SimProcess::Dump> after = sim.dump();
+        QVERIFY(after);
+        const auto isNew = [&](int k) {
+            return after->values.at(std::size_t(k - 1)) == file.value(k);
+        };
+        const auto isOld = [&](int k) {
+            return after->values.at(std::size_t(k - 1)) == before->values.at(std::size_t(k - 1));
+        };
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            QVERIFY(isNew(k) || isOld(k));
+        QVERIFY(held == Held::New ? isNew(kX9) : isOld(kX9));
+
+        if (json) {
+            const QJsonObject line = r.jsonFor(sim.linkPath());
+            QCOMPARE(line.value("exit").toInt(), exitCode);
+            const QJsonArray items = line.value("items").toArray();
+            QCOMPARE(items.size(), 50);
+            QCOMPARE(items.at(kX9 - 1)["write"].toString(), writeWord);
+            QCOMPARE(items.at(kX9 - 1)["verdict"].toString(), verdict);
+            QJsonArray differing;
+            for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+                const QJsonValue item = items.at(k - 1);
+                const QString write = item["write"].toString();
+                const QString v = item["verdict"].toString();
+                const QString where = QStringLiteral("item %1: %2 / %3").arg(k).arg(write, v);
+                // Said written, or confirmed: the converter holds it.
+                if (write == QLatin1String("ok") || v == QLatin1String("ok"))
+                    QVERIFY2(isNew(k), qPrintable(where));
+                // Said not written: the converter kept its value.
+                if (write.startsWith(QLatin1String("refused")) ||
+                    write == QLatin1String("port-lost") || write == QLatin1String("not-sent"))
+                    QVERIFY2(isOld(k), qPrintable(where));
+                // A difference is of a value read.
+                if (v == QLatin1String("differs")) {
+                    QVERIFY2(item["value"].isDouble() && item["value"].toInt() != file.value(k),
+                             qPrintable(where));
+                    differing.append(k);
+                }
+                if (v == QLatin1String("unconfirmed"))
+                    QCOMPARE(write, QStringLiteral("unconfirmed"));
+            }
+            QCOMPARE(line.value("differences").toArray(), differing);
+            continue;
+        }
+
+        const QString text = r.outText() + r.errText();
+        if (!x9Text.isEmpty())
+            QVERIFY2(text.contains(x9Text), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("X9 (file ")), x9Differs);
+        // Each part on a line of its own, indented under the port's line.
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.first().startsWith(sim.linkPath() + QStringLiteral(": ")), qPrintable(text));
+        for (const QString &l : lines.mid(1))
+            QVERIFY2(l.startsWith(QLatin1String("  ")), qPrintable(text));
+
+        const QList<int> notConfirmed = ReportGroups::itemsUnder(text, "Not confirmed:");
+        const QList<int> notWritten = ReportGroups::itemsUnder(text, "Not written:");
+        const QList<int> notReadBack = ReportGroups::itemsUnder(text, "Not read back:");
+        for (int k : notWritten)
+            QVERIFY2(isOld(k), qPrintable(QStringLiteral("X%1 said not written").arg(k)));
+        for (int k : ReportGroups::itemsWithReason(text, "confirmed by the read-back"))
+            QVERIFY2(isNew(k) && !notConfirmed.contains(k), qPrintable(text));
+        // The count is of what is known written, and all of it is in the converter.
+        static const QRegularExpression counted(
+            QStringLiteral("(\\d+) of 50 values were confirmed written"));
+        const QRegularExpressionMatch m = counted.match(text);
+        int confirmed = 0;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+            if (!notConfirmed.contains(k) && !notWritten.contains(k)) {
+                QVERIFY2(isNew(k), qPrintable(QStringLiteral("item %1\n").arg(k) + text));
+                ++confirmed;
+            }
+        }
+        QCOMPARE(m.hasMatch() ? m.captured(1).toInt() : 50, confirmed);
+        // No difference is said of a value not read back.
+        static const QRegularExpression differ(QStringLiteral("([XY]\\d+) \\(file "));
+        for (auto it = differ.globalMatch(text); it.hasNext();) {
+            const int k = ReportGroups::itemNumber(it.next().captured(1));
+            QVERIFY2(!notReadBack.contains(k), qPrintable(text));
+        }
+        if (!verify)
+            QVERIFY(!text.contains(QLatin1String("differ")));
+    }
 }
 
 void tst_cli_sim::info_data()

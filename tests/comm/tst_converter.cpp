@@ -33,6 +33,8 @@ private Q_SLOTS:
     void keysRefuseWritesButNotReads();
     void otherStationIgnored();
     void faults();
+    void spoilOption_data();
+    void spoilOption();
     void itemNumbers();
     void defaultCharacteristicRises();
     void loadsConsoleDataFile();
@@ -159,6 +161,39 @@ void tst_converter::faults()
     QVERIFY(model.respond(request(" ", "1003")).frame.isEmpty());
     model.setSilent(true);
     QCOMPARE(model.respond(request(" ", "1001")).verdict, QStringLiteral("silent"));
+}
+
+void tst_converter::spoilOption_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("writes");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("both") << "1009" << true << true << true;
+    QTest::newRow("write") << "1009:write" << true << true << false;
+    QTest::newRow("read") << "1119:read" << true << false << true;
+    QTest::newRow("other kind") << "1009:both" << false << false << false;
+    QTest::newRow("lower-case hex") << "100a" << false << false << false;
+    QTest::newRow("item name") << "X9" << false << false << false;
+}
+
+void tst_converter::spoilOption()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, ok);
+    QFETCH(bool, writes);
+    QFETCH(bool, reads);
+    QString error;
+    const auto options = SimOptions::parse(
+        {QStringLiteral("lnzp-sim"), QStringLiteral("--spoil-bcc"), value}, &error);
+    QCOMPARE(options.has_value(), ok);
+    if (!ok) {
+        QVERIFY(error.contains(QLatin1String("--spoil-bcc")));
+        return;
+    }
+    const QString item = value.section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(options->spoiledWrites.contains(item), writes);
+    QCOMPARE(options->spoiledReads.contains(item), reads);
 }
 
 void tst_converter::itemNumbers()

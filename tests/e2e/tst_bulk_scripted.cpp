@@ -1,16 +1,16 @@
 // The whole road of the bulk commands through the main window, against a scripted converter:
 // every outcome of the checks and jobs, the exact requests in order, and what the window shows.
-#include "session/ConverterSession.h"
-#include "wire/LinkFrame.h"
+#include "app/MainDisp.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "session/ConverterSession.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"
 #include "support/ScriptedComm.h"
+#include "wire/LinkFrame.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -156,8 +156,8 @@ std::unique_ptr<MainDisp> tst_bulk_scripted::startWindow()
 
 void tst_bulk_scripted::runUntilIdle(MainDisp &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(w.session().SeqState() == ConverterSession::NoJob && !w.session().busy(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.session().SeqState() == ConverterSession::NoJob && !w.session().busy(), 10000);
 }
 
 void tst_bulk_scripted::startUp_data()
@@ -399,7 +399,8 @@ void tst_bulk_scripted::outcomes()
         QVERIFY(m_log.requests.isEmpty());
         QCOMPARE(m_beeper.count, 1);
     }
-    QCOMPARE(m_prompter.shown.size(), 1 + (message.isEmpty() ? 0 : 1) + (missing.isEmpty() ? 0 : 1));
+    QCOMPARE(m_prompter.shown.size(),
+             1 + (message.isEmpty() ? 0 : 1) + (missing.isEmpty() ? 0 : 1));
     if (!message.isEmpty()) {
         QCOMPARE(m_prompter.shown[1].text, message);
         QCOMPARE(m_prompter.shown[1].question, false);
@@ -407,9 +408,15 @@ void tst_bulk_scripted::outcomes()
     // A job that left items undone says which, and only then.
     if (!missing.isEmpty()) {
         const QString report = m_prompter.shown.last().text;
-        QVERIFY2(report.contains(upload ? "49 of 50 values were read" : "49 of 50 values were written"),
+        QVERIFY2(report.contains(upload ? "49 of 50 values were read"
+                                        : "49 of 50 values were confirmed written"),
                  qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("  %1: ").arg(missing)), qPrintable(report));
+        // A write without a reply may have been taken: only a refusal is "not written".
+        const QString heading = upload             ? "Not read:"
+                                : kind == "refuse" ? "Not written:"
+                                                   : "Not confirmed:";
+        QVERIFY2(report.contains(heading + QStringLiteral("\n  %1: ").arg(missing)),
+                 qPrintable(report));
         QVERIFY(!m_prompter.shown.last().question);
     }
     QCOMPARE(w->Text_readmsg2()->isVisible(), commErrorShown);
@@ -471,7 +478,8 @@ void tst_bulk_scripted::keyOperationDuringDownload()
              QString("It is impossible to download data during key operation."));
     // Then what was and was not written: X1..X9 done, X10 refused, the rest never sent.
     const QString report = m_prompter.shown[2].text;
-    QVERIFY2(report.contains("9 of 50 values were written to LNZP."), qPrintable(report));
+    QVERIFY2(report.contains("9 of 50 values were confirmed written to LNZP."), qPrintable(report));
+    QVERIFY2(report.contains("Not written:\n  X10"), qPrintable(report));
     QVERIFY2(report.contains("  X10: refused by the converter (code 5)"), qPrintable(report));
     QVERIFY2(report.contains("  X11 to Y25: not sent"), qPrintable(report));
     QVERIFY(!w->Frame4()->isVisible());

@@ -4,10 +4,11 @@
 #include "SimConsole.h"
 
 #include "display/PointTableView.h"
+#include "support/ReportGroups.h"
 
 #include <QLabel>
-#include <QRegularExpression>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 namespace {
 const QString kNoAnswer =
@@ -53,6 +54,9 @@ void tst_fault_matrix::matrix_data()
         {"item refused", {"--refuse", "1007"}, false, true},
         {"item dropped", {"--drop", "1007"}, false, true},
         {"wrong BCC", {"--bad-bcc"}, false, false},
+        {"write reply spoiled", {"--spoil-bcc", "1007:write"}, false, true},
+        {"read reply spoiled", {"--spoil-bcc", "1007:read"}, false, true},
+        {"both replies spoiled", {"--spoil-bcc", "1007"}, false, true},
         {"junk before replies", {"--junk"}, false, true},
         {"slow, near the check's reply time", {"--delay", "130"}, false, true},
         {"slow, near the jobs' reply time", {"--delay", "230"}, false, false},
@@ -79,6 +83,12 @@ void tst_fault_matrix::matrix_data()
     up("item refused", {"--refuse", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, false);
     up("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, Delivered::AllBut1007, true);
     up("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, Delivered::None, false);
+    up("write reply spoiled", {"--spoil-bcc", "1007:write"}, false, true, "", 50, 50,
+       Delivered::All, false);
+    up("read reply spoiled", {"--spoil-bcc", "1007:read"}, false, true, "", 50, 50,
+       Delivered::AllBut1007, true);
+    up("both replies spoiled", {"--spoil-bcc", "1007"}, false, true, "", 50, 50,
+       Delivered::AllBut1007, true);
     up("junk before replies", {"--junk"}, false, true, "", 50, 50, Delivered::All, false);
     up("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50,
        Delivered::All, false);
@@ -103,6 +113,11 @@ void tst_fault_matrix::matrix_data()
     down("item refused", {"--refuse", "1007"}, false, true, "", 50, 50, false, false);
     down("item dropped", {"--drop", "1007"}, false, true, "", 50, 50, true, false);
     down("wrong BCC", {"--bad-bcc"}, false, false, kNoAnswer, 0, 0, false, false);
+    // The converter stores X7; only its acknowledgement is spoiled.
+    down("write reply spoiled", {"--spoil-bcc", "1007:write"}, false, true, "", 50, 50, true,
+         false);
+    down("read reply spoiled", {"--spoil-bcc", "1007:read"}, false, true, "", 50, 50, false, false);
+    down("both replies spoiled", {"--spoil-bcc", "1007"}, false, true, "", 50, 50, true, false);
     down("junk before replies", {"--junk"}, false, true, "", 50, 50, false, false);
     down("slow, near the check's reply time", {"--delay", "130"}, false, true, "", 50, 50, false,
          false);
@@ -150,7 +165,8 @@ void tst_fault_matrix::matrix()
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, &watch, [&] {
-            if ((w.session().activity() == ConverterSession::Activity::Job) && w.ProgressBar1()->value() >= 2) {
+            if ((w.session().activity() == ConverterSession::Activity::Job) &&
+                w.ProgressBar1()->value() >= 2) {
                 watch.stop();
                 c.sim.setKeyOperation(true);
             }
@@ -163,16 +179,17 @@ void tst_fault_matrix::matrix()
     QVERIFY(c.commandSetEnabled());
     const int points = c.pointBodies().size();
     // A job that reached its items and left some undone ends with a report of what it did.
-    const QRegularExpression counted(QStringLiteral("^(\\d+) of 50 values were (read|written)"),
-                                     QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch report =
-        c.prompter.shown.isEmpty() ? QRegularExpressionMatch()
-                                   : counted.match(c.prompter.shown.last().text);
+    const QRegularExpression counted(
+        QStringLiteral("^(\\d+) of 50 values were (read|confirmed written)"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch report = c.prompter.shown.isEmpty()
+                                               ? QRegularExpressionMatch()
+                                               : counted.match(c.prompter.shown.last().text);
     const int reportedDone = report.hasMatch() ? report.captured(1).toInt() : -1;
-    QCOMPARE(c.prompter.shown.size(), command == Command::StartUp
-                                          ? 0
-                                          : 1 + (message.isEmpty() ? 0 : 1) +
-                                                (report.hasMatch() ? 1 : 0));
+    QCOMPARE(c.prompter.shown.size(),
+             command == Command::StartUp
+                 ? 0
+                 : 1 + (message.isEmpty() ? 0 : 1) + (report.hasMatch() ? 1 : 0));
     // The message, and after it the device tried when the port did not open.
     if (!message.isEmpty())
         QVERIFY2(c.prompter.shown.at(1).text.startsWith(message),
@@ -218,17 +235,29 @@ void tst_fault_matrix::matrix()
                      report.hasMatch() && w.pointTable().value(k) == before.value(k));
     }
     if (command == Command::Download) {
-        // What the report calls written is what the converter holds now, and nothing else changed.
+        // What the report calls written is in the converter, what it calls not written is not;
+        // a write without a valid reply may be either. Nothing else changed.
         const auto after = c.sim.dump();
         QVERIFY(after);
-        int written = 0;
+        const QString text = report.hasMatch() ? c.prompter.shown.last().text : QString();
+        const QList<int> notConfirmed = ReportGroups::itemsUnder(text, "Not confirmed:");
+        const QList<int> notWritten = ReportGroups::itemsUnder(text, "Not written:");
+        int confirmed = 0;
         for (int k = 1; k <= 50; ++k) {
             const qint16 held = after->values[std::size_t(k - 1)];
-            QVERIFY(held == before.value(k) || held == initial->values[std::size_t(k - 1)]);
-            written += held == before.value(k);
+            const qint16 old = initial->values[std::size_t(k - 1)];
+            QVERIFY(held == before.value(k) || held == old);
+            if (points == 0) {
+                QCOMPARE(held, old);
+            } else if (notWritten.contains(k)) {
+                QVERIFY2(held == old, qPrintable(QString::number(k) + "\n" + text));
+            } else if (!notConfirmed.contains(k)) {
+                QVERIFY2(held == before.value(k), qPrintable(QString::number(k) + "\n" + text));
+                ++confirmed;
+            }
         }
-        QCOMPARE(reportedDone < 0 ? 50 : reportedDone, points == 0 ? 50 : written);
-        QCOMPARE(report.hasMatch(), points > 0 && written < 50);
+        QCOMPARE(reportedDone < 0 ? 50 : reportedDone, points == 0 ? 50 : confirmed);
+        QCOMPARE(report.hasMatch(), points > 0 && confirmed < 50);
     }
 }
 

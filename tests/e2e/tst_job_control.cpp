@@ -358,10 +358,16 @@ void tst_job_control::soak()
                          qPrintable(where));
                 QVERIFY2(is == was, qPrintable(where));
             } else {
-                // Written items are in the converter; any other holds its old value, or the
-                // new one when only the acknowledgement was lost.
+                // Written items are in the converter; refused or never sent ones hold their old
+                // value; an unconfirmed one either, as only its acknowledgement may be lost.
+                const JobReport::Item item = last->items.at(std::size_t(k));
+                const bool notWritten = item == JobReport::Item::Refused ||
+                                        item == JobReport::Item::PortLost ||
+                                        item == JobReport::Item::NotAttempted;
                 if (done)
                     QVERIFY2(is == before.value(k), qPrintable(where));
+                else if (notWritten)
+                    QVERIFY2(is == was, qPrintable(where));
                 else
                     QVERIFY2(is == was || is == before.value(k), qPrintable(where));
                 QVERIFY2(w.pointTable().value(k) == before.value(k), qPrintable(where));

@@ -197,7 +197,7 @@ void tst_sim_road::keysOperatedDuringDownload()
              QString("It is impossible to download data during key operation."));
     // The report counts what the simulator accepted: every write but the refused one.
     QVERIFY2(c.prompter.shown[2].text.contains(
-                 QStringLiteral("%1 of 50 values were written").arg(written - 1)),
+                 QStringLiteral("%1 of 50 values were confirmed written").arg(written - 1)),
              qPrintable(c.prompter.shown[2].text));
     QVERIFY(!w.Frame4()->isVisible());
     QVERIFY(w.session().Timer1Running());

@@ -1,4 +1,5 @@
 #include "platform/MessageCatalogue.h"
+#include "platform/MessageTable.h"
 
 #include <QtTest>
 
@@ -7,6 +8,7 @@ class tst_catalogue : public QObject {
 private Q_SLOTS:
     void texts_data();
     void texts();
+    void everyEntryOnceInBothLanguages();
     void unknownIdIsEmpty();
     void languageFromLocale_data();
     void languageFromLocale();
@@ -48,6 +50,19 @@ void tst_catalogue::texts_data()
                          << "メイン画面上の設定データを、LNZP にダウンロードしますか？";
     QTest::newRow("559") << 559 << "Check the input value."
                          << "入力値を確認してください。";
+    // The report of a bulk job: what is known of each item.
+    QTest::newRow("902") << 902 << "%1 of 50 values were confirmed written to LNZP."
+                         << "LNZP へ 50 個中 %1 個の設定値の書込みを確認しました。";
+    QTest::newRow("1100") << 1100 << "Not confirmed:"
+                          << "書込みを確認できなかった設定値:";
+    QTest::newRow("1101") << 1101 << "no valid reply"
+                          << "有効な応答なし";
+    QTest::newRow("1102") << 1102 << "confirmed by the read-back"
+                          << "読み戻しで書込みを確認";
+    QTest::newRow("1103") << 1103 << "Not read back:"
+                          << "読み戻せなかった設定値:";
+    QTest::newRow("1104") << 1104 << "and %1 more items"
+                          << "ほか %1 項目";
 }
 
 void tst_catalogue::texts()
@@ -61,6 +76,29 @@ void tst_catalogue::texts()
     QCOMPARE(MessageCatalogue::text(quint16(id)), japanese);
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
     QCOMPARE(MessageCatalogue::text(quint16(id)), english);
+}
+
+void tst_catalogue::everyEntryOnceInBothLanguages()
+{
+    QSet<int> seen;
+    for (std::size_t i = 0; i < kMessageTableSize; ++i) {
+        const MessageEntry &e = kMessageTable[i];
+        const QString id = QString::number(e.id);
+        QVERIFY2(!seen.contains(e.id), qPrintable("id given twice: " + id));
+        seen.insert(e.id);
+        QVERIFY2(e.english && *e.english, qPrintable("no English text: " + id));
+        QVERIFY2(e.japanese && *e.japanese, qPrintable("no Japanese text: " + id));
+        // The same placeholders in both, so either language takes the same arguments.
+        static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+        QStringList en, ja;
+        for (auto m = placeholder.globalMatch(QString::fromUtf8(e.english)); m.hasNext();)
+            en << m.next().captured();
+        for (auto m = placeholder.globalMatch(QString::fromUtf8(e.japanese)); m.hasNext();)
+            ja << m.next().captured();
+        en.sort();
+        ja.sort();
+        QVERIFY2(en == ja, qPrintable("placeholders differ: " + id));
+    }
 }
 
 void tst_catalogue::unknownIdIsEmpty()

@@ -23,9 +23,9 @@
 //     QCOMPARE(sim.dump()->values[0], qint16(-100));  // X1
 //
 // Options are those of lnzp-sim (--silent, --esc-model, --refuse ITEM[:CODE], --drop ITEM,
-// --bad-bcc, --junk, --delay MS, --split-reply MS, --baud N, --keys, --hangup-after N,
-// --model N, --load FILE, --station C); --link is added here. The simulator dies with the test
-// process.
+// --bad-bcc, --spoil-bcc ITEM[:write|read], --junk, --delay MS, --split-reply MS, --baud N,
+// --keys, --hangup-after N, --model N, --load FILE, --station C); --link is added here. The
+// simulator dies with the test process.
 //
 // The query functions synchronise with the simulator first (a ping round trip), so they see every
 // frame the simulator had received when they were called. All waits are blocking and bounded by
