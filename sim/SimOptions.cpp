@@ -66,9 +66,15 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     parser.addOptions({link, load, model, station, silent, escModel, refuse, drop, badBcc, junk,
                        delay, split, baud, keys, hangup, chaos});
     parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        SimOptions options;
+        options.version = true;
+        return options;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         *error = parser.helpText().replace(QStringLiteral("<executable_name>"),

@@ -29,6 +29,7 @@ struct SimOptions {
     // --chaos SEED[:PERCENT]: that share of requests meets a random fault, replayable by seed.
     std::optional<quint32> chaosSeed;
     int chaosPercent = 10;
+    bool version = false;  // --version: print the version and end
 
     static constexpr char kDefaultRefusal = '3';
 

@@ -18,6 +18,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (options->version) {
+        std::printf("lnzp-sim %s\n", KURVIX_VERSION);
+        return 0;
+    }
     SimServer server(*options);
     return server.run();
 }
