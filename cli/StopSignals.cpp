@@ -45,7 +45,7 @@ StopSignals::StopSignals(QObject *parent)
     int fds[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return;
-    // A full pipe must not block the handler; the first byte is all that counts.
+    // A full socket must not block the handler; the first byte is all that counts.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     g_writeFd = fds[0];
