@@ -37,6 +37,7 @@
 #include <QStatusBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace {
 constexpr int kClientWidth = 12945;
@@ -172,6 +173,11 @@ void MainDisp::layoutTabControls()
 
 bool MainDisp::eventFilter(QObject *watched, QEvent *event)
 {
+    // A close request while message 95 is open is not an answer to it.
+    if (m_closeAsking && event->type() == QEvent::Close && watched == windowHandle()) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_tabPage && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         layoutTabControls();
     return QMainWindow::eventFilter(watched, event);
@@ -687,8 +693,16 @@ void MainDisp::closeEvent(QCloseEvent *event)
     }
     setStatusPanel(QString());
     m_closeAsking = true;
+    // Inside its own close a widget takes any further close as accepted, so a window manager's
+    // close would destroy the window under the question: the window's handle refuses those
+    // until the answer (eventFilter).
+    const QPointer<QWindow> handle = windowHandle();
+    if (handle)
+        handle->installEventFilter(this);
     const bool yes = m_services.prompter->askYesNo(
         MessageCatalogue::text(1), MessageCatalogue::text(95), Prompter::Icon::Question);
+    if (handle)
+        handle->removeEventFilter(this);
     m_closeAsking = false;
     if (yes) {
         m_ended = true;

@@ -4,6 +4,7 @@
 #include "cli/PortRun.h"
 #include "cli/ProgressLine.h"
 #include "cli/ResultWriter.h"
+#include "platform/MessageCatalogue.h"
 #include "platform/PortSetting.h"
 
 #include <QTimer>
@@ -61,6 +62,18 @@ void CliRun::start()
     }
     for (PortRun *run : std::as_const(m_runs))
         run->start();
+}
+
+void CliRun::stop()
+{
+    if (m_stopping || m_runs.isEmpty())
+        return;
+    m_stopping = true;
+    if (m_progress)
+        m_progress->clear();
+    err(MessageCatalogue::text(975) + QLatin1Char('\n'));
+    for (PortRun *run : std::as_const(m_runs))
+        run->cancel();
 }
 
 void CliRun::refuseFile(const QString &message)

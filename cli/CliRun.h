@@ -23,6 +23,8 @@ public:
 
     // finished() follows, also when the file is refused and no port is touched.
     void start();
+    // SIGINT or SIGTERM: every port stops after the exchange on its line and reports as usual.
+    void stop();
     ExitCode::Code exitCode() const { return m_exitCode; }
     const QList<PortOutcome> &outcomes() const { return m_outcomes; }
 
@@ -44,6 +46,7 @@ private:
     QList<PortOutcome> m_outcomes;
     ProgressLine *m_progress = nullptr;
     ExitCode::Code m_exitCode = ExitCode::Success;
+    bool m_stopping = false;
     QFile m_stdout;
     QFile m_stderr;
 };

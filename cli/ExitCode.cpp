@@ -32,7 +32,8 @@ QString ExitCode::meaning(Code code)
     case NoConnection:
         return QStringLiteral("no connection or wrong model");
     case ItemsFailed:
-        return QStringLiteral("items refused or not answered");
+        return QStringLiteral(
+            "items refused or not answered, or the job stopped short (SIGINT or SIGTERM)");
     case KeysInUse:
         return QStringLiteral("download refused: the converter's keys are in use");
     }
@@ -49,6 +50,12 @@ QString ExitCode::table()
         order << QString::number(c);
     lines << QStringLiteral("With several ports the worst code wins, in the order %1;")
                  .arg(order.join(QStringLiteral(" > ")))
-          << QStringLiteral("--json gives each port's own code.");
+          << QStringLiteral("--json gives each port's own code.")
+          << QStringLiteral(
+                 "SIGINT (Ctrl+C) or SIGTERM: each port stops after the exchange on "
+                 "its line and")
+          << QStringLiteral(
+                 "reports as usual, outcome cancelled and code 4; a second signal "
+                 "ends the tool at once.");
     return lines.join(QLatin1Char('\n'));
 }

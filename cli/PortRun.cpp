@@ -49,6 +49,14 @@ void PortRun::start()
     m_session.communicate();
 }
 
+void PortRun::cancel()
+{
+    if (m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_session.cancel();
+}
+
 void PortRun::onReplied(const LinkReply &reply)
 {
     if (!reply.none() && reply.text.size() >= 2)
@@ -60,6 +68,11 @@ void PortRun::onReplied(const LinkReply &reply)
 void PortRun::onConnectionChecked(bool online)
 {
     m_outcome.connected = online;
+    // The next check would clear the session's cancel: the run stops here instead.
+    if (m_cancelled) {
+        finishCancelled();
+        return;
+    }
     switch (m_options.command) {
     case CliOptions::Command::Info:
         m_session.checkIdentity();
@@ -158,6 +171,32 @@ void PortRun::saveOutput(const JobReport &report)
         m_outcome.message = CliMessages::outputNotWritten(path, written);
         m_outcome.messageLines.clear();
     }
+}
+
+void PortRun::finishCancelled()
+{
+    if (m_options.command == CliOptions::Command::Info) {
+        m_outcome.code = ExitCode::ItemsFailed;
+        m_outcome.outcome = QStringLiteral("cancelled");
+        finish();
+        return;
+    }
+    // The job never started: every item is reported as not sent.
+    JobReport report;
+    switch (m_options.command) {
+    case CliOptions::Command::Write:
+        report.job = JobReport::Job::Download;
+        break;
+    case CliOptions::Command::Verify:
+    case CliOptions::Command::Compare:
+        report.job = JobReport::Job::ReadBack;
+        break;
+    default:
+        report.job = JobReport::Job::Upload;
+        break;
+    }
+    report.end = JobReport::End::Cancelled;
+    onJobFinished(report);
 }
 
 void PortRun::finish()

@@ -23,6 +23,9 @@ public:
             const std::optional<PointTable> &expected, QObject *parent = nullptr);
 
     void start();
+    // Stops the run after the exchange on the line; a job then ends as cancelled, with the
+    // items it did not get to.
+    void cancel();
     const PortOutcome &outcome() const { return m_outcome; }
     bool isFinished() const { return m_finished; }
 
@@ -36,6 +39,7 @@ private:
     void onBulkRefused(ConverterSession::Refusal why);
     void onJobFinished(const JobReport &report);
     void onReplied(const LinkReply &reply);
+    void finishCancelled();
     void finish();
     QString noConnectionMessage() const;
     QStringList jobMessage(const JobReport &report) const;
@@ -50,4 +54,5 @@ private:
     QChar m_lastCode;  // of the reply being handled
     QElapsedTimer m_clock;
     bool m_finished = false;
+    bool m_cancelled = false;
 };

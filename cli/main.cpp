@@ -3,6 +3,7 @@
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
 #include "cli/FitRun.h"
+#include "cli/StopSignals.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/QtSettingsStore.h"
 
@@ -47,6 +48,10 @@ int main(int argc, char *argv[])
     QtSettingsStore settings;
     CliRun run(options, settings);
     QObject::connect(&run, &CliRun::finished, &app, &QCoreApplication::exit);
+    // Ctrl+C or a line controller's SIGTERM ends each job after the exchange on the line, so
+    // the report still comes and says which items were not written.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &run, &CliRun::stop);
     run.start();
     return QCoreApplication::exec();
 }

@@ -140,6 +140,9 @@ const MessageEntry kMessageTable[] = {
     {963, "pixels", "ピクセル"},
     {964, "The picture could not be saved. An existing file of that name is left unchanged.",
      "画像を保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
+    {975, "Stopping after the exchange in progress. A second Ctrl+C or SIGTERM stops at once.",
+     "通信中のやり取りが終わってから停止します。"
+     "もう一度 Ctrl+C または SIGTERM で直ちに停止します。"},
     {980, "Compare LNZP with a file", "LNZP とファイルの比較"},
     {981, "No value differs.", "異なる設定値はありません。"},
     {982, "Device tried: %1 (%2)", "試したデバイス: %1 (%2)"},

@@ -1,5 +1,6 @@
 #include "session/LNZCom.h"
 
+#include "session/DriverSerialLatency.h"
 #include "wire/LinkFrame.h"
 
 Q_LOGGING_CATEGORY(lcSerial, "kurvix.serial", QtInfoMsg)
@@ -12,11 +13,14 @@ QTimer *queuedAnswer(const QObject *owner)
 {
     return owner->findChild<QTimer *>(kQueuedAnswer, Qt::FindDirectChildrenOnly);
 }
+
+DriverSerialLatency g_driverLatency;
 }  // namespace
 
 LNZCom::LNZCom(PortResolver resolver, QObject *parent)
     : CommObject(parent),
-      m_resolver(std::move(resolver))
+      m_resolver(std::move(resolver)),
+      m_latency(&g_driverLatency)
 {
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
@@ -205,6 +209,8 @@ bool LNZCom::OpenPort()
     m_opening = true;
     const bool opened = m_port.open(QIODevice::ReadWrite);
     m_portError = opened ? QString() : m_port.errorString();
+    if (opened)
+        requestLowLatency();
     // A port that cannot drive modem lines (pseudo-terminal, some adapters) is still usable.
     if (opened && m_raiseModemLines) {
         if (!m_port.setDataTerminalReady(true) || !m_port.setRequestToSend(true))
@@ -224,6 +230,23 @@ bool LNZCom::OpenPort()
 void LNZCom::setPortName(const QString &portName) { m_portName = portName; }
 
 void LNZCom::setOpenOption(bool raiseModemLines) { m_raiseModemLines = raiseModemLines; }
+
+void LNZCom::setLatencyControl(SerialLatency *latency)
+{
+    m_latency = latency ? latency : &g_driverLatency;
+}
+
+void LNZCom::requestLowLatency()
+{
+    // A USB adapter otherwise holds each reply's bytes for its latency timer; a port whose
+    // driver has no such setting works as it is.
+    const SerialLatency::Answer low = m_latency->requestLow(m_port.handle());
+    if (low.granted)
+        qCDebug(lcSerial).noquote() << "low latency set on" << m_device;
+    else
+        qCDebug(lcSerial).noquote()
+            << "low latency not set on" << m_device << ":" << low.why << "- going on without it";
+}
 
 void LNZCom::onReadyRead()
 {

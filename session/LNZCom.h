@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/CommObject.h"
+#include "session/SerialLatency.h"
 #include "wire/ReplyAssembler.h"
 
 #include <QDeadlineTimer>
@@ -34,6 +35,9 @@ public:
     bool OpenPort() override;
     void setPortName(const QString &portName) override;
     void setOpenOption(bool raiseModemLines) override;
+    // Who is asked for low latency when the port opens; the serial driver unless a test says
+    // otherwise. Not owned; must outlive this object.
+    void setLatencyControl(SerialLatency *latency);
     void Abort() override;
     bool isBusy() const override { return m_phase != Phase::Idle; }
     QString deviceName() const override { return m_device; }
@@ -61,6 +65,7 @@ private:
     void onReplyTimeout();
     void onSettled();
     void onPortError(QSerialPort::SerialPortError error);
+    void requestLowLatency();
     QString traceTiming() const;
 
     QSerialPort m_port;
@@ -72,6 +77,7 @@ private:
     QString m_device;
     QString m_portError;
     std::chrono::milliseconds m_replyTime = kDefaultReplyTime;
+    SerialLatency *m_latency = nullptr;
     bool m_raiseModemLines = false;
     bool m_opening = false;
 

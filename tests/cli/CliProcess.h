@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // Runs kurvix7-cli as a child process with a settings folder of its own (XDG_CONFIG_HOME), in
 // English, and keeps what it printed.
 class CliProcess {
@@ -14,6 +16,7 @@ public:
     struct Result {
         bool finished = false;
         int exitCode = -1;
+        int signal = 0;  // the signal that ended it, on Unix
         QByteArray out;
         QByteArray err;
         QString errText() const { return QString::fromLocal8Bit(err); }
@@ -52,24 +55,41 @@ public:
 
     Result run(const QStringList &arguments, int timeoutMs = 60000)
     {
-        QProcess process;
+        start(arguments);
+        return finish(timeoutMs);
+    }
+
+    // The same in two steps, for a test that acts on the running process in between.
+    void start(const QStringList &arguments)
+    {
+        m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("LANGUAGE"), QString());
         env.remove(QStringLiteral("LC_ALL"));
-        process.setProcessEnvironment(env);
-        process.start(path(), arguments);
+        m_process->setProcessEnvironment(env);
+        m_process->start(path(), arguments);
+        m_process->waitForStarted();
+    }
+    QProcess &process() { return *m_process; }
+    // Exit code -1 when it ended by a signal; signal() then says which.
+    Result finish(int timeoutMs = 60000)
+    {
         Result result;
-        result.finished = process.waitForFinished(timeoutMs);
+        result.finished = m_process->waitForFinished(timeoutMs);
         if (!result.finished)
-            process.kill();
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+            m_process->kill();
+        const bool normal = m_process->exitStatus() == QProcess::NormalExit;
+        result.exitCode = normal ? m_process->exitCode() : -1;
+        result.signal = normal ? 0 : m_process->exitCode();
+        result.out = m_process->readAllStandardOutput();
+        result.err = m_process->readAllStandardError();
+        m_process.reset();
         return result;
     }
 
 private:
     QTemporaryDir m_config;
+    std::unique_ptr<QProcess> m_process;
 };

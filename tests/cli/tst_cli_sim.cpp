@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <memory>
 
+#include <signal.h>
+
 class tst_cli_sim : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,6 +37,10 @@ private Q_SLOTS:
     void badFileSendsNothing();
     void portThatCannotOpen_data();
     void portThatCannotOpen();
+    void stopSignal_data();
+    void stopSignal();
+    void stopBeforeTheJob();
+    void secondSignalEndsAtOnce();
 
 private:
     static PointTable tableOf(const SimProcess::Dump &dump);
@@ -43,6 +49,12 @@ private:
     static int pointRequests(SimProcess &sim, QChar kind);
     QString writeFile(const QString &name, const PointTable &table);
     static PointTable sampleTable();
+    // Starts a write at line speed and waits until the converter has taken some of it; what the
+    // converter held before, nothing when it did not get that far.
+    std::optional<SimProcess::Dump> startSlowWrite(SimProcess &sim, const QStringList &extraArgs);
+    // The state letter of /proc/PID/stat: R, S, T (stopped), Z...; 0 when it is gone.
+    static char processState(qint64 pid);
+    static QString itemName(int item);
 
     QTemporaryDir m_dir;
     CliProcess m_cli;
@@ -68,6 +80,44 @@ PointTable tst_cli_sim::sampleTable()
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         table.setValue(k, qint16(-100 + 23 * k));
     return table;
+}
+
+QString tst_cli_sim::itemName(int item)
+{
+    return item <= 25 ? QStringLiteral("X%1").arg(item) : QStringLiteral("Y%1").arg(item - 25);
+}
+
+char tst_cli_sim::processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const int close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() ? 0 : line.at(close + 2);
+}
+
+std::optional<SimProcess::Dump> tst_cli_sim::startSlowWrite(SimProcess &sim,
+                                                            const QStringList &extraArgs)
+{
+    // 50 exchanges of about 60 ms: the job lasts a few seconds.
+    if (!sim.start({"--baud", "9600", "--delay", "40"}))
+        return std::nullopt;
+    const std::optional<SimProcess::Dump> initial = sim.dump();
+    if (!initial)
+        return std::nullopt;
+    m_cli.start(
+        QStringList{"write", "--port", sim.linkPath(), writeFile("stop.dat", sampleTable())} +
+        extraArgs);
+    QElapsedTimer clock;
+    clock.start();
+    while (pointRequests(sim, QLatin1Char('P')) < 10) {
+        if (clock.elapsed() > 30000 || m_cli.process().state() != QProcess::Running)
+            return std::nullopt;
+        QTest::qWait(50);
+    }
+    return initial;
 }
 
 QString tst_cli_sim::frameBody(const QByteArray &frame)
@@ -107,6 +157,9 @@ void tst_cli_sim::helpAndUsage_data()
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "2 > 5 > 3 > 4 > 1 > 0"
                             << "";
+    QTest::newRow("--help tells the signals")
+        << QStringList{"--help"} << 0 << "SIGINT (Ctrl+C) or SIGTERM"
+        << "";
     QTest::newRow("-h lists the commands") << QStringList{"-h"} << 0 << "kurvix7-cli compare"
                                            << "";
     QTest::newRow("-h lists fit") << QStringList{"-h"} << 0 << "kurvix7-cli fit DATA.csv"
@@ -659,3 +712,117 @@ void tst_cli_sim::portThatCannotOpen()
 
 QTEST_GUILESS_MAIN(tst_cli_sim)
 #include "tst_cli_sim.moc"
+
+void tst_cli_sim::stopSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("SIGINT, --json") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM, --json") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT, text") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM, text") << int(SIGTERM) << false;
+}
+
+void tst_cli_sim::stopSignal()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, json);
+    SimProcess sim;
+    const PointTable table = sampleTable();
+    const std::optional<SimProcess::Dump> before =
+        startSlowWrite(sim, json ? QStringList{"--json"} : QStringList{});
+    QVERIFY(before);
+    QCOMPARE(::kill(pid_t(m_cli.process().processId()), signal), 0);
+    const CliProcess::Result r = m_cli.finish();
+    QVERIFY(r.finished);
+    // Ended by itself, not by the signal, and saying that the job stopped short.
+    QCOMPARE(r.signal, 0);
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.errText().contains(QStringLiteral("Stopping after the exchange in progress")),
+             qPrintable(r.errText()));
+
+    // What the converter holds and what the report says agree, item by item.
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    const int written = pointRequests(sim, QLatin1Char('P'));
+    QVERIFY2(written >= 10 && written < 50, qPrintable(QString::number(written)));
+    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), 0);  // no read-back of a cut write
+    const PointTable initial = tableOf(*before);
+    for (int k = 1; k <= 50; ++k) {
+        QVERIFY(table.value(k) != initial.value(k));
+        const qint16 held = after->values.at(std::size_t(k - 1));
+        // A talking converter takes the items in order, each acknowledged.
+        QCOMPARE(held, k <= written ? table.value(k) : initial.value(k));
+    }
+    if (json) {
+        const QJsonObject line = r.jsonFor(sim.linkPath());
+        QCOMPARE(line.value("outcome").toString(), QStringLiteral("cancelled"));
+        QCOMPARE(line.value("exit").toInt(), 4);
+        QVERIFY(line.value("differences").toArray().isEmpty());
+        QVERIFY2(!line.value("message").toString().contains(QStringLiteral("differ")),
+                 qPrintable(line.value("message").toString()));
+        const QJsonArray items = line.value("items").toArray();
+        QCOMPARE(items.size(), 50);
+        for (const QJsonValue &item : items) {
+            const int k = item["item"].toInt();
+            const qint16 held = after->values.at(std::size_t(k - 1));
+            const QString write = item["write"].toString();
+            QVERIFY2(write == QLatin1String(held == table.value(k) ? "ok" : "not-sent"),
+                     qPrintable(QStringLiteral("item %1: %2").arg(k).arg(write)));
+        }
+    } else {
+        QVERIFY(r.out.isEmpty());
+        // The summary names the port, the outcome and the items not written.
+        const QString first = itemName(written + 1);
+        QVERIFY2(r.errText().contains(sim.linkPath() + QStringLiteral(": cancelled")),
+                 qPrintable(r.errText()));
+        QVERIFY2(r.errText().contains(first + QStringLiteral(" to Y25")), qPrintable(r.errText()));
+        // Values never read back are not reported as differing.
+        QVERIFY2(!r.errText().contains(QStringLiteral("differ")), qPrintable(r.errText()));
+    }
+}
+
+void tst_cli_sim::stopBeforeTheJob()
+{
+    // A converter that does not answer: the checks take their reply times, and the signal comes
+    // while they run.
+    SimProcess sim;
+    QVERIFY2(sim.start({"--silent"}), qPrintable(sim.errorString()));
+    m_cli.start(
+        {"write", "--port", sim.linkPath(), writeFile("early.dat", sampleTable()), "--json"});
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.receivedFrames().isEmpty(), 20000);
+    QCOMPARE(::kill(pid_t(m_cli.process().processId()), SIGTERM), 0);
+    const CliProcess::Result r = m_cli.finish();
+    QVERIFY(r.finished);
+    QCOMPARE(r.signal, 0);
+    QCOMPARE(r.exitCode, 4);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("cancelled"));
+    const QJsonArray items = line.value("items").toArray();
+    QCOMPARE(items.size(), 50);
+    for (const QJsonValue &item : items)
+        QCOMPARE(item["write"].toString(), QStringLiteral("not-sent"));
+    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+}
+
+void tst_cli_sim::secondSignalEndsAtOnce()
+{
+    SimProcess sim;
+    QVERIFY(startSlowWrite(sim, {"--json"}));
+    const auto pid = pid_t(m_cli.process().processId());
+    // Held stopped, the tool gets both signals the moment it continues, before its event loop
+    // can act on the first: as an operator's Ctrl+C followed at once by a SIGTERM.
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QTRY_COMPARE(processState(pid), 'T');
+    QCOMPARE(::kill(pid, SIGINT), 0);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    const CliProcess::Result r = m_cli.finish(10000);
+    QVERIFY(r.finished);
+    // The first was taken as a request to stop; the second ended the process by its default
+    // action, without the report.
+    QCOMPARE(r.exitCode, -1);
+    QCOMPARE(r.signal, int(SIGTERM));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(pointRequests(sim, QLatin1Char('P')) < 50);
+}

@@ -1,4 +1,6 @@
+#include "session/DriverSerialLatency.h"
 #include "session/LNZCom.h"
+#include "support/FakeSerialLatency.h"
 #include "support/SimProcess.h"
 #include "wire/LinkFrame.h"
 
@@ -105,6 +107,9 @@ private Q_SLOTS:
     void repliedNeverInsideTransact_data();
     void repliedNeverInsideTransact();
     void traceOnSerialCategory();
+    void lowLatencyAskedAtOpen_data();
+    void lowLatencyAskedAtOpen();
+    void pseudoTerminalRefusesLowLatency();
 };
 
 void tst_lnzcom::replyField_data()
@@ -789,6 +794,82 @@ void tst_lnzcom::traceOnSerialCategory()
     QVERIFY(g_traced.at(0).contains(QStringLiteral("02 20 20 20 31 30 30 31 03 32 33")));
     QVERIFY(g_traced.last().contains(QStringLiteral("ok")));
     QVERIFY(g_traced.last().contains(QStringLiteral("ms")));
+}
+
+void tst_lnzcom::lowLatencyAskedAtOpen_data()
+{
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QString>("traced");
+    QTest::newRow("driver takes it") << true << "low latency set on";
+    QTest::newRow("driver refuses") << false << "low latency not set on";
+}
+
+void tst_lnzcom::lowLatencyAskedAtOpen()
+{
+    QFETCH(bool, granted);
+    QFETCH(QString, traced);
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    FakeSerialLatency latency;
+    latency.answer = {granted, granted ? QString() : QStringLiteral("Operation not permitted")};
+    LNZCom com;
+    com.setLatencyControl(&latency);
+    com.setPortName(sim.linkPath());
+    com.setTimingValue(kRoomyReplyTime);
+    QLoggingCategory::setFilterRules(QStringLiteral("kurvix.serial.debug=true"));
+    g_traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    const bool opened = com.OpenPort();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    // Asked once, on the port just opened; the port opens and works either way.
+    QVERIFY(opened);
+    QCOMPARE(latency.handles.size(), 1);
+    QVERIFY(latency.handles.first() >= 0);
+    const QString trace = g_traced.join(QLatin1Char('\n'));
+    QVERIFY2(trace.contains(traced + QLatin1Char(' ') + sim.linkPath()), qPrintable(trace));
+    if (!granted)
+        QVERIFY2(trace.contains(QStringLiteral("Operation not permitted")), qPrintable(trace));
+    QVERIFY(exchange(com, kReadX1).accepted());
+    QVERIFY(exchange(com, kEnable).accepted());
+    // Asked again at every opening, not for a port already open.
+    QVERIFY(com.OpenPort());
+    QCOMPARE(latency.handles.size(), 1);
+    com.ClosePort();
+    QVERIFY(com.OpenPort());
+    QCOMPARE(latency.handles.size(), 2);
+    QVERIFY(exchange(com, kReadX2).accepted());
+}
+
+void tst_lnzcom::pseudoTerminalRefusesLowLatency()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    // The driver itself, on the simulator's pseudo-terminal: it has no such flag.
+    QSerialPort port(sim.linkPath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    DriverSerialLatency driver;
+    const SerialLatency::Answer answer = driver.requestLow(port.handle());
+    QVERIFY(!answer.granted);
+    QVERIFY(!answer.why.isEmpty());
+    port.close();
+
+    // The console's object goes on without it and says so.
+    LNZCom com;
+    com.setPortName(sim.linkPath());
+    com.setTimingValue(kRoomyReplyTime);
+    QLoggingCategory::setFilterRules(QStringLiteral("kurvix.serial.debug=true"));
+    g_traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    const bool opened = com.OpenPort();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(opened);
+    const QString trace = g_traced.join(QLatin1Char('\n'));
+    QVERIFY2(trace.contains(QStringLiteral("low latency not set on ") + sim.linkPath() +
+                            QStringLiteral(" : ") + answer.why),
+             qPrintable(trace));
+    QVERIFY(exchange(com, kReadX1).accepted());
 }
 
 QTEST_GUILESS_MAIN(tst_lnzcom)

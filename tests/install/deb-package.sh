@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, unpacks it into a temporary root and runs the program
-# from there, as installed: --version, help pages and desktop files where they belong.
-#   deb-package.sh <build dir> <version>
+# Builds the Debian package with CPack, unpacks it into a temporary root and runs the programs
+# from there, as installed: each with --version, help pages and desktop files where they belong.
+#   deb-package.sh <build dir> <version> <README>
 set -euo pipefail
-build="$1" version="$2"
+build="$1" version="$2" readme="$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,10 +18,17 @@ for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 q
     grep -q "$needed" <<<"$fields" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 
+# Every program the README's Installing section names, and at least these three.
+programs=$(sed -n '/^## Installing/,/^## /p' "$readme" | grep -o 'bin/[A-Za-z0-9_-]*' | sed 's|bin/||')
+programs=$(printf '%s\n' kurvix7 kurvix7-cli lnzp-sim $programs | sort -u)
+echo "programs:" $programs
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/kurvix7 usr/bin/lnzp-sim \
-            usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
+for program in $programs; do
+    [ -x "$root/usr/bin/$program" ] || { echo "missing in the package: usr/bin/$program" >&2; exit 1; }
+done
+for file in usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
             usr/share/applications/com.vortalsystems.kurvix7.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
             usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml; do
@@ -32,9 +39,14 @@ extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share
 [ -z "$extra" ] || { echo "unexpected files: $extra" >&2; exit 1; }
 
 # No display of any kind: --version must not need one. The Qt libraries come from the system.
-output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/kurvix7" --version)
-echo "$output"
-[ "$output" = "KURVIX-7 $version" ]
+declare -A says=([kurvix7]="KURVIX-7 $version")
+for program in $programs; do
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version) ||
+        { echo "$program --version failed: $output" >&2; exit 1; }
+    echo "$output"
+    want=${says[$program]:-"$program $version"}
+    [ "$output" = "$want" ] || { echo "$program --version: expected '$want'" >&2; exit 1; }
+done
 # The simulator prints its usage on standard output and ends with status 0.
 sim_usage=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lnzp-sim" --help)
 grep -q "^Usage: lnzp-sim" <<<"$sim_usage"

@@ -13,6 +13,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScriptedComm.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,7 +25,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QWindow>
 #include <QtTest>
+
+#include <optional>
 
 class tst_maindisp : public QObject {
     Q_OBJECT
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void portDialogCancelStoresNothing();
     void closeNoWhileOffline();
     void closeYesWhilePortHeld();
+    void platformCloseWhileAskingIsIgnored_data();
+    void platformCloseWhileAskingIsIgnored();
     void read_data2ClearsOnlyPoints();
 
 private:
@@ -417,6 +423,77 @@ void tst_maindisp::closeYesWhilePortHeld()
     QVERIFY(!w->session().Timer1Running());
     QVERIFY(!w->session().OnlineFlag());
     QVERIFY(m_log.operations.contains("ClosePort"));
+}
+
+void tst_maindisp::platformCloseWhileAskingIsIgnored_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("File > Exit, No") << true << false;
+    QTest::newRow("File > Exit, Yes") << true << true;
+    QTest::newRow("frame's close, No") << false << false;
+    QTest::newRow("frame's close, Yes") << false << true;
+}
+
+void tst_maindisp::platformCloseWhileAskingIsIgnored()
+{
+    QFETCH(bool, fromMenu);
+    QFETCH(bool, answerYes);
+    auto w = makeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->session().communicate();
+    QTRY_VERIFY(!w->session().busy());
+    QWindow *handle = w->windowHandle();
+    QVERIFY(handle);
+    // An edit not yet written or saved.
+    w->points().setValue(7, 555);
+    QSignalSpy ended(w.get(), &MainDisp::programEnded);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    // While message 95 is open, the window manager asks to close (WM_DELETE_WINDOW): the
+    // platform hands a close event to the window, which passes it on to the widget.
+    int asked = 0;
+    std::optional<bool> platformAccepted;
+    bool shownAfterIt = false;
+    m_prompter.whileShown = [&](const FakePrompter::Shown &shown) {
+        if (shown.text != QLatin1String("Do you want to close the program?") || ++asked > 1)
+            return;
+        QCloseEvent platformClose;
+        QCoreApplication::sendEvent(handle, &platformClose);
+        platformAccepted = platformClose.isAccepted();
+        shownAfterIt = w->windowHandle() == handle && handle->isVisible() && w->isVisible();
+    };
+    m_prompter.queueAnswers({answerYes});
+    if (fromMenu) {
+        w->mnuExit_Click();
+    } else {
+        QCloseEvent frameClose;
+        QCoreApplication::sendEvent(handle, &frameClose);
+    }
+
+    QCOMPARE(asked, 1);  // the second request is not asked again, and is not an answer
+    // Accepted, the platform window would be gone and the program end with the last window.
+    QVERIFY2(shownAfterIt, "the window was closed under the open question");
+    QCOMPARE(lastClosed.count(), 0);
+    QVERIFY(platformAccepted);
+    QVERIFY2(!*platformAccepted, "the close request during the question was accepted");
+    if (answerYes) {
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!w->isVisible());
+    } else {
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(w->isVisible());
+        QVERIFY(handle->isVisible());
+        QCOMPARE(w->pointTable().value(7), qint16(555));
+        // The window still closes normally afterwards, and asks again.
+        m_prompter.queueAnswers({false});
+        QCloseEvent later;
+        QCoreApplication::sendEvent(handle, &later);
+        QCOMPARE(asked, 2);
+        QVERIFY(!later.isAccepted());
+        QVERIFY(w->isVisible());
+    }
 }
 
 void tst_maindisp::read_data2ClearsOnlyPoints()
