@@ -46,7 +46,6 @@ TableEditCommands::TableEditCommands(PointTableModel &points, PointTableView &vi
     connect(&m_view, &PointTableView::editRequested, this, &TableEditCommands::editCell);
     QUndoStack &stack = m_history.stack();
     connect(&stack, &QUndoStack::indexChanged, this, &TableEditCommands::updateActions);
-    connect(&stack, &QUndoStack::cleanChanged, this, &TableEditCommands::updateActions);
     connect(&m_session, &ConverterSession::activityChanged, this,
             &TableEditCommands::onActivityChanged);
     connect(&m_session, &ConverterSession::jobFinished, this, &TableEditCommands::onJobFinished);
