@@ -234,10 +234,11 @@ bool PointTableView::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusIn: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        // Focus back from a menu or dialog keeps the selection; Tab starts afresh.
+        // Focus back from a menu or dialog keeps the selection; Tab starts afresh. A click
+        // focuses before its press arrives, and the press decides from where it selects.
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             setCurrentItem(item);
-        else
+        else if (reason != Qt::MouseFocusReason)
             m_current = item;
         return false;
     }

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void tabReachesCellsAfterTheCommands();
     void keysMoveBetweenCells_data();
     void keysMoveBetweenCells();
+    void clickAndShiftClickSelect();
     void focusedCellIsOutlined();
     void keyOpensDialogOnFocusedCell_data();
     void keyOpensDialogOnFocusedCell();
@@ -351,6 +352,32 @@ void tst_tableeditor::keysMoveBetweenCells()
             selected += w.Frame1()->cellOf(item)->isSelected() ? 1 : 0;
         QCOMPARE(selected, (range->bottom - range->top + 1) * (range->right - range->left + 1));
     }
+}
+
+void tst_tableeditor::clickAndShiftClickSelect()
+{
+    MainDisp &w = window();
+    QTest::mouseClick(w.Frame1()->Lbl_X(4), Qt::LeftButton);
+    QCOMPARE(focused(), w.Frame1()->Lbl_X(4));
+    QVERIFY(!w.Frame1()->selection());
+    QTest::mouseClick(w.Frame1()->Lbl_Y(6), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(w.Frame1()->currentItem(), 31);
+    QVERIFY(w.Frame1()->selection() == (ClipboardTable::Range{3, 0, 5, 1}));
+    w.editor().copy();
+    QCOMPARE(m_clipboard.content, QStringLiteral("10.0\t96.5\n14.0\t92.0\n18.0\t87.5\n"));
+    // A plain click starts afresh; the double-click still opens the dialog.
+    QTest::mouseClick(w.Frame1()->Lbl_Y(6), Qt::LeftButton);
+    QVERIFY(!w.Frame1()->selection());
+    bool opened = false;
+    QTimer::singleShot(0, &w, [&opened] {
+        if (auto *d = qobject_cast<Setting_Disp *>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->Command4_Click();
+        }
+    });
+    QTest::mouseDClick(w.Frame1()->Lbl_Y(6), Qt::LeftButton);
+    QVERIFY(opened);
+    QCOMPARE(w.editing().SelectedItem(), 31);
 }
 
 void tst_tableeditor::focusedCellIsOutlined()
