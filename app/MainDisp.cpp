@@ -23,6 +23,8 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "app/SubDisp_About.h"
+#include "app/TableEditCommands.h"
+#include "display/PointTableHistory.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -109,9 +111,25 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     // Beside the program in a build, in the shared data folder once installed.
     m_helpFilePath = InstallPaths::helpFile(m_programFolder, english);
     setCaptions();
+    buildTableEditor();
 }
 
 MainDisp::~MainDisp() = default;
+
+void MainDisp::buildTableEditor()
+{
+    m_history = new PointTableHistory(m_points, this);
+    m_editor = new TableEditCommands(m_points, *m_frame1, *m_history, m_editing, *m_session,
+                                     m_services, m_picture1, this);
+    menuBar()->insertMenu(m_mnuSet->menuAction(), m_editor->menu());
+    // The cells come after the window's own Tab stops.
+    m_frame1->chainTabOrderAfter(m_cmdFile[1]);
+}
+
+void MainDisp::replaceTable(const PointTable &table, const QString &stepName)
+{
+    m_history->replaceTable(table, stepName);
+}
 
 QAction *MainDisp::action(const char *name) const
 {
@@ -200,7 +218,6 @@ void MainDisp::buildControls()
 
     m_frame1 = new PointTableView(m_tabPage);
     placeOnTab(m_frame1, 120, 390, 3105, 8205);
-    connect(m_frame1, &PointTableView::cellDoubleClicked, this, &MainDisp::onCellDoubleClicked);
 
     m_picture1 = new GraphView(m_tabPage);
     placeOnTab(m_picture1, 3930, 870, 8565, 7635);
@@ -566,7 +583,9 @@ void MainDisp::mnuFit_Click()
         connect(m_fit, &FitCommand::applied, this,
                 [this](const PointTable &table, const QString &fileName) {
                     setLabel6(fileName);
-                    m_points.load(table);
+                    m_history->replaceTable(
+                        table,
+                        MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName));
                 });
         connect(m_fit, &FitCommand::finished, this, &MainDisp::focusMainTab);
     }
@@ -718,15 +737,6 @@ void MainDisp::closeEvent(QCloseEvent *event)
     if (!m_session->OnlineFlag() && !m_session->busy())
         enableMnuFile();
     event->ignore();
-}
-
-void MainDisp::onCellDoubleClicked(int item)
-{
-    // While the converter is being talked to, the table is not the operator's to change.
-    if (m_session->busy())
-        return;
-    if (m_editing.edit(item, m_points, *m_frame1, *m_services.prompter, *m_services.beeper, this))
-        Lineart();
 }
 
 void MainDisp::setLabel6(const QString &fileTitle) { m_label6->setText(fileTitle); }

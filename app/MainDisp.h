@@ -19,6 +19,8 @@
 #include <utility>
 
 class CsvCommands;
+class PointTableHistory;
+class TableEditCommands;
 class FileCommands;
 class FitCommand;
 class PictureCommand;
@@ -50,6 +52,9 @@ public:
     FileCommands &files() { return *m_files; }
     PrintCommand &printing() { return *m_print; }
     PointEditing &editing() { return m_editing; }
+    // The point table as an editor: undo steps, Edit menu, keyboard and clipboard.
+    PointTableHistory &history() { return *m_history; }
+    TableEditCommands &editor() { return *m_editor; }
     QString helpFilePath() const { return m_helpFilePath; }
     QString PortText() const { return m_portText; }
 
@@ -127,6 +132,8 @@ public:
 
     // FileCommandHost
     QString programFolder() const override { return m_programFolder; }
+    // One undo step; also what a "load these values" from elsewhere calls.
+    void replaceTable(const PointTable &table, const QString &stepName) override;
     void setLabel6(const QString &fileTitle) override;
     void showProgressBar2(int maximum) override;
     void setProgressBar2(int value) override;
@@ -152,7 +159,7 @@ private:
     void setCaptions();
     void placeOnTab(QWidget *widget, int left, int top, int width, int height);
     void layoutTabControls();
-    void onCellDoubleClicked(int item);
+    void buildTableEditor();
     void bulkCommand(bool upload);
     void connectSession();
     void onConnectionChecked();
@@ -183,6 +190,8 @@ private:
     FitCommand *m_fit = nullptr;
     PrintCommand *m_print = nullptr;
     PointEditing m_editing;
+    PointTableHistory *m_history = nullptr;
+    TableEditCommands *m_editor = nullptr;
     bool m_ended = false;
     // The file a compare reads the converter against, until the read ends.
     std::optional<std::pair<QString, PointTable>> m_compareFile;

@@ -8,7 +8,7 @@ namespace {
 QString t(quint16 id) { return MessageCatalogue::text(id); }
 
 constexpr quint16 kMsgSpan = 919;
-constexpr quint16 kMsgMoreItems = 1104;
+constexpr quint16 kMsgMoreItems = 1204;
 constexpr quint16 kMsgReadBackCount = 984;
 }  // namespace
 

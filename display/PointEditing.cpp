@@ -8,7 +8,7 @@
 #include <QLabel>
 
 bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view, Prompter &prompter,
-                        Beeper &beeper, QWidget *parent)
+                        Beeper &beeper, QWidget *parent, QChar firstKey)
 {
     if (item < PointTable::kFirstItem || item > PointTable::kLastItem)
         return false;
@@ -16,6 +16,8 @@ bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view,
     Setting_Disp dialog(prompter, beeper, parent);
     PrepareValueEntry(dialog, view.cellText(item));
     dialog.change_data()->setText(QString());
+    if (!firstKey.isNull())
+        dialog.Disp_setdata_KeyPress(firstKey);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     view.setCellText(m_selectedItem, dialog.acceptedText());

@@ -18,8 +18,9 @@ public:
 
     // Lbl_X_DblClick / Lbl_Y_DblClick for item 1 to 50. Runs the dialog modally; true when a value
     // was accepted and written to the table and its cell, so the caller redraws the graph.
-    bool edit(int item, PointTableModel &points, PointTableView &view, Prompter &prompter, Beeper &beeper,
-              QWidget *parent = nullptr);
+    // firstKey: a key typed on the cell, given to the dialog's value field as its first key.
+    bool edit(int item, PointTableModel &points, PointTableView &view, Prompter &prompter,
+              Beeper &beeper, QWidget *parent = nullptr, QChar firstKey = QChar());
 
     // Sets the limits and the dialog's current-value and range texts.
     void PrepareValueEntry(Setting_Disp &dialog, const QString &currentText);

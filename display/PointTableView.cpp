@@ -1,12 +1,20 @@
 #include "display/PointTableView.h"
 
 #include "display/ValueCell.h"
+#include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 namespace {
 constexpr int kRowPitch = 300;
+constexpr quint16 kMsgTableName = 1123;
+constexpr quint16 kMsgInputCell = 1117;
+constexpr quint16 kMsgOutputCell = 1118;
+constexpr quint16 kMsgNotRead = 1119;
+constexpr quint16 kMsgDiffers = 1120;
 constexpr int kFirstRowTop = 600;
 
 QLabel *makeHeader(QWidget *parent, int left, int width)
@@ -30,6 +38,7 @@ PointTableView::PointTableView(QWidget *parent)
     : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("Frame1"));
+    setAccessibleName(MessageCatalogue::text(kMsgTableName));
     m_lblInput = makeHeader(this, 510, 1125);
     m_lblInput->setObjectName(QStringLiteral("Lbl_Input"));
     m_lblOutput = makeHeader(this, 1710, 1215);
@@ -55,12 +64,16 @@ PointTableView::PointTableView(QWidget *parent)
         m_y[static_cast<std::size_t>(r)] = y;
         makePercent(this, 2730, top + 30);
 
+        x->installEventFilter(this);
+        y->installEventFilter(this);
         const int item = r + 1;
         connect(x, &ValueCell::doubleClicked, this,
                 [this, item] { Q_EMIT cellDoubleClicked(item); });
         connect(y, &ValueCell::doubleClicked, this,
                 [this, item] { Q_EMIT cellDoubleClicked(item + PointTable::kPointsPerAxis); });
     }
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
+        updateAccessible(item);
 }
 
 ValueCell *PointTableView::Lbl_X(int index) const
@@ -87,7 +100,11 @@ ValueCell *PointTableView::cellOf(int item) const
 
 QString PointTableView::cellText(int item) const { return cellOf(item)->text(); }
 
-void PointTableView::setCellText(int item, const QString &text) { cellOf(item)->setText(text); }
+void PointTableView::setCellText(int item, const QString &text)
+{
+    cellOf(item)->setText(text);
+    updateAccessible(item);
+}
 
 void PointTableView::showModel(const PointTableModel &points)
 {
@@ -95,6 +112,7 @@ void PointTableView::showModel(const PointTableModel &points)
         ValueCell *cell = cellOf(item);
         cell->setText(points.table().FormatPointValue(item));
         cell->setMark(points.mark(item));
+        updateAccessible(item);
     }
 }
 
@@ -118,4 +136,181 @@ QStringList PointTableView::yTexts() const
     for (const ValueCell *cell : m_y)
         texts << cell->text();
     return texts;
+}
+
+void PointTableView::updateAccessible(int item)
+{
+    const ValueCell *cell = cellOf(item);
+    const bool input = item <= PointTable::kPointsPerAxis;
+    QString name = MessageCatalogue::text(input ? kMsgInputCell : kMsgOutputCell)
+                       .arg(PointTable::itemName(item), cell->text());
+    if (cell->mark() != PointTableModel::Mark::None) {
+        name += QStringLiteral(", ") +
+                MessageCatalogue::text(
+                    cell->mark() == PointTableModel::Mark::Unconfirmed ? kMsgNotRead : kMsgDiffers);
+    }
+    if (cell->accessibleName() != name)
+        cellOf(item)->setAccessibleName(name);
+}
+
+int PointTableView::itemOf(const QObject *cell) const
+{
+    for (int r = 0; r < PointTable::kPointsPerAxis; ++r) {
+        if (m_x.at(std::size_t(r)) == cell)
+            return r + 1;
+        if (m_y.at(std::size_t(r)) == cell)
+            return r + 1 + PointTable::kPointsPerAxis;
+    }
+    return 0;
+}
+
+void PointTableView::chainTabOrderAfter(QWidget *last)
+{
+    QWidget *previous = last;
+    for (int r = 0; r < PointTable::kPointsPerAxis; ++r) {
+        for (QWidget *cell : {static_cast<QWidget *>(m_x.at(std::size_t(r))),
+                              static_cast<QWidget *>(m_y.at(std::size_t(r)))}) {
+            if (previous)
+                setTabOrder(previous, cell);
+            previous = cell;
+        }
+    }
+}
+
+void PointTableView::setCurrentItem(int item, bool extend)
+{
+    if (item < PointTable::kFirstItem || item > PointTable::kLastItem)
+        return;
+    if (extend) {
+        if (m_anchor == 0)
+            m_anchor = m_current != 0 ? m_current : item;
+        const int r0 = ClipboardTable::rowOf(m_anchor);
+        const int c0 = ClipboardTable::columnOf(m_anchor);
+        const int r1 = ClipboardTable::rowOf(item);
+        const int c1 = ClipboardTable::columnOf(item);
+        m_selection = ClipboardTable::Range{std::min(r0, r1), std::min(c0, c1), std::max(r0, r1),
+                                            std::max(c0, c1)};
+    } else {
+        m_anchor = 0;
+        m_selection.reset();
+    }
+    m_current = item;
+    showSelection();
+    ValueCell *cell = cellOf(item);
+    if (!cell->hasFocus())
+        cell->setFocus(Qt::OtherFocusReason);
+}
+
+void PointTableView::clearSelection()
+{
+    m_anchor = 0;
+    m_selection.reset();
+    showSelection();
+}
+
+void PointTableView::showSelection()
+{
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
+        const int row = ClipboardTable::rowOf(item);
+        const int column = ClipboardTable::columnOf(item);
+        cellOf(item)->setSelected(m_selection && row >= m_selection->top &&
+                                  row <= m_selection->bottom && column >= m_selection->left &&
+                                  column <= m_selection->right);
+    }
+}
+
+bool PointTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    const int item = itemOf(watched);
+    if (item == 0)
+        return QGroupBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return keyPress(item, *static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+        // A click focuses its cell; Shift and a click selects from the current cell to it.
+        setCurrentItem(item,
+                       static_cast<QMouseEvent *>(event)->modifiers().testFlag(Qt::ShiftModifier));
+        return false;
+    case QEvent::FocusIn: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Focus back from a menu or dialog keeps the selection; Tab starts afresh. A click
+        // focuses before its press arrives, and the press decides from where it selects.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            setCurrentItem(item);
+        else if (reason != Qt::MouseFocusReason)
+            m_current = item;
+        return false;
+    }
+    default:
+        return QGroupBox::eventFilter(watched, event);
+    }
+}
+
+bool PointTableView::keyPress(int item, const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool shift = mods.testFlag(Qt::ShiftModifier);
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const int row = ClipboardTable::rowOf(item);
+    const int column = ClipboardTable::columnOf(item);
+    const int lastRow = ClipboardTable::kRows - 1;
+    int toRow = row;
+    int toColumn = column;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        toRow = std::max(0, row - 1);
+        break;
+    case Qt::Key_Down:
+        toRow = std::min(lastRow, row + 1);
+        break;
+    case Qt::Key_Left:
+        toColumn = 0;
+        break;
+    case Qt::Key_Right:
+        toColumn = ClipboardTable::kColumns - 1;
+        break;
+    case Qt::Key_Home:
+        // Home goes to the top of the column, Ctrl+Home to X1.
+        toRow = 0;
+        toColumn = ctrl ? 0 : column;
+        break;
+    case Qt::Key_End:
+        toRow = lastRow;
+        toColumn = ctrl ? ClipboardTable::kColumns - 1 : column;
+        break;
+    case Qt::Key_PageUp:
+        toRow = 0;
+        break;
+    case Qt::Key_PageDown:
+        toRow = lastRow;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        if (mods != Qt::NoModifier)
+            return false;
+        Q_EMIT editRequested(item, QChar());
+        return true;
+    default: {
+        if (mods & ~Qt::ShiftModifier)
+            return false;  // Ctrl+C and the like are the menu's
+        const QString text = key.text();
+        if (text.size() != 1)
+            return false;
+        QChar typed = text.at(0);
+        // The decimal key of a keypad types a comma in some countries; the dialog knows ".".
+        if (typed == QLatin1Char(','))
+            typed = QLatin1Char('.');
+        const bool digit = typed >= QLatin1Char('0') && typed <= QLatin1Char('9');
+        if (!digit && typed != QLatin1Char('-') && typed != QLatin1Char('.'))
+            return false;
+        Q_EMIT editRequested(item, typed);
+        return true;
+    }
+    }
+    if (ctrl && key.key() != Qt::Key_Home && key.key() != Qt::Key_End)
+        return false;
+    setCurrentItem(ClipboardTable::itemAt(toRow, toColumn), shift);
+    return true;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "model/ClipboardTable.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
 
 #include <QGroupBox>
 #include <QStringList>
 #include <array>
+#include <optional>
 
+class QKeyEvent;
 class QLabel;
 class ValueCell;
 
-// Frame1: the 25-row table of row numbers and X/Y value cells.
+// Frame1: the 25-row table of row numbers and X/Y value cells. The keyboard moves between the
+// cells (arrows, Home/End, Tab), Shift extends a selection, Return, F2 and a typed digit, minus or
+// decimal key ask for the focused cell's set-value dialog.
 class PointTableView : public QGroupBox {
     Q_OBJECT
 public:
@@ -37,13 +42,37 @@ public:
     QStringList xTexts() const;
     QStringList yTexts() const;
 
+    // The cell the keyboard works on: the focused one, or the last one focused; 0 before any.
+    int currentItem() const { return m_current; }
+    // Focuses the item's cell; extend keeps the selection's anchor and selects up to it.
+    void setCurrentItem(int item, bool extend = false);
+    // The selected rectangle; nothing when no cell is selected (the focus alone selects none).
+    std::optional<ClipboardTable::Range> selection() const { return m_selection; }
+    void clearSelection();
+    // The Tab order after last: X1, Y1, X2, Y2 ... Y25, as the rows read.
+    void chainTabOrderAfter(QWidget *last);
+
 Q_SIGNALS:
     // Item number of the double-clicked cell (1-50).
     void cellDoubleClicked(int item);
+    // Return or F2 (firstKey null), or a typed digit, minus or decimal key, on the item's cell.
+    void editRequested(int item, QChar firstKey);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int itemOf(const QObject *cell) const;
+    bool keyPress(int item, const QKeyEvent &key);
+    void showSelection();
+    // "X5 input, 12.3 %", and the mark when there is one.
+    void updateAccessible(int item);
+
     std::array<ValueCell *, PointTable::kPointsPerAxis> m_x{};
     std::array<ValueCell *, PointTable::kPointsPerAxis> m_y{};
     QLabel *m_lblInput = nullptr;
     QLabel *m_lblOutput = nullptr;
+    int m_current = 0;
+    int m_anchor = 0;
+    std::optional<ClipboardTable::Range> m_selection;
 };

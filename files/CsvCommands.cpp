@@ -86,8 +86,9 @@ void CsvCommands::importCsv()
         m_host.focusSSTab1();
         return;
     }
-    m_host.setLabel6(QFileInfo(path).fileName());
-    m_host.points().load(result.table);
+    const QString fileName = QFileInfo(path).fileName();
+    m_host.setLabel6(fileName);
+    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepImport).arg(fileName));
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();
     m_host.Lineart();

@@ -14,6 +14,8 @@ public:
     static constexpr quint16 kMsgExportMenu = 932;
     static constexpr quint16 kMsgImportMenu = 933;
     // Message ids.
+    // The undo step of an import: "CSV import of tank.csv".
+    static constexpr quint16 kMsgStepImport = 1110;
     static constexpr quint16 kMsgTitle = 1;
     static constexpr quint16 kMsgOverwrite = 507;
     static constexpr quint16 kMsgNewName = 508;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class PointTable;
 class PointTableModel;
 
 // What the save and load commands need from the main window.
@@ -10,6 +11,8 @@ public:
     virtual ~FileCommandHost() = default;
 
     virtual PointTableModel &points() = 0;
+    // All 50 values from a file, no cell marked, as one undo step named stepName.
+    virtual void replaceTable(const PointTable &table, const QString &stepName) = 0;
     // The program's own folder; the data folder "Setdata" lies in it.
     virtual QString programFolder() const = 0;
 

@@ -101,8 +101,9 @@ void FileCommands::mnuLoad_Click()
         return;
     }
 
-    m_host.setLabel6(QFileInfo(path).fileName());
-    m_host.points().load(result.table);
+    const QString fileName = QFileInfo(path).fileName();
+    m_host.setLabel6(fileName);
+    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepLoad).arg(fileName));
     m_host.showProgressBar2(kProgressMaximum);
     m_host.Read_data3();
     m_host.Lineart();

@@ -14,6 +14,8 @@ public:
     static constexpr char kDataFolder[] = "Setdata";  // as DataFolder::kName
 
     // Message ids.
+    // The undo step of a load: "load of tank.dat".
+    static constexpr quint16 kMsgStepLoad = 1109;
     static constexpr quint16 kMsgTitle = 1;
     static constexpr quint16 kMsgOverwrite = 507;
     static constexpr quint16 kMsgNewName = 508;

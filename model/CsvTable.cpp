@@ -58,14 +58,6 @@ char separatorOf(const QByteArray &bytes)
     return ',';
 }
 
-QString shown(const QByteArray &field)
-{
-    QString text = QString::fromUtf8(field);
-    if (text.size() > kShownFieldLength)
-        text = text.left(kShownFieldLength) + QStringLiteral("...");
-    return text;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isWholeNumber(const QByteArray &field)
@@ -79,8 +71,17 @@ bool isWholeNumber(const QByteArray &field)
     return true;
 }
 
-// A percentage with an optional sign, decimal mark and trailing "%", into 0.1 % units.
-CsvTable::Failure readValue(QByteArray field, bool decimalComma, int &value)
+}  // namespace
+
+QString CsvTable::shownField(const QByteArray &field)
+{
+    QString text = QString::fromUtf8(field);
+    if (text.size() > kShownFieldLength)
+        text = text.left(kShownFieldLength) + QStringLiteral("...");
+    return text;
+}
+
+CsvTable::Failure CsvTable::readValue(QByteArray field, bool decimalComma, int &value)
 {
     field = field.trimmed();
     if (field.endsWith('%'))
@@ -119,6 +120,8 @@ CsvTable::Failure readValue(QByteArray field, bool decimalComma, int &value)
     return CsvTable::Failure::None;
 }
 
+namespace {
+
 CsvTable::ReadResult failed(CsvTable::Failure failure, int line, const QByteArray &field = {},
                             int item = 0)
 {
@@ -126,7 +129,7 @@ CsvTable::ReadResult failed(CsvTable::Failure failure, int line, const QByteArra
     result.failure = failure;
     result.line = line;
     result.item = item;
-    result.field = shown(field);
+    result.field = CsvTable::shownField(field);
     return result;
 }
 

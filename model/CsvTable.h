@@ -55,6 +55,12 @@ public:
     // CRLF or LF, with or without a UTF-8 byte-order mark or header line, rows in any order.
     static ReadResult parse(const QByteArray &bytes);
 
+    // One percentage as a spreadsheet writes it ("55.5", "-3", "55.50", "55.5 %", "55,5" where
+    // decimalComma), into 0.1 % units within kLowest to kHighest; the failure otherwise.
+    static Failure readValue(QByteArray field, bool decimalComma, int &value);
+    // A field as a message names it: cut short when long.
+    static QString shownField(const QByteArray &field);
+
     static ReadResult read(const QString &path);
     // Replaces the file only once every byte is on disk.
     static WriteResult write(const QString &path, const PointTable &table);

@@ -40,3 +40,10 @@ void PointTableModel::markDifferences(const QList<int> &items)
         m_marks.at(std::size_t(item)) = Mark::Differs;
     Q_EMIT changed();
 }
+
+void PointTableModel::restore(const State &state)
+{
+    m_table = state.table;
+    m_marks = state.marks;
+    Q_EMIT changed();
+}

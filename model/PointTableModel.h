@@ -17,6 +17,17 @@ public:
 
     enum class Mark { None, Unconfirmed, Differs };
 
+    // Everything an undo gives back: the values and the marks.
+    struct State {
+        PointTable table;
+        std::array<Mark, PointTable::kSize> marks{};
+        bool operator==(const State &other) const
+        {
+            return table == other.table && marks == other.marks;
+        }
+        bool operator!=(const State &other) const { return !(*this == other); }
+    };
+
     using QObject::QObject;
 
     const PointTable &table() const { return m_table; }
@@ -37,6 +48,10 @@ public:
     // Items whose value read back after a download was not the table's; cleared like the rest.
     void markDifferences(const QList<int> &items);
     Mark mark(int item) const { return m_marks.at(std::size_t(item)); }
+
+    State state() const { return {m_table, m_marks}; }
+    // Values and marks as they were; one change for the views.
+    void restore(const State &state);
 
 Q_SIGNALS:
     void changed();

@@ -6,6 +6,7 @@ class Beeper;
 class SettingsStore;
 class FileDialogs;
 class PrinterSystem;
+class Clipboard;
 
 // What the console needs from the world outside its windows. Production fills it with the Qt
 // implementations, tests with recording fakes. The pointers are not owned.
@@ -15,4 +16,6 @@ struct Services {
     SettingsStore *settings = nullptr;
     FileDialogs *fileDialogs = nullptr;
     PrinterSystem *printers = nullptr;
+    // The system clipboard when not given.
+    Clipboard *clipboard = nullptr;
 };

@@ -8,10 +8,10 @@ QString t(quint16 id) { return MessageCatalogue::text(id); }
 constexpr quint16 kMsgNotRead = 903;
 constexpr quint16 kMsgNotWritten = 904;
 constexpr quint16 kMsgSpan = 919;
-constexpr quint16 kMsgNotConfirmed = 1100;
-constexpr quint16 kMsgNoValidReply = 1101;
-constexpr quint16 kMsgConfirmedByReadBack = 1102;
-constexpr quint16 kMsgNotReadBack = 1103;
+constexpr quint16 kMsgNotConfirmed = 1200;
+constexpr quint16 kMsgNoValidReply = 1201;
+constexpr quint16 kMsgConfirmedByReadBack = 1202;
+constexpr quint16 kMsgNotReadBack = 1203;
 }  // namespace
 
 QString JobReport::reason(Item item, QChar code)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "files/FileCommandHost.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
-#include "files/FileCommandHost.h"
 
 #include <QStringList>
 
@@ -10,6 +10,11 @@
 class FakeFileCommandHost : public FileCommandHost {
 public:
     PointTableModel &points() override { return model; }
+    void replaceTable(const PointTable &table, const QString &stepName) override
+    {
+        model.load(table);
+        steps << stepName;
+    }
     const PointTable &table() const { return model.table(); }
     QString programFolder() const override { return folder; }
     void setLabel6(const QString &fileTitle) override
@@ -37,6 +42,7 @@ public:
         folder.clear();
         label6.clear();
         calls.clear();
+        steps.clear();
     }
 
     PointTableModel model;
@@ -44,4 +50,6 @@ public:
     QString folder;
     QString label6;
     QStringList calls;
+    // Names of the undo steps the commands asked for.
+    QStringList steps;
 };

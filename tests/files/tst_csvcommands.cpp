@@ -182,6 +182,7 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
     QCOMPARE(m_host.label6, QStringLiteral("from spreadsheet.csv"));
     QCOMPARE(m_host.calls, (QStringList{"Label6:from spreadsheet.csv", "show:50", "Read_data3",
                                         "Lineart", "hide", "focus"}));
+    QCOMPARE(m_host.steps, QStringList{QStringLiteral("CSV import of from spreadsheet.csv")});
     QCOMPARE(m_dialogs.openFilters, QStringList{QStringLiteral("CSV file (*.csv)")});
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(535));
@@ -240,6 +241,7 @@ void tst_csvcommands::importRefused()
     QCOMPARE(m_host.table(), rampTable());
     QCOMPARE(m_host.label6, QStringLiteral("before.dat"));
     QCOMPARE(m_host.calls, QStringList{"focus"});
+    QVERIFY(m_host.steps.isEmpty());
     QCOMPARE(m_prompter.shown.size(), 2);
     const QString text = m_prompter.shown.at(1).text;
     QVERIFY2(text.startsWith(MessageCatalogue::text(911) + QLatin1Char('\n')), qPrintable(text));

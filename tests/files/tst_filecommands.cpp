@@ -1,5 +1,5 @@
-#include "model/DataFile.h"
 #include "files/FileCommands.h"
+#include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 
@@ -250,6 +250,8 @@ void tst_filecommands::loadReplacesTable()
     QCOMPARE(m_host.label6, QStringLiteral("curve.dat"));
     QCOMPARE(m_host.calls, (QStringList{"Label6:curve.dat", "show:51", "Read_data3", "Lineart",
                                         "hide", "focus"}));
+    // One undo step, named after the file.
+    QCOMPARE(m_host.steps, QStringList{QStringLiteral("load of curve.dat")});
     QCOMPARE(m_beeper.count, 0);
     QVERIFY(m_prompter.shown.size() == 1);
 }
@@ -297,6 +299,7 @@ void tst_filecommands::failedLoadChangesNothing()
     QCOMPARE(m_host.table(), rampTable(0));
     QCOMPARE(m_host.label6, QStringLiteral("before.dat"));
     QCOMPARE(m_host.calls, (QStringList{"hide", "focus"}));
+    QVERIFY(m_host.steps.isEmpty());
     QCOMPARE(m_prompter.shown.size(), 2);
     const QString told = m_prompter.shown.at(1).text;
     QVERIFY2(told.startsWith(MessageCatalogue::text(911)), qPrintable(told));
