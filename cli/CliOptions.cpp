@@ -54,10 +54,10 @@ QString usageSummary()
         "  kurvix7-cli history [--tag T] [--port P] [--since DATE] [--outcome O] [--limit N]\n"
         "                      [--json|--csv]           the records, newest first\n"
         "  kurvix7-cli history show ID [--json]         one record with its 50 items\n"
-        "  kurvix7-cli history check                    walk the hash chain, name the first "
-        "record that does not match\n"
-        "  kurvix7-cli history push                     move records spooled while the shared "
-        "database was away\n"
+        "  kurvix7-cli history check                    walk the hash chain; name the first "
+        "bad record\n"
+        "  kurvix7-cli history push                     move spooled records to the shared "
+        "database\n"
         "DATE is UTC: 2026-12-01 or 2026-12-01T08:00. O is an outcome word: ok, differences,\n"
         "items-failed, cancelled, keys-in-use, keys-during-write, wrong-model, no-connection.");
 }

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -104,6 +105,8 @@ RecordBench::Commit RecordBench::commit(const RecordConfig &config, int runs)
         heartbeat.start();
         clock.start();
         writer.submit(r);
+        if (i > 0)
+            result.submitMaxMs = std::max(result.submitMaxMs, clock.nsecsElapsed() / 1e6);
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The first record opens the database: not a job's cost.
@@ -114,6 +117,19 @@ RecordBench::Commit RecordBench::commit(const RecordConfig &config, int runs)
         heartbeat.stop();
         QObject::disconnect(c);
     }
+    // The same heartbeat for as long with nothing to store: what the machine alone gives.
+    QElapsedTimer idle;
+    idle.start();
+    const double busyMs = std::accumulate(times.cbegin(), times.cend(), 0.0);
+    double recordStall = longest;
+    longest = 0;
+    beat.start();
+    heartbeat.start();
+    while (idle.elapsed() < std::max(100.0, busyMs))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    heartbeat.stop();
+    result.idleStallMs = longest;
+    longest = recordStall;
     result.medianMs = median(times);
     result.maxMs = times.isEmpty() ? 0 : *std::max_element(times.cbegin(), times.cend());
     result.stallMaxMs = longest;

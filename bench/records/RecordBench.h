@@ -15,7 +15,9 @@ public:
     struct Commit {
         double medianMs = 0;
         double maxMs = 0;
-        double stallMaxMs = 0;  // the longest gap of the caller's event loop meanwhile
+        double stallMaxMs = 0;   // the longest gap of the caller's event loop meanwhile
+        double idleStallMs = 0;  // the same loop as long with no record: the machine's share
+        double submitMaxMs = 0;  // the longest RecordWriter::submit call: the caller's own cost
         bool ok = false;
     };
     struct History {

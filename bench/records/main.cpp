@@ -104,13 +104,18 @@ int main(int argc, char *argv[])
     const RecordBench::Commit sc = bench.commit(local, commitRuns);
     failures += sc.ok ? 0 : 1;
     out(QStringLiteral("SQLite: job end to record committed, median %1 ms (max %2 ms), longest "
-                       "stall of the caller %3 ms; goal <= 20 ms, stall <= 10 ms")
+                       "stall of the caller %3 ms (idle loop %4 ms, longest submit call %5 ms); "
+                       "goal <= 20 ms, stall <= 10 ms")
             .arg(sc.medianMs, 0, 'f', 2)
             .arg(sc.maxMs, 0, 'f', 2)
-            .arg(sc.stallMaxMs, 0, 'f', 2));
+            .arg(sc.stallMaxMs, 0, 'f', 2)
+            .arg(sc.idleStallMs, 0, 'f', 2)
+            .arg(sc.submitMaxMs, 0, 'f', 3));
     json.insert(QStringLiteral("commit_sqlite_median_ms"), sc.medianMs);
     json.insert(QStringLiteral("commit_sqlite_max_ms"), sc.maxMs);
     json.insert(QStringLiteral("stall_sqlite_max_ms"), sc.stallMaxMs);
+    json.insert(QStringLiteral("stall_idle_max_ms"), sc.idleStallMs);
+    json.insert(QStringLiteral("submit_max_ms"), sc.submitMaxMs);
     RecordBench::Commit pc;
     if (pg) {
         RecordConfig shared = local;
@@ -133,8 +138,10 @@ int main(int argc, char *argv[])
     RecordConfig big;
     big.sqlitePath = bench.historySqlitePath();
     big.spoolPath = work.filePath(QStringLiteral("big-spool.sqlite"));
-    const RecordBench::History sh = bench.history(big, sqliteCount);
-    failures += sh.ok ? 0 : 1;
+    // 0 records: no history figures (a run for the commit and writer figures only).
+    const RecordBench::History sh =
+        sqliteCount > 0 ? bench.history(big, sqliteCount) : RecordBench::History{};
+    failures += sh.ok || sqliteCount == 0 ? 0 : 1;
     out(QStringLiteral("SQLite, %1 records (loaded in %2 s): history --tag %3 ms in the program, "
                        "%4 ms as a kurvix7-cli run (%5 hits); %6 bytes per record; goals <= 50 "
                        "ms, <= 2048 bytes")
@@ -150,7 +157,7 @@ int main(int argc, char *argv[])
     json.insert(QStringLiteral("history_sqlite_tag_process_ms"), sh.tagProcessMs);
     json.insert(QStringLiteral("sqlite_bytes_per_record"), sh.bytesPerRecord);
     RecordBench::History ph;
-    if (pg) {
+    if (pg && pgCount > 0) {
         RecordConfig shared = big;
         shared.server = newDatabase();
         if (shared.server) {

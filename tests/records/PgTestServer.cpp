@@ -71,8 +71,6 @@ std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error)
         return std::nullopt;
     }
     const QString sql = QString::fromUtf8(schema.readAll());
-    exec(QStringLiteral("postgres"), admin(),
-         QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     if (!exec(QStringLiteral("postgres"), admin(), QStringLiteral("CREATE DATABASE %1").arg(name),
               error) ||
         !exec(name, admin(), sql, error))
