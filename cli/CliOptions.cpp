@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/ExitCode.h"
+#include "cli/HistoryExit.h"
 #include "platform/PortSetting.h"
 
 #include <QCommandLineParser>
@@ -14,10 +15,13 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"read", CliOptions::Command::Read},     {"write", CliOptions::Command::Write},
-    {"verify", CliOptions::Command::Verify}, {"compare", CliOptions::Command::Compare},
-    {"info", CliOptions::Command::Info},     {"fit", CliOptions::Command::Fit},
+    {"read", CliOptions::Command::Read},       {"write", CliOptions::Command::Write},
+    {"verify", CliOptions::Command::Verify},   {"compare", CliOptions::Command::Compare},
+    {"info", CliOptions::Command::Info},       {"fit", CliOptions::Command::Fit},
+    {"history", CliOptions::Command::History},
 };
+
+QString historyExitTable() { return HistoryExit::table(); }
 
 QString usageSummary()
 {
@@ -42,7 +46,20 @@ QString usageSummary()
         "same time.\n"
         "With several ports a read's -o FILE must contain {port}, e.g. -o line-{port}.dat.\n"
         "fit reads a CSV of measured pairs (header line, then input %,output % per line), writes\n"
-        "the fitted X1..X25 and Y1..Y25 to FILE and prints the worst deviation and its input.");
+        "the fitted X1..X25 and Y1..Y25 to FILE and prints the worst deviation and its input.\n"
+        "\n"
+        "Every read, write, verify and compare ends in a record of the job (--tag and --note go\n"
+        "into it), in a local SQLite database or the PostgreSQL database of the setting\n"
+        "Records/Database:\n"
+        "  kurvix7-cli history [--tag T] [--port P] [--since DATE] [--outcome O] [--limit N]\n"
+        "                      [--json|--csv]           the records, newest first\n"
+        "  kurvix7-cli history show ID [--json]         one record with its 50 items\n"
+        "  kurvix7-cli history check                    walk the hash chain; name the first "
+        "bad record\n"
+        "  kurvix7-cli history push                     move spooled records to the shared "
+        "database\n"
+        "DATE is UTC: 2026-12-01 or 2026-12-01T08:00. O is an outcome word: ok, differences,\n"
+        "items-failed, cancelled, keys-in-use, keys-during-write, wrong-model, no-connection.");
 }
 
 // fit: the CSV, the output file, no port.
@@ -78,6 +95,104 @@ CliOptions parseFit(CliOptions o, const QCommandLineParser &parser, const QStrin
         }
     }
     o.json = parser.isSet(QStringLiteral("json"));
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.action = CliOptions::Action::Run;
+    return o;
+}
+
+// history [show ID | check | push]: the records, no port.
+CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
+                        const QStringList &positional)
+{
+    HistoryQuery &h = o.history;
+    const QString sub = positional.value(1);
+    const int words = int(positional.size());
+    if (sub.isEmpty() || sub == QLatin1String("list")) {
+        h.action = HistoryQuery::Action::List;
+    } else if (sub == QLatin1String("show")) {
+        h.action = HistoryQuery::Action::Show;
+        if (words != 3) {
+            o.error = QStringLiteral("history show needs one record number.");
+            return o;
+        }
+        h.id = positional.at(2);
+    } else if (sub == QLatin1String("check")) {
+        h.action = HistoryQuery::Action::Check;
+    } else if (sub == QLatin1String("push")) {
+        h.action = HistoryQuery::Action::Push;
+    } else {
+        o.error =
+            QStringLiteral("Unknown history command: %1 (list, show, check or push).").arg(sub);
+        return o;
+    }
+    if (h.action != HistoryQuery::Action::Show && words > 2) {
+        o.error = QStringLiteral("Unexpected argument: %1").arg(positional.at(2));
+        return o;
+    }
+    for (const char *jobOnly : {"ports", "output", "no-verify", "keep-inputs", "note"}) {
+        if (parser.isSet(QString::fromLatin1(jobOnly))) {
+            o.error = QStringLiteral("--%1 is not for history.").arg(QLatin1String(jobOnly));
+            return o;
+        }
+    }
+    const bool lists = h.action == HistoryQuery::Action::List;
+    for (const char *filterOnly : {"tag", "port", "since", "outcome", "limit", "csv"}) {
+        if (!lists && parser.isSet(QString::fromLatin1(filterOnly))) {
+            o.error =
+                QStringLiteral("--%1 is for the history list only.").arg(QLatin1String(filterOnly));
+            return o;
+        }
+    }
+    if (parser.isSet(QStringLiteral("json")) && parser.isSet(QStringLiteral("csv"))) {
+        o.error = QStringLiteral("--json or --csv, not both.");
+        return o;
+    }
+    if (parser.isSet(QStringLiteral("json")))
+        h.format = HistoryQuery::Format::Json;
+    else if (parser.isSet(QStringLiteral("csv")))
+        h.format = HistoryQuery::Format::Csv;
+    h.filter.tag = parser.value(QStringLiteral("tag"));
+    const QStringList ports = parser.values(QStringLiteral("port"));
+    if (ports.size() > 1) {
+        o.error = QStringLiteral("history takes one --port.");
+        return o;
+    }
+    h.filter.port = ports.value(0);
+    if (parser.isSet(QStringLiteral("since"))) {
+        const QString text = parser.value(QStringLiteral("since"));
+        QDateTime since;
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid()) {
+            since = day.startOfDay(Qt::UTC);
+        } else {
+            since = QDateTime::fromString(text, Qt::ISODate);
+            // A time without a zone is UTC, as the records show it.
+            if (since.isValid() && since.timeSpec() == Qt::LocalTime)
+                since.setTimeSpec(Qt::UTC);
+        }
+        if (!since.isValid()) {
+            o.error = QStringLiteral("--since needs a date: 2026-12-01 or 2026-12-01T08:00.");
+            return o;
+        }
+        h.filter.since = since;
+    }
+    if (parser.isSet(QStringLiteral("outcome"))) {
+        h.filter.outcome = JobRecord::outcomeFrom(parser.value(QStringLiteral("outcome")));
+        if (!h.filter.outcome) {
+            o.error =
+                QStringLiteral("Unknown outcome: %1").arg(parser.value(QStringLiteral("outcome")));
+            return o;
+        }
+    }
+    if (parser.isSet(QStringLiteral("limit"))) {
+        bool ok = false;
+        h.filter.limit = parser.value(QStringLiteral("limit")).toInt(&ok);
+        if (!ok || h.filter.limit <= 0) {
+            o.error = QStringLiteral("--limit needs a positive number.");
+            return o;
+        }
+    }
+    o.json = h.format == HistoryQuery::Format::Json;
     o.quiet = parser.isSet(QStringLiteral("quiet"));
     o.action = CliOptions::Action::Run;
     return o;
@@ -144,9 +259,28 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         QStringLiteral("keep-inputs"),
         QStringLiteral("fit: keep the inputs X1..X25 of this data file, fit the outputs only."),
         QStringLiteral("DAT"));
-    parser.addOptions({help, version, port, ports, output, noVerify, json, quiet, keepInputs});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("read, write, verify, compare, info or fit."));
+    const QCommandLineOption tag(
+        QStringLiteral("tag"), QStringLiteral("Kept in the job's record; history: only this tag."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption note(QStringLiteral("note"),
+                                  QStringLiteral("Kept in the job's record."),
+                                  QStringLiteral("TEXT"));
+    const QCommandLineOption since(QStringLiteral("since"),
+                                   QStringLiteral("history: records from this UTC date or time."),
+                                   QStringLiteral("DATE"));
+    const QCommandLineOption outcome(QStringLiteral("outcome"),
+                                     QStringLiteral("history: only records with this outcome."),
+                                     QStringLiteral("O"));
+    const QCommandLineOption limit(QStringLiteral("limit"),
+                                   QStringLiteral("history: at most N records, the newest."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("history: the records as CSV on standard output."));
+    parser.addOptions({help, version, port, ports, output, noVerify, json, quiet, keepInputs, tag,
+                       note, since, outcome, limit, csv});
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("read, write, verify, compare, info, fit or history."));
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("The data file (.dat) for write, verify, compare; the CSV for fit."),
@@ -159,6 +293,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (parser.isSet(help)) {
         o.action = Action::Help;
         o.helpText = parser.helpText() + QStringLiteral("\nExit codes:\n") + ExitCode::table() +
+                     QStringLiteral("\n\nExit codes of history:\n") + historyExitTable() +
                      QLatin1Char('\n');
         return o;
     }
@@ -169,7 +304,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        o.error = QStringLiteral("No command given (read, write, verify, compare, info or fit).");
+        o.error = QStringLiteral(
+            "No command given (read, write, verify, compare, info, fit or history).");
         return o;
     }
     bool known = false;
@@ -184,8 +320,32 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         return o;
     }
     const QString name = commandName(o.command);
-    if (o.command == Command::Fit)
+    if (o.command == Command::Fit) {
+        for (const QCommandLineOption *jobOnly : {&tag, &note, &since, &outcome, &limit, &csv}) {
+            if (parser.isSet(*jobOnly)) {
+                o.error = QStringLiteral("--%1 is not for fit.").arg(jobOnly->names().constFirst());
+                return o;
+            }
+        }
         return parseFit(o, parser, positional, output, keepInputs, noVerify);
+    }
+    if (o.command == Command::History)
+        return parseHistory(o, parser, positional);
+    for (const QCommandLineOption *historyOnly : {&since, &outcome, &limit, &csv}) {
+        if (parser.isSet(*historyOnly)) {
+            o.error =
+                QStringLiteral("--%1 is for history only.").arg(historyOnly->names().constFirst());
+            return o;
+        }
+    }
+    if (parser.isSet(tag) || parser.isSet(note)) {
+        if (!o.recordsJob()) {
+            o.error = QStringLiteral("--tag and --note are for read, write, verify and compare.");
+            return o;
+        }
+        o.tag = parser.value(tag);
+        o.note = parser.value(note);
+    }
     if (o.needsFile()) {
         if (positional.size() != 2) {
             o.error = positional.size() < 2 ? QStringLiteral("%1 needs a data file.").arg(name)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "cli/HistoryQuery.h"
+
 #include <QString>
 #include <QStringList>
 
 // The command line of kurvix7-cli, checked: the command, the ports, the file and the switches.
 class CliOptions {
 public:
-    enum class Command { Read, Write, Verify, Compare, Info, Fit };
+    enum class Command { Read, Write, Verify, Compare, Info, Fit, History };
     enum class Action { Run, Help, Version, Error };
 
     // The placeholder a read's output name needs when several ports run.
@@ -19,12 +21,16 @@ public:
     Command command = Command::Info;
     // "COM1".."COM8" or device paths, each once: the --port values, then the --ports lists.
     QStringList ports;
-    QString file;    // the data file to write or compare with
-    QString output;  // read: the file to write, empty for standard output; fit: the data file
+    QString file;        // the data file to write or compare with
+    QString output;      // read: the file to write, empty for standard output; fit: the data file
     QString keepInputs;  // fit: the data file whose X1..X25 are kept; empty to choose them
     bool verify = true;
     bool json = false;
     bool quiet = false;
+    // Kept in the job's record: read, write, verify and compare.
+    QString tag;
+    QString note;
+    HistoryQuery history;
 
     // From the arguments, program name first.
     static CliOptions parse(const QStringList &arguments);
@@ -35,5 +41,10 @@ public:
     QString outputFor(const QString &port) const;
     bool needsFile() const;
     // A command on files only: no port.
-    bool needsPort() const { return command != Command::Fit; }
+    bool needsPort() const { return command != Command::Fit && command != Command::History; }
+    // The job ends in a record of the history.
+    bool recordsJob() const
+    {
+        return command == Command::Read || command == Command::Write || needsFile();
+    }
 };

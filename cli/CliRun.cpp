@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliRecorder.h"
 #include "cli/InputFile.h"
 #include "cli/PortRun.h"
 #include "cli/ProgressLine.h"
@@ -118,7 +119,9 @@ void CliRun::onPortFinished()
     for (PortRun *run : std::as_const(m_runs))
         run->deleteLater();
     m_runs.clear();
-    QTimer::singleShot(0, this, [this] { Q_EMIT finished(m_exitCode); });
+    // Each job ends in a record of the history; the command ends once they are stored.
+    auto *recorder = new CliRecorder(m_options, m_settings, this);
+    recorder->record(m_outcomes, [this] { Q_EMIT finished(m_exitCode); });
 }
 
 void CliRun::printResults()

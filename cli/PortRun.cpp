@@ -91,7 +91,8 @@ void PortRun::onConnectionChecked(bool online)
         m_session.startBulk(JobReport::Job::ReadBack);
         return;
     case CliOptions::Command::Fit:
-        // FitRun does the fit; it never opens a port.
+    case CliOptions::Command::History:
+        // FitRun and HistoryRun open no port.
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
 #include "cli/FitRun.h"
+#include "cli/HistoryRun.h"
 #include "cli/StopSignals.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/QtSettingsStore.h"
@@ -46,6 +47,13 @@ int main(int argc, char *argv[])
         return fit.code;
     }
     QtSettingsStore settings;
+    if (options.command == CliOptions::Command::History) {
+        const HistoryRun::Output history =
+            HistoryRun::run(options.history, RecordConfig::fromSettings(settings));
+        std::fputs(history.out.toLocal8Bit().constData(), stdout);
+        std::fputs(history.err.toLocal8Bit().constData(), stderr);
+        return history.code;
+    }
     CliRun run(options, settings);
     QObject::connect(&run, &CliRun::finished, &app, &QCoreApplication::exit);
     // Ctrl+C or a line controller's SIGTERM ends each job after the exchange on the line, so

@@ -4,13 +4,16 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-# What the console needs to build and run.
+# What the console needs to build and run; the Qt SQL drivers keep the job records (SQLite here,
+# PostgreSQL for a shared server).
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-              libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev)
+              libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev libqt6sql6-sqlite
+              libqt6sql6-psql)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
-# fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends.
+# fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends,
+# a PostgreSQL server for a throwaway cluster of the record tests.
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
-               desktop-file-utils appstream libxml2-utils dpkg-dev)
+               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

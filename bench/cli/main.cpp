@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
+    // The tool's job records go to this run's folder, not the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     const QString file = dir.filePath(QStringLiteral("bench.dat"));
     PointTable table;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)

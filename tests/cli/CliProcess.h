@@ -7,10 +7,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <memory>
-
-// Runs kurvix7-cli as a child process with a settings folder of its own (XDG_CONFIG_HOME), in
-// English, and keeps what it printed.
+// Runs kurvix7-cli as a child process with a settings and data folder of its own
+// (XDG_CONFIG_HOME, XDG_DATA_HOME: its job records stay there), in English, and keeps what it
+// printed.
 class CliProcess {
 public:
     struct Result {
@@ -47,10 +46,34 @@ public:
     // The setting Devices/COMn that the window and the tool read.
     void mapPort(const QString &port, const QString &device)
     {
+        setSetting(QStringLiteral("Devices/") + port, device);
+    }
+    // Any setting; an empty value removes it.
+    void setSetting(const QString &key, const QString &value)
+    {
         QSettings settings(m_config.filePath(QStringLiteral("VORTAL SYSTEMS/KURVIX-7.conf")),
                            QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Devices/") + port, device);
+        if (value.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, value);
         settings.sync();
+    }
+    // The tool's data folder (records.sqlite, records-spool.sqlite).
+    QString dataFolder() const
+    {
+        return m_config.filePath(QStringLiteral("VORTAL SYSTEMS/KURVIX-7"));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_config.path());
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QString());
+        env.remove(QStringLiteral("LC_ALL"));
+        return env;
     }
 
     Result run(const QStringList &arguments, int timeoutMs = 60000)
@@ -63,12 +86,7 @@ public:
     void start(const QStringList &arguments)
     {
         m_process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LANGUAGE"), QString());
-        env.remove(QStringLiteral("LC_ALL"));
-        m_process->setProcessEnvironment(env);
+        m_process->setProcessEnvironment(environment());
         m_process->start(path(), arguments);
         m_process->waitForStarted();
     }

@@ -14,7 +14,8 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 fields=$(dpkg-deb --field "$deb" Package Version Architecture Depends)
 echo "$fields"
 grep -q "^Version: $version$" <<<"$fields"
-for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 qt6-qpa-plugins; do
+for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 qt6-qpa-plugins \
+              libqt6sql6 libqt6sql6-sqlite; do
     grep -q "$needed" <<<"$fields" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 
@@ -28,7 +29,7 @@ dpkg-deb -x "$deb" "$root"
 for program in $programs; do
     [ -x "$root/usr/bin/$program" ] || { echo "missing in the package: usr/bin/$program" >&2; exit 1; }
 done
-for file in usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
+for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
             usr/share/applications/com.vortalsystems.kurvix7.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
             usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml; do

@@ -1,0 +1,283 @@
+#include "cli/HistoryRun.h"
+
+#include "platform/MessageCatalogue.h"
+#include "records/RecordKeeper.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+QString t(quint16 id) { return MessageCatalogue::text(id); }
+
+QString valueText(const std::optional<qint16> &v)
+{
+    return v ? PointTable::formatValue(*v) : QString();
+}
+
+QString faultText(ChainCheck::Fault fault)
+{
+    switch (fault) {
+    case ChainCheck::Fault::ContentChanged:
+        return t(1804);
+    case ChainCheck::Fault::LinkBroken:
+        return t(1805);
+    case ChainCheck::Fault::HashChanged:
+        return t(1806);
+    case ChainCheck::Fault::Unreadable:
+        return t(1807);
+    case ChainCheck::Fault::None:
+    case ChainCheck::Fault::DatabaseError:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString HistoryRun::csvField(const QString &text)
+{
+    // RFC 4180; text starting with a sign is quoted too, so a spreadsheet takes no field for a
+    // formula.
+    static const QString special = QStringLiteral(",\"\r\n");
+    bool quote = false;
+    for (const QChar c : text)
+        quote = quote || special.contains(c);
+    bool isNumber = false;
+    text.toDouble(&isNumber);
+    if (!isNumber && !text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0)))
+        quote = true;
+    if (!quote)
+        return text;
+    QString q = text;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString HistoryRun::textTable(const QList<JobRecord> &records)
+{
+    QStringList header{t(1812), t(1813), t(1814), t(946), t(1816), t(1817), t(1818)};
+    QList<QStringList> rows;
+    for (const JobRecord &r : records) {
+        rows << QStringList{QString::number(r.id),
+                            JobRecord::timeText(r.time),
+                            JobRecord::word(r.operation),
+                            r.port,
+                            r.tag,
+                            r.modelCode ? QString::number(*r.modelCode) : QString(),
+                            JobRecord::word(r.outcome)};
+    }
+    QList<int> widths;
+    for (const QString &h : header)
+        widths << int(h.size());
+    for (const QStringList &row : rows) {
+        for (int c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths.at(c), int(row.at(c).size()));
+    }
+    const auto line = [&widths](const QStringList &cells) {
+        QStringList padded;
+        for (int c = 0; c < cells.size(); ++c)
+            padded << (c + 1 < cells.size() ? cells.at(c).leftJustified(widths.at(c))
+                                            : cells.at(c));
+        return padded.join(QStringLiteral("  ")) + QLatin1Char('\n');
+    };
+    QString text = line(header);
+    for (const QStringList &row : rows)
+        text += line(row);
+    return text;
+}
+
+QString HistoryRun::csv(const QList<JobRecord> &records)
+{
+    QStringList header{QStringLiteral("id"),          QStringLiteral("uuid"),
+                       QStringLiteral("time_utc"),    QStringLiteral("computer"),
+                       QStringLiteral("user"),        QStringLiteral("program"),
+                       QStringLiteral("version"),     QStringLiteral("origin"),
+                       QStringLiteral("operation"),   QStringLiteral("port"),
+                       QStringLiteral("device"),      QStringLiteral("connected"),
+                       QStringLiteral("model"),       QStringLiteral("station"),
+                       QStringLiteral("tag"),         QStringLiteral("note"),
+                       QStringLiteral("outcome"),     QStringLiteral("verified"),
+                       QStringLiteral("differences"), QStringLiteral("file"),
+                       QStringLiteral("file_sha256"), QStringLiteral("fit_worst_deviation"),
+                       QStringLiteral("corrects"),    QStringLiteral("sha256")};
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        header << QStringLiteral("read_") + PointTable::itemName(k);
+    QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const JobRecord &r : records) {
+        QStringList differing;
+        for (int k : r.differences())
+            differing << PointTable::itemName(k);
+        QStringList cells{
+            QString::number(r.id),
+            r.uuid,
+            JobRecord::timeText(r.time),
+            r.computer,
+            r.osUser,
+            r.program,
+            r.programVersion,
+            JobRecord::word(r.origin),
+            JobRecord::word(r.operation),
+            r.port,
+            r.device,
+            r.connected ? QStringLiteral("yes") : QStringLiteral("no"),
+            r.modelCode ? QString::number(*r.modelCode) : QString(),
+            r.station ? QString(*r.station) : QString(),
+            r.tag,
+            r.note,
+            JobRecord::word(r.outcome),
+            r.verified ? QStringLiteral("yes") : QStringLiteral("no"),
+            differing.join(QLatin1Char(' ')),
+            r.fileName,
+            r.fileSha256,
+            r.fitWorstDeviation ? QString::number(*r.fitWorstDeviation, 'f', 2) : QString(),
+            r.corrects,
+            r.sha256};
+        for (const JobRecord::Item &item : r.items)
+            cells << valueText(item.read);
+        for (QString &cell : cells)
+            cell = csvField(cell);
+        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QString HistoryRun::detail(const JobRecord &r)
+{
+    QString text;
+    const auto field = [&text](const QString &label, const QString &value) {
+        text += QStringLiteral("%1: %2\n").arg(label, value);
+    };
+    field(t(1812), QStringLiteral("%1  %2").arg(r.id).arg(r.uuid));
+    field(t(1813), JobRecord::timeText(r.time));
+    field(t(1819), r.computer);
+    field(t(1820), r.osUser);
+    field(t(1821),
+          QStringLiteral("%1 %2 (%3)").arg(r.program, r.programVersion, JobRecord::word(r.origin)));
+    field(t(1814), JobRecord::word(r.operation));
+    field(t(946), r.port);
+    field(t(947), r.device);
+    field(t(1835),
+          r.connected ? QStringLiteral("yes") : QStringLiteral("no %1").arg(r.portError).trimmed());
+    field(t(1817), r.modelCode ? QString::number(*r.modelCode) : QString());
+    field(t(1823), r.station ? QString(*r.station) : QString());
+    field(t(1816), r.tag);
+    field(t(1824), r.note);
+    field(t(1818), JobRecord::word(r.outcome));
+    if (!r.fileName.isEmpty())
+        field(t(1825), QStringLiteral("%1  sha256 %2").arg(r.fileName, r.fileSha256));
+    if (r.fitWorstDeviation)
+        field(t(1826), QString::number(*r.fitWorstDeviation, 'f', 2) + QStringLiteral(" %"));
+    if (!r.corrects.isEmpty())
+        field(t(1827), r.corrects);
+    field(t(1828), r.sha256);
+    text += QLatin1Char('\n');
+    QStringList header{t(926), t(1830), t(1831), t(1832), t(1833)};
+    if (r.asFound)
+        header.insert(1, t(1834));
+    QList<QStringList> rows{header};
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+        QStringList row{PointTable::itemName(k), valueText(item.expected), valueText(item.read),
+                        JobRecord::verdictWord(item.write),
+                        JobRecord::verdictWord(item.readVerdict)};
+        if (!item.code.isNull())
+            row.last() += QStringLiteral(":") + item.code;
+        if (r.asFound)
+            row.insert(1, PointTable::formatValue(r.asFound->at(std::size_t(k - 1))));
+        rows << row;
+    }
+    QList<int> widths(header.size(), 0);
+    for (const QStringList &row : rows)
+        for (int c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths.at(c), int(row.at(c).size()));
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c)
+            cells << (c == 0 ? row.at(c).leftJustified(widths.at(c))
+                             : row.at(c).rightJustified(widths.at(c)));
+        text += cells.join(QStringLiteral("  ")) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig &config)
+{
+    Output o;
+    RecordKeeper keeper(config);
+    if (query.action == HistoryQuery::Action::Push) {
+        if (!config.server && config.settingError.isEmpty()) {
+            o.err = t(1836) + QLatin1Char('\n');
+            return o;
+        }
+        const RecordKeeper::PushResult pushed = keeper.push();
+        o.out = t(1809).arg(pushed.pushed).arg(pushed.remaining) + QLatin1Char('\n');
+        if (!pushed.error.isEmpty())
+            o.err = t(1808).arg(pushed.error) + QLatin1Char('\n');
+        if (pushed.remaining > 0 || !pushed.error.isEmpty())
+            o.code = HistoryExit::DatabaseError;
+        return o;
+    }
+    QString error;
+    RecordStore *store = keeper.history(&error);
+    if (!store) {
+        o.err = t(1808).arg(error) + QLatin1Char('\n');
+        o.code = HistoryExit::DatabaseError;
+        return o;
+    }
+    switch (query.action) {
+    case HistoryQuery::Action::List: {
+        const QList<JobRecord> records = store->list(query.filter);
+        if (records.isEmpty() && !store->lastError().isEmpty()) {
+            o.err = t(1808).arg(store->lastError()) + QLatin1Char('\n');
+            o.code = HistoryExit::DatabaseError;
+            return o;
+        }
+        if (query.format == HistoryQuery::Format::Json) {
+            for (const JobRecord &r : records)
+                o.out +=
+                    QString::fromUtf8(QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact)) +
+                    QLatin1Char('\n');
+        } else if (query.format == HistoryQuery::Format::Csv) {
+            o.out = csv(records);
+        } else {
+            o.out = textTable(records);
+        }
+        break;
+    }
+    case HistoryQuery::Action::Show: {
+        bool isNumber = false;
+        const qint64 id = query.id.toLongLong(&isNumber);
+        const std::optional<JobRecord> r = isNumber ? store->find(id) : store->findUuid(query.id);
+        if (!r) {
+            o.err = (store->lastError().isEmpty() ? t(1810).arg(query.id)
+                                                  : t(1808).arg(store->lastError())) +
+                    QLatin1Char('\n');
+            o.code = store->lastError().isEmpty() ? HistoryExit::Usage : HistoryExit::DatabaseError;
+            return o;
+        }
+        o.out = query.format == HistoryQuery::Format::Json
+                    ? QString::fromUtf8(QJsonDocument(r->toJson()).toJson(QJsonDocument::Compact)) +
+                          QLatin1Char('\n')
+                    : detail(*r);
+        break;
+    }
+    case HistoryQuery::Action::Check: {
+        const ChainCheck c = store->check();
+        if (c.fault == ChainCheck::Fault::DatabaseError) {
+            o.err = t(1808).arg(c.error) + QLatin1Char('\n');
+            o.code = HistoryExit::DatabaseError;
+        } else if (!c.ok()) {
+            o.err = t(1803).arg(c.recordId).arg(c.uuid, faultText(c.fault)) + QLatin1Char('\n');
+            o.code = HistoryExit::ChainBroken;
+        } else {
+            o.out = t(1802).arg(c.checked) + QLatin1Char('\n');
+        }
+        break;
+    }
+    case HistoryQuery::Action::Push:
+        break;
+    }
+    if (const qint64 waiting = config.server ? keeper.spooled() : 0; waiting > 0)
+        o.err += t(1811).arg(waiting) + QLatin1Char('\n');
+    return o;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/HistoryExit.h"
+#include "cli/HistoryQuery.h"
+#include "records/JobRecord.h"
+#include "records/RecordConfig.h"
+
+#include <QList>
+#include <QString>
+
+// kurvix7-cli history: lists, shows, checks and pushes the job records. No port, no event loop.
+class HistoryRun {
+public:
+    struct Output {
+        HistoryExit::Code code = HistoryExit::Success;
+        QString out;  // for standard output
+        QString err;  // for standard error
+    };
+
+    static Output run(const HistoryQuery &query, const RecordConfig &config);
+
+    // The list forms, also for the tests.
+    static QString textTable(const QList<JobRecord> &records);
+    static QString csv(const QList<JobRecord> &records);
+    static QString detail(const JobRecord &record);
+
+private:
+    static QString csvField(const QString &text);
+};

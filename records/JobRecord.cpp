@@ -1,0 +1,488 @@
+#include "records/JobRecord.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kItems = PointTable::kLastItem;
+
+struct VerdictLetter {
+    JobRecord::Verdict verdict;
+    char letter;
+    const char *word;
+};
+constexpr VerdictLetter kVerdicts[] = {
+    {JobRecord::Verdict::NotAttempted, '-', "not-sent"},
+    {JobRecord::Verdict::Done, 'D', "ok"},
+    {JobRecord::Verdict::NoReply, 'N', "no-reply"},
+    {JobRecord::Verdict::Refused, 'R', "refused"},
+    {JobRecord::Verdict::BadData, 'B', "bad-data"},
+    {JobRecord::Verdict::PortLost, 'L', "port-lost"},
+    {JobRecord::Verdict::Unconfirmed, 'U', "unconfirmed"},
+};
+
+struct OutcomeWord {
+    JobRecord::Outcome outcome;
+    const char *word;
+};
+// The same words as the command line's JSON outcome.
+constexpr OutcomeWord kOutcomes[] = {
+    {JobRecord::Outcome::Ok, "ok"},
+    {JobRecord::Outcome::Differences, "differences"},
+    {JobRecord::Outcome::ItemsFailed, "items-failed"},
+    {JobRecord::Outcome::Cancelled, "cancelled"},
+    {JobRecord::Outcome::KeysInUse, "keys-in-use"},
+    {JobRecord::Outcome::KeysDuringWrite, "keys-during-write"},
+    {JobRecord::Outcome::WrongModel, "wrong-model"},
+    {JobRecord::Outcome::NoConnection, "no-connection"},
+    {JobRecord::Outcome::Ended, "ended"},
+};
+
+struct OperationWord {
+    JobRecord::Operation operation;
+    const char *word;
+};
+constexpr OperationWord kOperations[] = {
+    {JobRecord::Operation::Read, "read"},
+    {JobRecord::Operation::Write, "write"},
+    {JobRecord::Operation::Verify, "verify"},
+    {JobRecord::Operation::Compare, "compare"},
+};
+
+QString valueList(const std::array<std::optional<qint16>, kItems> &values)
+{
+    QStringList parts;
+    for (const std::optional<qint16> &v : values)
+        parts << (v ? QString::number(*v) : QString());
+    return parts.join(QLatin1Char(','));
+}
+
+std::optional<std::array<std::optional<qint16>, kItems>> parseValueList(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != kItems)
+        return std::nullopt;
+    std::array<std::optional<qint16>, kItems> values{};
+    for (int i = 0; i < kItems; ++i) {
+        if (parts.at(i).isEmpty())
+            continue;
+        bool ok = false;
+        const int v = parts.at(i).toInt(&ok);
+        if (!ok || v < -32768 || v > 32767)
+            return std::nullopt;
+        values.at(std::size_t(i)) = qint16(v);
+    }
+    return values;
+}
+
+}  // namespace
+
+QString JobRecord::word(Operation operation)
+{
+    for (const OperationWord &e : kOperations) {
+        if (e.operation == operation)
+            return QString::fromLatin1(e.word);
+    }
+    return {};
+}
+
+QString JobRecord::word(Origin origin)
+{
+    return origin == Origin::Window ? QStringLiteral("window") : QStringLiteral("command-line");
+}
+
+QString JobRecord::word(Outcome outcome)
+{
+    for (const OutcomeWord &e : kOutcomes) {
+        if (e.outcome == outcome)
+            return QString::fromLatin1(e.word);
+    }
+    return {};
+}
+
+QChar JobRecord::letter(Verdict verdict)
+{
+    for (const VerdictLetter &e : kVerdicts) {
+        if (e.verdict == verdict)
+            return QLatin1Char(e.letter);
+    }
+    return QLatin1Char('?');
+}
+
+QString JobRecord::verdictWord(Verdict verdict)
+{
+    for (const VerdictLetter &e : kVerdicts) {
+        if (e.verdict == verdict)
+            return QString::fromLatin1(e.word);
+    }
+    return {};
+}
+
+std::optional<JobRecord::Operation> JobRecord::operationFrom(const QString &text)
+{
+    for (const OperationWord &e : kOperations) {
+        if (text == QLatin1String(e.word))
+            return e.operation;
+    }
+    return std::nullopt;
+}
+
+std::optional<JobRecord::Origin> JobRecord::originFrom(const QString &text)
+{
+    if (text == word(Origin::Window))
+        return Origin::Window;
+    if (text == word(Origin::CommandLine))
+        return Origin::CommandLine;
+    return std::nullopt;
+}
+
+std::optional<JobRecord::Outcome> JobRecord::outcomeFrom(const QString &text)
+{
+    for (const OutcomeWord &e : kOutcomes) {
+        if (text == QLatin1String(e.word))
+            return e.outcome;
+    }
+    return std::nullopt;
+}
+
+std::optional<JobRecord::Verdict> JobRecord::verdictFrom(QChar c)
+{
+    for (const VerdictLetter &e : kVerdicts) {
+        if (c == QLatin1Char(e.letter))
+            return e.verdict;
+    }
+    return std::nullopt;
+}
+
+JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item)
+{
+    switch (item) {
+    case JobReport::Item::NotAttempted:
+        return Verdict::NotAttempted;
+    case JobReport::Item::Done:
+        return Verdict::Done;
+    case JobReport::Item::NoReply:
+        return Verdict::NoReply;
+    case JobReport::Item::Refused:
+        return Verdict::Refused;
+    case JobReport::Item::BadData:
+        return Verdict::BadData;
+    case JobReport::Item::PortLost:
+        return Verdict::PortLost;
+    case JobReport::Item::Unconfirmed:
+        return Verdict::Unconfirmed;
+    }
+    return Verdict::NotAttempted;
+}
+
+QString JobRecord::timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QString JobRecord::currentUser()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+JobRecord::Outcome JobRecord::outcomeOf(const JobReport &report,
+                                        const std::optional<PointTable> &expected)
+{
+    switch (report.end) {
+    case JobReport::End::KeysAtProbe:
+        return Outcome::KeysInUse;
+    case JobReport::End::KeysDuringWrite:
+        return Outcome::KeysDuringWrite;
+    case JobReport::End::WrongModel:
+        return Outcome::WrongModel;
+    case JobReport::End::NoConnection:
+        return Outcome::NoConnection;
+    case JobReport::End::Cancelled:
+        return Outcome::Cancelled;
+    case JobReport::End::Ended:
+        return Outcome::Ended;
+    case JobReport::End::Completed:
+        break;
+    }
+    if (!report.notDone().isEmpty())
+        return Outcome::ItemsFailed;
+    if (report.verified && report.readBackCount() != PointTable::kLastItem)
+        return Outcome::ItemsFailed;
+    const bool compares = expected && (report.job != JobReport::Job::Download || report.verified);
+    if (compares && !report.differences(*expected).isEmpty())
+        return Outcome::Differences;
+    return Outcome::Ok;
+}
+
+JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
+{
+    JobRecord r;
+    r.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Milliseconds only, so the text stored and the time hashed are the same.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    r.time = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch(), Qt::UTC);
+    r.computer = QSysInfo::machineHostName();
+    r.osUser = currentUser();
+    r.program = c.program;
+    r.programVersion = c.programVersion;
+    r.origin = c.origin;
+    r.operation = c.operation;
+    r.port = c.port;
+    r.device = c.device;
+    r.connected = c.connected;
+    r.portError = c.portError;
+    if (c.modelCode != 0)
+        r.modelCode = c.modelCode;
+    r.station = c.station;
+    r.tag = c.tag;
+    r.note = c.note;
+    r.outcome = outcome;
+    r.fileName = c.fileName;
+    if (!c.fileName.isEmpty())
+        r.fileSha256 = QString::fromLatin1(
+            QCryptographicHash::hash(c.fileBytes, QCryptographicHash::Sha256).toHex());
+    r.fitWorstDeviation = c.fitWorstDeviation;
+    r.corrects = c.corrects;
+    for (int k = 1; k <= kItems; ++k) {
+        Item &item = r.items.at(std::size_t(k - 1));
+        if (c.expected)
+            item.expected = c.expected->value(k);
+    }
+    if (c.asFound) {
+        std::array<qint16, kItems> found{};
+        for (int k = 1; k <= kItems; ++k)
+            found.at(std::size_t(k - 1)) = c.asFound->value(k);
+        r.asFound = found;
+    }
+    return r;
+}
+
+JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
+{
+    JobRecord r = withoutReport(outcomeOf(report, c.expected), c);
+    r.verified = report.verified;
+    r.durationMs = report.duration.count();
+    const bool download = report.job == JobReport::Job::Download;
+    for (int k = 1; k <= kItems; ++k) {
+        const auto i = std::size_t(k);
+        Item &item = r.items.at(i - 1);
+        item.read = report.values.at(i);
+        if (download) {
+            item.write = verdictOf(report.items.at(i));
+            item.code = report.codes.at(i);
+            if (report.verified) {
+                item.readVerdict = verdictOf(report.readItems.at(i));
+                if (item.code.isNull())
+                    item.code = c.readCodes.at(i);
+            }
+        } else {
+            item.readVerdict = verdictOf(report.items.at(i));
+            item.code = report.codes.at(i);
+        }
+    }
+    return r;
+}
+
+QString JobRecord::expectedColumn() const
+{
+    std::array<std::optional<qint16>, kItems> v{};
+    for (int i = 0; i < kItems; ++i)
+        v.at(std::size_t(i)) = items.at(std::size_t(i)).expected;
+    return valueList(v);
+}
+
+QString JobRecord::readColumn() const
+{
+    std::array<std::optional<qint16>, kItems> v{};
+    for (int i = 0; i < kItems; ++i)
+        v.at(std::size_t(i)) = items.at(std::size_t(i)).read;
+    return valueList(v);
+}
+
+QString JobRecord::writeVerdictColumn() const
+{
+    QString s;
+    for (const Item &item : items)
+        s += letter(item.write);
+    return s;
+}
+
+QString JobRecord::readVerdictColumn() const
+{
+    QString s;
+    for (const Item &item : items)
+        s += letter(item.readVerdict);
+    return s;
+}
+
+QString JobRecord::codeColumn() const
+{
+    QStringList parts;
+    for (const Item &item : items)
+        parts << (item.code.isNull() ? QString() : QString::number(item.code.unicode(), 16));
+    return parts.join(QLatin1Char(','));
+}
+
+QString JobRecord::asFoundColumn() const
+{
+    if (!asFound)
+        return {};
+    std::array<std::optional<qint16>, kItems> v{};
+    for (int i = 0; i < kItems; ++i)
+        v.at(std::size_t(i)) = asFound->at(std::size_t(i));
+    return valueList(v);
+}
+
+bool JobRecord::setItemColumns(const QString &expected, const QString &read,
+                               const QString &writeVerdicts, const QString &readVerdicts,
+                               const QString &codes, const QString &asFoundText)
+{
+    const auto e = parseValueList(expected);
+    const auto r = parseValueList(read);
+    const QStringList c = codes.split(QLatin1Char(','));
+    if (!e || !r || writeVerdicts.size() != kItems || readVerdicts.size() != kItems ||
+        c.size() != kItems)
+        return false;
+    for (int i = 0; i < kItems; ++i) {
+        Item &item = items.at(std::size_t(i));
+        item.expected = e->at(std::size_t(i));
+        item.read = r->at(std::size_t(i));
+        const auto w = verdictFrom(writeVerdicts.at(i));
+        const auto rv = verdictFrom(readVerdicts.at(i));
+        if (!w || !rv)
+            return false;
+        item.write = *w;
+        item.readVerdict = *rv;
+        item.code = QChar();
+        if (!c.at(i).isEmpty()) {
+            bool ok = false;
+            const uint code = c.at(i).toUInt(&ok, 16);
+            if (!ok || code == 0 || code > 0xFFFF)
+                return false;
+            item.code = QChar(char16_t(code));
+        }
+    }
+    asFound.reset();
+    if (!asFoundText.isEmpty()) {
+        const auto f = parseValueList(asFoundText);
+        if (!f)
+            return false;
+        std::array<qint16, kItems> found{};
+        for (int i = 0; i < kItems; ++i) {
+            if (!f->at(std::size_t(i)))
+                return false;
+            found.at(std::size_t(i)) = *f->at(std::size_t(i));
+        }
+        asFound = found;
+    }
+    return true;
+}
+
+QList<int> JobRecord::differences() const
+{
+    QList<int> list;
+    for (int k = 1; k <= kItems; ++k) {
+        const Item &item = items.at(std::size_t(k - 1));
+        if (item.expected && (!item.read || *item.read != *item.expected))
+            list << k;
+    }
+    return list;
+}
+
+QByteArray JobRecord::canonicalContent() const
+{
+    // QJsonObject keeps its keys sorted, so the bytes depend on the values only.
+    QJsonObject o;
+    const auto orNull = [](bool has, const QJsonValue &v) {
+        return has ? v : QJsonValue(QJsonValue::Null);
+    };
+    o.insert(QStringLiteral("uuid"), uuid);
+    o.insert(QStringLiteral("time"), timeText(time));
+    o.insert(QStringLiteral("computer"), computer);
+    o.insert(QStringLiteral("os_user"), osUser);
+    o.insert(QStringLiteral("program"), program);
+    o.insert(QStringLiteral("program_version"), programVersion);
+    o.insert(QStringLiteral("origin"), word(origin));
+    o.insert(QStringLiteral("operation"), word(operation));
+    o.insert(QStringLiteral("port"), port);
+    o.insert(QStringLiteral("device"), device);
+    o.insert(QStringLiteral("connected"), connected);
+    o.insert(QStringLiteral("port_error"), portError);
+    o.insert(QStringLiteral("model_code"), orNull(modelCode.has_value(), modelCode.value_or(0)));
+    o.insert(QStringLiteral("station"),
+             orNull(station.has_value(), QString(station.value_or(QChar()))));
+    o.insert(QStringLiteral("tag"), tag);
+    o.insert(QStringLiteral("note"), note);
+    o.insert(QStringLiteral("outcome"), word(outcome));
+    o.insert(QStringLiteral("verified"), verified);
+    o.insert(QStringLiteral("duration_ms"), durationMs);
+    o.insert(QStringLiteral("file_name"), fileName);
+    o.insert(QStringLiteral("file_sha256"), fileSha256);
+    o.insert(QStringLiteral("fit_worst_deviation"),
+             orNull(fitWorstDeviation.has_value(), fitWorstDeviation.value_or(0.0)));
+    o.insert(QStringLiteral("corrects"), corrects);
+    o.insert(QStringLiteral("item_expected"), expectedColumn());
+    o.insert(QStringLiteral("item_read"), readColumn());
+    o.insert(QStringLiteral("item_write_verdicts"), writeVerdictColumn());
+    o.insert(QStringLiteral("item_read_verdicts"), readVerdictColumn());
+    o.insert(QStringLiteral("item_codes"), codeColumn());
+    o.insert(QStringLiteral("as_found"), asFoundColumn());
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString JobRecord::computeContentSha256() const
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonicalContent(), QCryptographicHash::Sha256).toHex());
+}
+
+QString JobRecord::chainSha256(const QString &prevSha256, const QString &contentSha256)
+{
+    return QString::fromLatin1(QCryptographicHash::hash((prevSha256 + contentSha256).toLatin1(),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString JobRecord::genesisSha256() { return QString(64, QLatin1Char('0')); }
+
+QJsonObject JobRecord::toJson() const
+{
+    QJsonObject o = QJsonDocument::fromJson(canonicalContent()).object();
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("content_sha256"), contentSha256);
+    o.insert(QStringLiteral("prev_sha256"), prevSha256);
+    o.insert(QStringLiteral("sha256"), sha256);
+    QJsonArray list;
+    for (int k = 1; k <= kItems; ++k) {
+        const Item &item = items.at(std::size_t(k - 1));
+        QJsonObject i;
+        i.insert(QStringLiteral("item"), k);
+        i.insert(QStringLiteral("name"), PointTable::itemName(k));
+        i.insert(QStringLiteral("expected"),
+                 item.expected ? QJsonValue(int(*item.expected)) : QJsonValue());
+        i.insert(QStringLiteral("read"), item.read ? QJsonValue(int(*item.read)) : QJsonValue());
+        i.insert(QStringLiteral("write"), verdictWord(item.write));
+        i.insert(QStringLiteral("read_verdict"), verdictWord(item.readVerdict));
+        if (!item.code.isNull())
+            i.insert(QStringLiteral("code"), QString(item.code));
+        if (asFound)
+            i.insert(QStringLiteral("as_found"), int(asFound->at(std::size_t(k - 1))));
+        list.append(i);
+    }
+    o.insert(QStringLiteral("items"), list);
+    return o;
+}

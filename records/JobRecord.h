@@ -1,0 +1,150 @@
+#pragma once
+
+#include "model/PointTable.h"
+#include "session/JobReport.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+#include <array>
+#include <optional>
+
+// One job's record for the audit trail: who, where, what was written, what was read, and how it
+// ended. Typed inside; the canonical JSON form is what its hash covers.
+struct JobRecord {
+    // The same steps as JobReport::Item; Unconfirmed is a value the converter acknowledged but
+    // that could not be read back.
+    enum class Verdict { NotAttempted, Done, NoReply, Refused, BadData, PortLost, Unconfirmed };
+    enum class Operation { Read, Write, Verify, Compare };
+    enum class Origin { Window, CommandLine };
+    enum class Outcome {
+        Ok,
+        Differences,
+        ItemsFailed,
+        Cancelled,
+        KeysInUse,        // refused at the key-operation probe: nothing written
+        KeysDuringWrite,  // a write was refused for key operation
+        WrongModel,
+        NoConnection,
+        Ended,  // the program ended during the job
+    };
+
+    struct Item {
+        std::optional<qint16> expected;  // the file's value: written by a download
+        std::optional<qint16> read;      // read by an upload, a verify, or a download's read-back
+        Verdict write = Verdict::NotAttempted;
+        Verdict readVerdict = Verdict::NotAttempted;
+        QChar code;  // the refusal code of a refused step
+    };
+
+    // What the caller knows beside the session's report.
+    struct Context {
+        Operation operation = Operation::Read;
+        Origin origin = Origin::CommandLine;
+        QString program;  // "kurvix7-cli" or "kurvix7"
+        QString programVersion;
+        QString port;
+        QString device;
+        bool connected = false;
+        QString portError;
+        qint16 modelCode = 0;
+        std::optional<QChar> station;
+        QString tag;
+        QString note;
+        std::optional<PointTable> expected;  // the file's table for write, verify and compare
+        QString fileName;
+        QByteArray fileBytes;  // hashed, not kept
+        std::optional<double> fitWorstDeviation;
+        std::optional<PointTable> asFound;
+        QString corrects;  // uuid of the record this one corrects
+        // Refusal codes of a download's read-back, which the report does not keep.
+        std::array<QChar, PointTable::kSize> readCodes{};
+    };
+
+    qint64 id = 0;  // the database's number, 0 before it is stored
+    QString uuid;
+    QDateTime time;  // UTC, milliseconds
+    QString computer;
+    QString osUser;
+    QString program;
+    QString programVersion;
+    Origin origin = Origin::CommandLine;
+    Operation operation = Operation::Read;
+    QString port;
+    QString device;
+    bool connected = false;
+    QString portError;
+    std::optional<int> modelCode;
+    std::optional<QChar> station;
+    QString tag;
+    QString note;
+    Outcome outcome = Outcome::Ok;
+    bool verified = false;
+    qint64 durationMs = 0;
+    QString fileName;
+    QString fileSha256;  // hex, empty when no file
+    std::optional<double> fitWorstDeviation;
+    QString corrects;
+    std::array<Item, PointTable::kLastItem> items{};  // item k at index k - 1
+    std::optional<std::array<qint16, PointTable::kLastItem>> asFound;
+
+    // Set by the store.
+    QString contentSha256;
+    QString prevSha256;
+    QString sha256;
+
+    // A new record of a finished job: a fresh uuid, the time now, this computer and user.
+    static JobRecord fromReport(const JobReport &report, const Context &context);
+    // A job stopped before its items (no connection, wrong model): no report.
+    static JobRecord withoutReport(Outcome outcome, const Context &context);
+
+    // The outcome of a report: its end, failed items, then values that differ from expected.
+    static Outcome outcomeOf(const JobReport &report, const std::optional<PointTable> &expected);
+    static Verdict verdictOf(JobReport::Item item);
+
+    // Every field but the database's id and the hashes, keys sorted, as compact UTF-8 JSON.
+    QByteArray canonicalContent() const;
+    QString computeContentSha256() const;
+    // The chain link: SHA-256 of the previous record's hash followed by this content's hash.
+    static QString chainSha256(const QString &prevSha256, const QString &contentSha256);
+    // The hash the first record of a database follows.
+    static QString genesisSha256();
+
+    // The record in full, for history show --json.
+    QJsonObject toJson() const;
+
+    // Words at the edges (database, command line, JSON).
+    static QString word(Operation operation);
+    static QString word(Origin origin);
+    static QString word(Outcome outcome);
+    static QChar letter(Verdict verdict);
+    static std::optional<Operation> operationFrom(const QString &word);
+    static std::optional<Origin> originFrom(const QString &word);
+    static std::optional<Outcome> outcomeFrom(const QString &word);
+    static std::optional<Verdict> verdictFrom(QChar letter);
+    static QString verdictWord(Verdict verdict);
+    static QString timeText(const QDateTime &time);
+
+    // The item columns as stored and hashed: values "12,-5,,7" (empty when none), verdict letters
+    // "DDN-", refusal codes as hex of the character, "35,,,".
+    QString expectedColumn() const;
+    QString readColumn() const;
+    QString writeVerdictColumn() const;
+    QString readVerdictColumn() const;
+    QString codeColumn() const;
+    QString asFoundColumn() const;
+    // False when a column does not hold 50 entries of its kind.
+    bool setItemColumns(const QString &expected, const QString &read, const QString &writeVerdicts,
+                        const QString &readVerdicts, const QString &codes, const QString &asFound);
+
+    // Items whose value read is missing or not the expected one (when there is one to compare).
+    QList<int> differences() const;
+
+    // The operating-system user running this program.
+    static QString currentUser();
+};
+
+Q_DECLARE_METATYPE(JobRecord)

@@ -1,0 +1,134 @@
+#include "records/RecordConfig.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+// libpq's conninfo: key=value pairs, a value in single quotes when it holds spaces.
+QList<QPair<QString, QString>> splitConnInfo(const QString &text, bool *ok)
+{
+    QList<QPair<QString, QString>> pairs;
+    *ok = true;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        const int eq = int(text.indexOf(QLatin1Char('='), i));
+        if (eq < 0) {
+            *ok = false;
+            return pairs;
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < n && text.at(i) == QLatin1Char('\'')) {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const QChar c = text.at(i++);
+                if (c == QLatin1Char('\\') && i < n) {
+                    value += text.at(i++);
+                } else if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
+            }
+            if (!closed) {
+                *ok = false;
+                return pairs;
+            }
+        } else {
+            while (i < n && !text.at(i).isSpace())
+                value += text.at(i++);
+        }
+        pairs.append({key, value});
+    }
+    return pairs;
+}
+
+QString quoted(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString RecordConfig::Server::text() const
+{
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+        .arg(quoted(host))
+        .arg(port)
+        .arg(quoted(database), quoted(user));
+}
+
+std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &text, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    bool ok = false;
+    const auto pairs = splitConnInfo(text, &ok);
+    if (!ok)
+        return fail(QStringLiteral("not key=value pairs"));
+    Server s;
+    for (const auto &[key, value] : pairs) {
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
+            s.host = value;
+        } else if (key == QLatin1String("port")) {
+            bool isNumber = false;
+            s.port = value.toInt(&isNumber);
+            if (!isNumber || s.port <= 0 || s.port > 65535)
+                return fail(QStringLiteral("port is not a port number"));
+        } else if (key == QLatin1String("dbname")) {
+            s.database = value;
+        } else if (key == QLatin1String("user")) {
+            s.user = value;
+        } else if (key == QLatin1String("password")) {
+            // A password in a settings file is a password in clear on disk.
+            return fail(
+                QStringLiteral("a password does not belong in the settings: use ~/.pgpass "
+                               "or PGPASSWORD"));
+        } else {
+            return fail(QStringLiteral("unknown key %1").arg(key));
+        }
+    }
+    if (s.database.isEmpty())
+        return fail(QStringLiteral("dbname is missing"));
+    return s;
+}
+
+QString RecordConfig::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+RecordConfig RecordConfig::fromSettings(const SettingsStore &settings)
+{
+    RecordConfig c;
+    const QString folder = defaultFolder();
+    c.sqlitePath = QDir(folder).filePath(QStringLiteral("records.sqlite"));
+    c.spoolPath = QDir(folder).filePath(QStringLiteral("records-spool.sqlite"));
+    const QString text = settings.value(QString::fromLatin1(kDatabaseKey)).trimmed();
+    if (!text.isEmpty()) {
+        QString why;
+        c.server = parseServer(text, &why);
+        if (!c.server)
+            c.settingError = QStringLiteral("%1: %2").arg(QLatin1String(kDatabaseKey), why);
+    }
+    return c;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "records/JobRecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Which records a history listing shows; every part optional, all must match. Newest first.
+struct RecordFilter {
+    QString tag;
+    QString port;
+    QDateTime since;  // invalid for no limit
+    std::optional<JobRecord::Outcome> outcome;
+    int limit = 0;  // 0 for all
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "records/ChainCheck.h"
+#include "records/JobRecord.h"
+#include "records/RecordConfig.h"
+#include "records/RecordFilter.h"
+#include "records/RecordSchema.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QSqlQuery;
+
+// One database of job records, SQLite or PostgreSQL, on the thread that made it (a Qt SQL
+// connection belongs to one thread): schema, chained appends, listings and the chain check.
+// Every failure comes back as false or nothing, with lastError().
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    // maxPages: see RecordConfig::sqliteMaxPages.
+    bool openSqlite(const QString &path, int maxPages = 0);
+    bool openServer(const RecordConfig::Server &server);
+    void close();
+    bool isOpen() const { return m_open; }
+    RecordSchema::Dialect dialect() const { return m_dialect; }
+    QString lastError() const { return m_error; }
+
+    // Appends a record at the chain's head: sets its id and hashes. A record whose uuid is
+    // already there is not added again; its id is given back.
+    bool append(JobRecord &record);
+    // Several in one transaction, in order: the benchmark's bulk load.
+    bool appendAll(QList<JobRecord> &records);
+    QList<JobRecord> list(const RecordFilter &filter);
+    std::optional<JobRecord> find(qint64 id);
+    std::optional<JobRecord> findUuid(const QString &uuid);
+    // Every record, oldest first, streamed to `each` with whether its columns could be read;
+    // stops when it returns false.
+    bool forEach(const std::function<bool(const JobRecord &, bool)> &each);
+    bool remove(const QString &uuid);  // the spool's records once pushed
+    std::optional<qint64> count();
+    ChainCheck check();
+
+    // For the benchmark's bulk load and the tests' tampering.
+    QSqlDatabase database() const { return m_db; }
+
+private:
+    bool ensureSchema();
+    bool exec(QSqlQuery &query, const QString &what);
+    bool execText(const QString &sql);
+    bool begin();
+    bool commit();
+    void rollback();
+    bool lockChain();
+    std::optional<QString> head();
+    std::optional<JobRecord> one(const QString &where, const QVariant &value);
+    bool readRow(const QSqlQuery &query, JobRecord &record) const;
+    static QString selectList();
+
+    QString m_name;
+    QSqlDatabase m_db;
+    RecordSchema::Dialect m_dialect = RecordSchema::Dialect::SQLite;
+    bool m_open = false;
+    QString m_error;
+};

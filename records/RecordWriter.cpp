@@ -1,0 +1,40 @@
+#include "records/RecordWriter.h"
+
+#include "records/RecordKeeper.h"
+
+RecordWriter::RecordWriter(RecordConfig config, QObject *parent)
+    : QObject(parent),
+      m_config(std::move(config))
+{
+    m_thread.setObjectName(QStringLiteral("records"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+RecordWriter::~RecordWriter()
+{
+    // Queued after every submitted record, so those are stored first; the connections are
+    // closed on the thread that opened them.
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_keeper.reset(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+quint64 RecordWriter::submit(const JobRecord &record)
+{
+    const quint64 ticket = m_nextTicket++;
+    ++m_pending;
+    QMetaObject::invokeMethod(m_worker, [this, ticket, record] {
+        if (!m_keeper)
+            m_keeper = std::make_unique<RecordKeeper>(m_config);
+        const StoreResult result = m_keeper->store(record);
+        QMetaObject::invokeMethod(this, [this, ticket, result] {
+            --m_pending;
+            Q_EMIT stored(ticket, result);
+        });
+    });
+    return ticket;
+}

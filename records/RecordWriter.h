@@ -1,0 +1,37 @@
+#pragma once
+
+#include "records/JobRecord.h"
+#include "records/RecordConfig.h"
+#include "records/StoreResult.h"
+
+#include <QObject>
+#include <QThread>
+#include <memory>
+
+class RecordKeeper;
+
+// Stores job records on a thread of its own, so the caller's thread (the window's) never waits
+// for a database; each result comes back as a signal on the caller's thread.
+class RecordWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordWriter(RecordConfig config, QObject *parent = nullptr);
+    // Stores what was submitted before it returns.
+    ~RecordWriter() override;
+
+    // Returns at once; stored() follows with the same ticket.
+    quint64 submit(const JobRecord &record);
+    // Records submitted whose result has not come back yet.
+    int pending() const { return m_pending; }
+
+Q_SIGNALS:
+    void stored(quint64 ticket, const StoreResult &result);
+
+private:
+    RecordConfig m_config;
+    QThread m_thread;
+    QObject *m_worker = nullptr;             // lives on m_thread
+    std::unique_ptr<RecordKeeper> m_keeper;  // made, used and dropped on m_thread only
+    quint64 m_nextTicket = 1;
+    int m_pending = 0;
+};

@@ -1,0 +1,94 @@
+#include "PgTestServer.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QAtomicInteger<int> g_databases;
+}
+
+QString PgTestServer::host() { return qEnvironmentVariable("KURVIX_TEST_PG_HOST"); }
+int PgTestServer::port() { return qEnvironmentVariableIntValue("KURVIX_TEST_PG_PORT"); }
+QString PgTestServer::admin() { return qEnvironmentVariable("KURVIX_TEST_PG_ADMIN"); }
+
+bool PgTestServer::available()
+{
+    return !host().isEmpty() && port() > 0 && !admin().isEmpty() &&
+           QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
+}
+
+QString PgTestServer::skipReason()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return QStringLiteral("the Qt PostgreSQL driver is not installed (libqt6sql6-psql)");
+    return QStringLiteral(
+        "no PostgreSQL test cluster: KURVIX_TEST_PG_HOST is not set "
+        "(test.sh starts one; by hand: eval \"$(tests/records/pg-cluster.sh "
+        "start)\")");
+}
+
+bool PgTestServer::exec(const QString &database, const QString &user, const QString &sql,
+                        QString *error)
+{
+    static QAtomicInteger<int> connections;
+    const QString name = QStringLiteral("pg-test-%1").arg(connections.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(host());
+        db.setPort(port());
+        db.setDatabaseName(database);
+        db.setUserName(user);
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error)
+{
+    const QString name = QStringLiteral("kurvix_test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(g_databases.fetchAndAddRelaxed(1));
+    QFile schema(QStringLiteral(KURVIX_PG_SCHEMA));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(schema.fileName());
+        return std::nullopt;
+    }
+    const QString sql = QString::fromUtf8(schema.readAll());
+    if (!exec(QStringLiteral("postgres"), admin(), QStringLiteral("CREATE DATABASE %1").arg(name),
+              error) ||
+        !exec(name, admin(), sql, error))
+        return std::nullopt;
+    RecordConfig::Server server;
+    server.host = host();
+    server.port = port();
+    server.database = name;
+    server.user = QString::fromLatin1(kConsoleRole);
+    return server;
+}
+
+bool PgTestServer::control(const QString &verb)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("KURVIX_TEST_PG_CTL"), {verb, host()});
+    return p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool PgTestServer::stop() { return control(QStringLiteral("pause")); }
+bool PgTestServer::start() { return control(QStringLiteral("resume")); }

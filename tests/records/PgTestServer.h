@@ -1,0 +1,34 @@
+#pragma once
+
+#include "records/RecordConfig.h"
+
+#include <QString>
+#include <optional>
+
+// The throwaway PostgreSQL cluster that test.sh starts (tests/records/pg-cluster.sh), seen from a
+// test: a fresh database per test with the shipped schema and role, SQL as the superuser or as
+// the console's role, and the server stopped and started again.
+class PgTestServer {
+public:
+    static constexpr char kConsoleRole[] = "kurvix_console";
+
+    // False, with skipReason(), when test.sh (or the developer) started no cluster.
+    static bool available();
+    static QString skipReason();
+
+    // A new database made from the shipped postgres-schema.sql; nothing when that failed (see
+    // error).
+    static std::optional<RecordConfig::Server> createDatabase(QString *error);
+    // One statement in `database` as `user`; false with error when the server refused it.
+    static bool exec(const QString &database, const QString &user, const QString &sql,
+                     QString *error = nullptr);
+    // The server gone, and back.
+    static bool stop();
+    static bool start();
+
+private:
+    static QString host();
+    static int port();
+    static QString admin();
+    static bool control(const QString &verb);
+};

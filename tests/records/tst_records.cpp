@@ -1,0 +1,820 @@
+// The job records against SQLite and PostgreSQL: the same cases on both, from the record's hash
+// to the chain check, the spool, the server's rights and a full disk.
+#include "PgTestServer.h"
+#include "records/JobRecord.h"
+#include "records/RecordKeeper.h"
+#include "records/RecordStore.h"
+#include "records/RecordWriter.h"
+
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// A PostgreSQL row skips, saying why, when no test cluster runs.
+#define SKIP_WITHOUT(backend)                                                       \
+    do {                                                                            \
+        if ((backend) == QLatin1String("postgresql") && !PgTestServer::available()) \
+            QSKIP(qPrintable(PgTestServer::skipReason()));                          \
+    } while (false)
+
+class tst_records : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void parseServer_data();
+    void parseServer();
+    void contentHashCoversEachField_data();
+    void contentHashCoversEachField();
+    void outcomeOfReport_data();
+    void outcomeOfReport();
+    void roundTrip_data();
+    void roundTrip();
+    void filters_data();
+    void filters();
+    void tamperIsNamed_data();
+    void tamperIsNamed();
+    void consoleRoleCannotChange_data();
+    void consoleRoleCannotChange();
+    void schemaVersion_data();
+    void schemaVersion();
+    void spoolThenPushOnce_data();
+    void spoolThenPushOnce();
+    void fullDisk();
+    void writerOffTheCallersThread_data();
+    void writerOffTheCallersThread();
+
+private:
+    static void addBackends();
+    // A fresh, empty database of the backend; nothing (with error) when it cannot be made.
+    std::optional<RecordConfig> freshConfig(const QString &backend, QString *error);
+    static bool open(RecordStore &store, const RecordConfig &config);
+    // Tampering as the database's owner would, behind the program's back.
+    static bool ownerExec(const QString &backend, const RecordConfig &config, const QString &sql,
+                          QString *error);
+
+    static JobReport report(JobReport::Job job, JobReport::End end = JobReport::End::Completed);
+    static JobRecord::Context context(JobRecord::Operation operation, const QString &tag = {});
+    static PointTable sample(int offset = 0);
+    static JobRecord sampleRecord(const QString &kind);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void tst_records::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
+             "the Qt SQLite driver is missing (libqt6sql6-sqlite)");
+    if (!PgTestServer::available())
+        qWarning("PostgreSQL cases skip: %s", qPrintable(PgTestServer::skipReason()));
+}
+
+void tst_records::addBackends()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+std::optional<RecordConfig> tst_records::freshConfig(const QString &backend, QString *error)
+{
+    RecordConfig c;
+    const int n = ++m_files;
+    c.sqlitePath = m_dir.filePath(QStringLiteral("records-%1.sqlite").arg(n));
+    c.spoolPath = m_dir.filePath(QStringLiteral("spool-%1.sqlite").arg(n));
+    if (backend == QLatin1String("postgresql")) {
+        c.server = PgTestServer::createDatabase(error);
+        if (!c.server)
+            return std::nullopt;
+    }
+    return c;
+}
+
+bool tst_records::open(RecordStore &store, const RecordConfig &config)
+{
+    return config.server ? store.openServer(*config.server) : store.openSqlite(config.sqlitePath);
+}
+
+bool tst_records::ownerExec(const QString &backend, const RecordConfig &config, const QString &sql,
+                            QString *error)
+{
+    if (backend == QLatin1String("postgresql"))
+        return PgTestServer::exec(config.server->database,
+                                  qEnvironmentVariable("KURVIX_TEST_PG_ADMIN"), sql, error);
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("owner"));
+        db.setDatabaseName(config.sqlitePath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("owner"));
+    return ok;
+}
+
+PointTable tst_records::sample(int offset)
+{
+    PointTable t;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        t.setValue(k, qint16(-100 + 23 * k + offset));
+    return t;
+}
+
+JobReport tst_records::report(JobReport::Job job, JobReport::End end)
+{
+    JobReport r;
+    r.job = job;
+    r.end = end;
+    r.duration = std::chrono::milliseconds(1234);
+    const PointTable t = sample();
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        r.items.at(std::size_t(k)) = JobReport::Item::Done;
+        r.values.at(std::size_t(k)) = t.value(k);
+    }
+    if (job == JobReport::Job::Download) {
+        r.verified = true;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            r.readItems.at(std::size_t(k)) = JobReport::Item::Done;
+    }
+    return r;
+}
+
+JobRecord::Context tst_records::context(JobRecord::Operation operation, const QString &tag)
+{
+    JobRecord::Context c;
+    c.operation = operation;
+    c.program = QStringLiteral("kurvix7-cli");
+    c.programVersion = QStringLiteral("1.0.4");
+    c.port = QStringLiteral("COM3");
+    c.device = QStringLiteral("/dev/ttyUSB2");
+    c.connected = true;
+    c.modelCode = 1428;
+    c.station = QLatin1Char('1');
+    c.tag = tag;
+    if (operation != JobRecord::Operation::Read) {
+        c.expected = sample();
+        c.fileName = QStringLiteral("/line/table.dat");
+        c.fileBytes = QByteArrayLiteral("file bytes");
+    }
+    return c;
+}
+
+JobRecord tst_records::sampleRecord(const QString &kind)
+{
+    if (kind == QLatin1String("write, verified")) {
+        return JobRecord::fromReport(report(JobReport::Job::Download),
+                                     context(JobRecord::Operation::Write, QStringLiteral("SN-1")));
+    }
+    if (kind == QLatin1String("read, refused and lost")) {
+        JobReport r = report(JobReport::Job::Upload);
+        r.items.at(7) = JobReport::Item::Refused;
+        r.codes.at(7) = QLatin1Char('5');
+        r.values.at(7).reset();
+        for (int k = 40; k <= 50; ++k) {
+            r.items.at(std::size_t(k)) = JobReport::Item::PortLost;
+            r.values.at(std::size_t(k)).reset();
+        }
+        return JobRecord::fromReport(r,
+                                     context(JobRecord::Operation::Read, QStringLiteral("SN-2")));
+    }
+    if (kind == QLatin1String("no connection")) {
+        JobRecord::Context c = context(JobRecord::Operation::Verify);
+        c.connected = false;
+        c.modelCode = 0;
+        c.station.reset();
+        c.portError = QStringLiteral("No such file or directory");
+        return JobRecord::withoutReport(JobRecord::Outcome::NoConnection, c);
+    }
+    // Everything optional set, texts that need care in SQL and JSON.
+    JobRecord::Context c =
+        context(JobRecord::Operation::Write, QStringLiteral("Ö'; DROP TABLE records; --"));
+    c.note = QStringLiteral("line \"3\"\nsecond line, 日本語");
+    c.fitWorstDeviation = 0.123456789012345;
+    c.asFound = sample(7);
+    c.corrects = QStringLiteral("4f1c7a2e-0000-4000-8000-000000000001");
+    JobReport r = report(JobReport::Job::Download);
+    r.values.at(30) = qint16(-32768);
+    r.readItems.at(12) = JobReport::Item::NoReply;
+    r.values.at(12).reset();
+    c.readCodes.at(12) = QLatin1Char(',');
+    return JobRecord::fromReport(r, c);
+}
+
+void tst_records::parseServer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("errorHas");
+    QTest::newRow("all keys") << "host=db1 port=5433 dbname=kurvix user=line" << true << "db1"
+                              << 5433 << "kurvix"
+                              << "";
+    QTest::newRow("default port, quoted")
+        << "host='/run/my sockets' dbname='a b'" << true << "/run/my sockets" << 5432 << "a b"
+        << "";
+    QTest::newRow("password refused")
+        << "host=db1 dbname=k password=secret" << false << "" << 0 << ""
+        << "pgpass";
+    QTest::newRow("unknown key") << "host=db1 dbname=k sslmode=disable" << false << "" << 0 << ""
+                                 << "sslmode";
+    QTest::newRow("no dbname") << "host=db1 user=u" << false << "" << 0 << ""
+                               << "dbname";
+    QTest::newRow("bad port") << "host=db1 port=99999 dbname=k" << false << "" << 0 << ""
+                              << "port";
+    QTest::newRow("unclosed quote") << "host='db1 dbname=k" << false << "" << 0 << ""
+                                    << "";
+}
+
+void tst_records::parseServer()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, errorHas);
+    QString error;
+    const auto server = RecordConfig::parseServer(text, &error);
+    QCOMPARE(server.has_value(), ok);
+    if (!ok) {
+        QVERIFY2(error.contains(errorHas), qPrintable(error));
+        QVERIFY(!error.contains(QLatin1String("secret")));
+        return;
+    }
+    QCOMPARE(server->host, host);
+    QCOMPARE(server->port, port);
+    QCOMPARE(server->database, database);
+    // What the program would hand back out parses to the same.
+    const auto again = RecordConfig::parseServer(server->text());
+    QVERIFY(again);
+    QCOMPARE(again->host, host);
+    QCOMPARE(again->database, database);
+}
+
+void tst_records::contentHashCoversEachField_data()
+{
+    QTest::addColumn<int>("field");
+    const char *names[] = {"uuid",          "time",         "computer",  "user",     "program",
+                           "version",       "origin",       "operation", "port",     "device",
+                           "connected",     "port error",   "model",     "station",  "tag",
+                           "note",          "outcome",      "verified",  "duration", "file",
+                           "file hash",     "fit",          "corrects",  "expected", "read",
+                           "write verdict", "read verdict", "code",      "as found"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+void tst_records::contentHashCoversEachField()
+{
+    QFETCH(int, field);
+    const JobRecord original = sampleRecord(QStringLiteral("everything"));
+    JobRecord r = original;
+    JobRecord::Item &item = r.items.at(20);
+    switch (field) {
+    case 0:
+        r.uuid[0] = r.uuid.at(0) == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+        break;
+    case 1:
+        r.time = r.time.addMSecs(1);
+        break;
+    case 2:
+        r.computer += QLatin1Char('x');
+        break;
+    case 3:
+        r.osUser += QLatin1Char('x');
+        break;
+    case 4:
+        r.program += QLatin1Char('x');
+        break;
+    case 5:
+        r.programVersion += QLatin1Char('x');
+        break;
+    case 6:
+        r.origin = JobRecord::Origin::Window;
+        break;
+    case 7:
+        r.operation = JobRecord::Operation::Verify;
+        break;
+    case 8:
+        r.port += QLatin1Char('x');
+        break;
+    case 9:
+        r.device += QLatin1Char('x');
+        break;
+    case 10:
+        r.connected = !r.connected;
+        break;
+    case 11:
+        r.portError += QLatin1Char('x');
+        break;
+    case 12:
+        r.modelCode = 1429;
+        break;
+    case 13:
+        r.station = QLatin1Char('2');
+        break;
+    case 14:
+        r.tag += QLatin1Char('x');
+        break;
+    case 15:
+        r.note += QLatin1Char('x');
+        break;
+    case 16:
+        r.outcome = JobRecord::Outcome::Differences;
+        break;
+    case 17:
+        r.verified = !r.verified;
+        break;
+    case 18:
+        r.durationMs += 1;
+        break;
+    case 19:
+        r.fileName += QLatin1Char('x');
+        break;
+    case 20:
+        r.fileSha256[0] = QLatin1Char('z');
+        break;
+    case 21:
+        *r.fitWorstDeviation += 1e-9;
+        break;
+    case 22:
+        r.corrects += QLatin1Char('x');
+        break;
+    case 23:
+        item.expected = qint16(*item.expected + 1);
+        break;
+    case 24:
+        item.read = qint16(*item.read + 1);
+        break;
+    case 25:
+        item.write = JobRecord::Verdict::NoReply;
+        break;
+    case 26:
+        item.readVerdict = JobRecord::Verdict::Unconfirmed;
+        break;
+    case 27:
+        item.code = QLatin1Char('7');
+        break;
+    case 28:
+        r.asFound->at(3) += 1;
+        break;
+    }
+    QVERIFY(r.canonicalContent() != original.canonicalContent());
+    QVERIFY(r.computeContentSha256() != original.computeContentSha256());
+}
+
+void tst_records::outcomeOfReport_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("failItem");   // 0: none
+    QTest::addColumn<int>("wrongItem");  // 0: every value read is the expected one
+    QTest::addColumn<bool>("withExpected");
+    QTest::addColumn<QString>("outcome");
+    const int up = int(JobReport::Job::Upload);
+    const int down = int(JobReport::Job::Download);
+    const int back = int(JobReport::Job::ReadBack);
+    const int done = int(JobReport::End::Completed);
+    QTest::newRow("read, all") << up << done << 0 << 0 << false << "ok";
+    QTest::newRow("read, one failed") << up << done << 9 << 0 << false << "items-failed";
+    QTest::newRow("verify, one differs") << back << done << 0 << 9 << true << "differences";
+    QTest::newRow("write, read back differs") << down << done << 0 << 44 << true << "differences";
+    QTest::newRow("write, keys at probe")
+        << down << int(JobReport::End::KeysAtProbe) << 0 << 0 << true << "keys-in-use";
+    QTest::newRow("write, keys during")
+        << down << int(JobReport::End::KeysDuringWrite) << 0 << 0 << true << "keys-during-write";
+    QTest::newRow("cancelled") << up << int(JobReport::End::Cancelled) << 0 << 0 << false
+                               << "cancelled";
+}
+
+void tst_records::outcomeOfReport()
+{
+    QFETCH(int, job);
+    QFETCH(int, end);
+    QFETCH(int, failItem);
+    QFETCH(int, wrongItem);
+    QFETCH(bool, withExpected);
+    QFETCH(QString, outcome);
+    JobReport r = report(JobReport::Job(job), JobReport::End(end));
+    if (failItem) {
+        r.items.at(std::size_t(failItem)) = JobReport::Item::NoReply;
+        r.values.at(std::size_t(failItem)).reset();
+    }
+    if (wrongItem)
+        r.values.at(std::size_t(wrongItem)) = qint16(*r.values.at(std::size_t(wrongItem)) + 1);
+    const std::optional<PointTable> expected =
+        withExpected ? std::optional<PointTable>(sample()) : std::nullopt;
+    QCOMPARE(JobRecord::word(JobRecord::outcomeOf(r, expected)), outcome);
+    if (wrongItem) {
+        JobRecord::Context c = context(JobRecord::Operation::Verify);
+        QCOMPARE(JobRecord::fromReport(r, c).differences(), QList<int>{wrongItem});
+    }
+}
+
+void tst_records::roundTrip_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("kind");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        for (const char *kind :
+             {"write, verified", "read, refused and lost", "no connection", "everything"})
+            QTest::addRow("%s: %s", backend, kind) << backend << kind;
+    }
+}
+
+void tst_records::roundTrip()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, kind);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+
+    JobRecord first = sampleRecord(QStringLiteral("write, verified"));
+    QVERIFY2(store.append(first), qPrintable(store.lastError()));
+    JobRecord r = sampleRecord(kind);
+    const QByteArray content = r.canonicalContent();
+    QVERIFY2(store.append(r), qPrintable(store.lastError()));
+    QVERIFY(r.id > first.id);
+    QCOMPARE(r.prevSha256, first.sha256);
+    QCOMPARE(first.prevSha256, JobRecord::genesisSha256());
+
+    const std::optional<JobRecord> back = store.find(r.id);
+    QVERIFY2(back, qPrintable(store.lastError()));
+    QCOMPARE(QString::fromUtf8(back->canonicalContent()), QString::fromUtf8(content));
+    QCOMPARE(back->contentSha256, r.contentSha256);
+    QCOMPARE(back->sha256, r.sha256);
+    QCOMPARE(back->items.at(20).read, r.items.at(20).read);
+    QCOMPARE(store.findUuid(r.uuid)->id, r.id);
+
+    // A second append of the same record (a push repeated) adds nothing.
+    JobRecord again = r;
+    QVERIFY(store.append(again));
+    QCOMPARE(again.id, r.id);
+    QCOMPARE(store.count().value_or(-1), qint64(2));
+    const ChainCheck check = store.check();
+    QVERIFY2(check.ok(), qPrintable(QString::number(check.recordId)));
+    QCOMPARE(check.checked, qint64(2));
+}
+
+void tst_records::filters_data() { addBackends(); }
+
+void tst_records::filters()
+{
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+    QList<qint64> ids;
+    for (int i = 0; i < 6; ++i) {
+        JobRecord::Context c = context(JobRecord::Operation::Write,
+                                       i % 2 ? QStringLiteral("odd") : QStringLiteral("even"));
+        c.port = i < 3 ? QStringLiteral("COM1") : QStringLiteral("COM2");
+        JobRecord r = i == 5 ? JobRecord::withoutReport(JobRecord::Outcome::NoConnection, c)
+                             : JobRecord::fromReport(report(JobReport::Job::Download), c);
+        r.time = QDateTime(QDate(2026, 12, 1 + i), QTime(8, 0), Qt::UTC);
+        QVERIFY2(store.append(r), qPrintable(store.lastError()));
+        ids << r.id;
+    }
+    const auto idsOf = [](const QList<JobRecord> &list) {
+        QList<qint64> out;
+        for (const JobRecord &r : list)
+            out << r.id;
+        return out;
+    };
+    RecordFilter f;
+    QCOMPARE(idsOf(store.list(f)), (QList<qint64>{ids[5], ids[4], ids[3], ids[2], ids[1], ids[0]}));
+    f.tag = QStringLiteral("odd");
+    QCOMPARE(idsOf(store.list(f)), (QList<qint64>{ids[5], ids[3], ids[1]}));
+    f.port = QStringLiteral("COM2");
+    QCOMPARE(idsOf(store.list(f)), (QList<qint64>{ids[5], ids[3]}));
+    f.outcome = JobRecord::Outcome::Ok;
+    QCOMPARE(idsOf(store.list(f)), (QList<qint64>{ids[3]}));
+    RecordFilter since;
+    since.since = QDateTime(QDate(2026, 12, 4), QTime(0, 0), Qt::UTC);
+    since.limit = 2;
+    QCOMPARE(idsOf(store.list(since)), (QList<qint64>{ids[5], ids[4]}));
+    RecordFilter injection;
+    injection.tag = QStringLiteral("odd' OR '1'='1");
+    QVERIFY(store.list(injection).isEmpty());
+    QVERIFY(store.lastError().isEmpty());
+}
+
+void tst_records::tamperIsNamed_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("namedRecord");  // 1-based position in the chain
+    QTest::addColumn<int>("fault");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: a value read changed", backend)
+            << backend
+            << "UPDATE records SET item_read = replace(item_read, '-77', '-78') WHERE id = %3" << 3
+            << int(ChainCheck::Fault::ContentChanged);
+        QTest::addRow("%s: the tag changed", backend)
+            << backend << "UPDATE records SET tag = 'SN-X' WHERE id = %2" << 2
+            << int(ChainCheck::Fault::ContentChanged);
+        QTest::addRow("%s: content and its hash changed together", backend)
+            << backend << "UPDATE records SET outcome = 'ok', content_sha256 = '%h' WHERE id = %3"
+            << 3 << int(ChainCheck::Fault::HashChanged);
+        QTest::addRow("%s: a record removed", backend)
+            << backend << "DELETE FROM records WHERE id = %3" << 4
+            << int(ChainCheck::Fault::LinkBroken);
+        QTest::addRow("%s: a verdict letter made up", backend)
+            << backend
+            << "UPDATE records SET item_write_verdicts = 'Z' || substr(item_write_verdicts, 2) "
+               "WHERE id = %4"
+            << 4 << int(ChainCheck::Fault::Unreadable);
+    }
+}
+
+void tst_records::tamperIsNamed()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, sql);
+    QFETCH(int, namedRecord);
+    QFETCH(int, fault);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    QList<JobRecord> stored;
+    {
+        RecordStore store;
+        QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+        for (int i = 0; i < 5; ++i) {
+            JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+            r.outcome = JobRecord::Outcome::Differences;
+            QVERIFY2(store.append(r), qPrintable(store.lastError()));
+            stored << r;
+        }
+        QVERIFY(store.check().ok());
+    }
+    for (int i = 1; i <= 5; ++i)
+        sql.replace(QStringLiteral("%%1").arg(i), QString::number(stored.at(i - 1).id));
+    // A forger who also recomputes the content hash still breaks the link after it.
+    JobRecord forged = stored.at(2);
+    forged.outcome = JobRecord::Outcome::Ok;
+    sql.replace(QStringLiteral("%h"), forged.computeContentSha256());
+    QVERIFY2(ownerExec(backend, *config, sql, &error), qPrintable(error));
+
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+    const ChainCheck check = store.check();
+    QVERIFY(!check.ok());
+    QCOMPARE(int(check.fault), fault);
+    QCOMPARE(check.recordId, stored.at(namedRecord - 1).id);
+    QCOMPARE(check.uuid, stored.at(namedRecord - 1).uuid);
+    QCOMPARE(check.checked, qint64(namedRecord == 4 && fault == int(ChainCheck::Fault::LinkBroken)
+                                       ? 2
+                                       : namedRecord - 1));
+}
+
+void tst_records::consoleRoleCannotChange_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("UPDATE") << "UPDATE records SET tag = 'forged'";
+    QTest::newRow("DELETE") << "DELETE FROM records";
+    QTest::newRow("TRUNCATE") << "TRUNCATE records";
+    QTest::newRow("DROP") << "DROP TABLE records";
+    QTest::newRow("schema version") << "UPDATE schema_version SET version = 2";
+    QTest::newRow("new table") << "CREATE TABLE shadow (id integer)";
+}
+
+void tst_records::consoleRoleCannotChange()
+{
+    QFETCH(QString, sql);
+    SKIP_WITHOUT(QStringLiteral("postgresql"));
+    QString error;
+    const auto config = freshConfig(QStringLiteral("postgresql"), &error);
+    QVERIFY2(config, qPrintable(error));
+    JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+    {
+        RecordStore store;
+        QVERIFY2(store.openServer(*config->server), qPrintable(store.lastError()));
+        QVERIFY2(store.append(r), qPrintable(store.lastError()));
+    }
+    QVERIFY(!PgTestServer::exec(config->server->database, config->server->user, sql, &error));
+    QVERIFY2(error.contains(QLatin1String("permission denied")) ||
+                 error.contains(QLatin1String("must be owner")),
+             qPrintable(error));
+    RecordStore store;
+    QVERIFY(store.openServer(*config->server));
+    QCOMPARE(store.count().value_or(-1), qint64(1));
+    QCOMPARE(store.find(r.id)->tag, r.tag);
+    QVERIFY(store.check().ok());
+}
+
+void tst_records::schemaVersion_data() { addBackends(); }
+
+void tst_records::schemaVersion()
+{
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    {
+        RecordStore store;
+        QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+        JobRecord r = sampleRecord(QStringLiteral("no connection"));
+        QVERIFY(store.append(r));
+    }
+    QVERIFY(
+        ownerExec(backend, *config, QStringLiteral("SELECT version FROM schema_version"), &error));
+    // A database from a newer program is left alone.
+    QVERIFY2(ownerExec(backend, *config, QStringLiteral("UPDATE schema_version SET version = 99"),
+                       &error),
+             qPrintable(error));
+    RecordStore store;
+    QVERIFY(!open(store, *config));
+    QVERIFY2(store.lastError().contains(QLatin1String("99")), qPrintable(store.lastError()));
+
+    if (backend == QLatin1String("postgresql")) {
+        // The console's role cannot make the tables: it says what to install.
+        const QString empty = config->server->database + QStringLiteral("_empty");
+        QVERIFY(PgTestServer::exec(QStringLiteral("postgres"),
+                                   qEnvironmentVariable("KURVIX_TEST_PG_ADMIN"),
+                                   QStringLiteral("CREATE DATABASE %1").arg(empty), &error));
+        RecordConfig::Server server = *config->server;
+        server.database = empty;
+        RecordStore none;
+        QVERIFY(!none.openServer(server));
+        QVERIFY2(none.lastError().contains(QLatin1String("postgres-schema.sql")),
+                 qPrintable(none.lastError()));
+    }
+}
+
+void tst_records::spoolThenPushOnce_data()
+{
+    QTest::addColumn<bool>("realServer");
+    QTest::newRow("server unreachable, then set right") << false;
+    QTest::newRow("postgresql: server stopped mid-run") << true;
+}
+
+void tst_records::spoolThenPushOnce()
+{
+    QFETCH(bool, realServer);
+    if (realServer)
+        SKIP_WITHOUT(QStringLiteral("postgresql"));
+    QString error;
+    std::optional<RecordConfig> config =
+        freshConfig(realServer ? QStringLiteral("postgresql") : QStringLiteral("sqlite"), &error);
+    QVERIFY2(config, qPrintable(error));
+    if (!realServer) {
+        // A socket folder where no server listens.
+        RecordConfig::Server nowhere;
+        nowhere.host = m_dir.filePath(QStringLiteral("no-server"));
+        nowhere.database = QStringLiteral("kurvix_records");
+        config->server = nowhere;
+    }
+    QList<QString> uuids;
+    std::unique_ptr<RecordKeeper> keeper = std::make_unique<RecordKeeper>(*config);
+    const auto job = [&](StoreResult::Place expected) {
+        const StoreResult result = keeper->store(sampleRecord(QStringLiteral("write, verified")));
+        uuids << result.uuid;
+        return result.place == expected;
+    };
+    // Started again however the spooling part ends, so a failure leaves the cluster up.
+    struct Restart {
+        bool armed = false;
+        ~Restart()
+        {
+            if (armed)
+                PgTestServer::start();
+        }
+    } restart;
+    if (realServer) {
+        QVERIFY(job(StoreResult::Place::Shared));
+        QVERIFY(job(StoreResult::Place::Shared));
+        QVERIFY(PgTestServer::stop());
+        restart.armed = true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const StoreResult result = keeper->store(sampleRecord(QStringLiteral("write, verified")));
+        uuids << result.uuid;
+        QCOMPARE(result.place, StoreResult::Place::Spooled);
+        QVERIFY(!result.reason.isEmpty());
+    }
+    QCOMPARE(keeper->spooled(), qint64(3));
+    // Not there yet: the push leaves them where they are.
+    RecordKeeper::PushResult pushed = keeper->push();
+    QCOMPARE(pushed.pushed, 0);
+    QCOMPARE(pushed.remaining, 3);
+    QVERIFY(!pushed.error.isEmpty());
+
+    if (!realServer)
+        return;  // nothing lost, nothing moved while there is no server to move to
+    restart.armed = false;
+    QVERIFY(PgTestServer::start());
+    keeper = std::make_unique<RecordKeeper>(*config);
+    QVERIFY(job(StoreResult::Place::Shared));
+    // One record already on the server, as when a push stopped between insert and delete.
+    {
+        RecordStore spool;
+        QVERIFY(spool.openSqlite(config->spoolPath));
+        JobRecord first = *spool.findUuid(uuids.at(2));
+        RecordStore shared;
+        QVERIFY2(shared.openServer(*config->server), qPrintable(shared.lastError()));
+        QVERIFY2(shared.append(first), qPrintable(shared.lastError()));
+    }
+    pushed = keeper->push();
+    QVERIFY2(pushed.error.isEmpty(), qPrintable(pushed.error));
+    QCOMPARE(pushed.pushed, 3);
+    QCOMPARE(pushed.remaining, 0);
+    QCOMPARE(keeper->spooled(), qint64(0));
+    pushed = keeper->push();
+    QCOMPARE(pushed.pushed, 0);
+
+    RecordStore shared;
+    QVERIFY(shared.openServer(*config->server));
+    QCOMPARE(shared.count().value_or(-1), qint64(uuids.size()));
+    for (const QString &uuid : std::as_const(uuids))
+        QVERIFY2(shared.findUuid(uuid), qPrintable(uuid));
+    const ChainCheck check = shared.check();
+    QVERIFY2(check.ok(), qPrintable(QString::number(check.recordId)));
+}
+
+void tst_records::fullDisk()
+{
+    QString error;
+    RecordConfig config = *freshConfig(QStringLiteral("sqlite"), &error);
+    // The schema takes a handful of pages; a few more hold some records, then the "disk" is full.
+    config.sqliteMaxPages = 24;
+    RecordKeeper keeper(config);
+    QList<StoreResult> results;
+    for (int i = 0; i < 200; ++i) {
+        results << keeper.store(sampleRecord(QStringLiteral("everything")));
+        if (!results.last().stored())
+            break;
+    }
+    QVERIFY2(results.size() > 1, qPrintable(results.first().reason));
+    const StoreResult &full = results.last();
+    QCOMPARE(full.place, StoreResult::Place::Nowhere);
+    QVERIFY2(full.reason.contains(QLatin1String("full")), qPrintable(full.reason));
+    // What was stored before stays whole and chained.
+    RecordStore store;
+    QVERIFY(store.openSqlite(config.sqlitePath));
+    QCOMPARE(store.count().value_or(-1), qint64(results.size() - 1));
+    QVERIFY(store.check().ok());
+    QVERIFY(!store.findUuid(full.uuid));
+}
+
+void tst_records::writerOffTheCallersThread_data() { addBackends(); }
+
+void tst_records::writerOffTheCallersThread()
+{
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    QList<quint64> tickets;
+    QList<quint64> answered;
+    QList<StoreResult> results;
+    {
+        RecordWriter writer(*config);
+        connect(&writer, &RecordWriter::stored, this,
+                [&](quint64 ticket, const StoreResult &result) {
+                    QCOMPARE(QThread::currentThread(), thread());
+                    answered << ticket;
+                    results << result;
+                });
+        for (int i = 0; i < 5; ++i)
+            tickets << writer.submit(sampleRecord(QStringLiteral("write, verified")));
+        QCOMPARE(writer.pending(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 5, 30000);
+        QCOMPARE(answered, tickets);
+        // Going away with work queued stores it first.
+        tickets << writer.submit(sampleRecord(QStringLiteral("no connection")));
+    }
+    const StoreResult::Place place =
+        config->server ? StoreResult::Place::Shared : StoreResult::Place::Local;
+    for (const StoreResult &r : std::as_const(results))
+        QCOMPARE(r.place, place);
+    RecordStore store;
+    QVERIFY(open(store, *config));
+    QCOMPARE(store.count().value_or(-1), qint64(6));
+    QVERIFY(store.check().ok());
+}
+
+QTEST_GUILESS_MAIN(tst_records)
+#include "tst_records.moc"
