@@ -53,15 +53,15 @@ void tst_catalogue::texts_data()
     // The report of a bulk job: what is known of each item.
     QTest::newRow("902") << 902 << "%1 of 50 values were confirmed written to LNZP."
                          << "LNZP へ 50 個中 %1 個の設定値の書込みを確認しました。";
-    QTest::newRow("1100") << 1100 << "Not confirmed:"
+    QTest::newRow("1200") << 1200 << "Not confirmed:"
                           << "書込みを確認できなかった設定値:";
-    QTest::newRow("1101") << 1101 << "no valid reply"
+    QTest::newRow("1201") << 1201 << "no valid reply"
                           << "有効な応答なし";
-    QTest::newRow("1102") << 1102 << "confirmed by the read-back"
+    QTest::newRow("1202") << 1202 << "confirmed by the read-back"
                           << "読み戻しで書込みを確認";
-    QTest::newRow("1103") << 1103 << "Not read back:"
+    QTest::newRow("1203") << 1203 << "Not read back:"
                           << "読み戻せなかった設定値:";
-    QTest::newRow("1104") << 1104 << "and %1 more items"
+    QTest::newRow("1204") << 1204 << "and %1 more items"
                           << "ほか %1 項目";
 }
 
