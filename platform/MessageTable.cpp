@@ -179,6 +179,8 @@ const MessageEntry kMessageTable[] = {
     {1009, "Apply", "適用"},
     {1010, "Cancel", "キャンセル"},
     {1011, "%1 measurements from %2", "%2 の測定値 %1 個"},
+    {1012, "The file is larger than %1 bytes. It is not a file of measurements.",
+     "ファイルが %1 バイトを超えています。測定データのファイルではありません。"},
     // The report of a bulk job: what is known of each item.
     {1100, "Not confirmed:", "書込みを確認できなかった設定値:"},
     {1101, "no valid reply", "有効な応答なし"},
