@@ -1,5 +1,7 @@
 #include "MeasuredData.h"
 
+#include <csv.h>
+
 #include <QFile>
 #include <QList>
 #include <cmath>
@@ -8,6 +10,11 @@ namespace {
 
 using Failure = MeasuredData::Failure;
 using Result = MeasuredData::Result;
+
+struct Record {
+    int line = 0;
+    QList<QByteArray> fields;
+};
 
 Result refuse(Failure failure, int line, const QString &why)
 {
@@ -18,57 +25,67 @@ Result refuse(Failure failure, int line, const QString &why)
     return result;
 }
 
-struct Field {
-    QByteArray text;
-    bool quoted = false;
+// What libcsv's callbacks fill while the bytes are fed to it one line at a time.
+struct Collector {
+    int line = 0;         // the line being fed
+    int lastEndLine = 0;  // the line on which the last record ended
+    Record current;
+    QList<Record> records;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Splits one line at the separator; quoted fields may hold it, "" stands for one quote.
-// False on a quote left open or text after a closing quote.
-bool splitLine(const QByteArray &line, char separator, QList<Field> &fields)
+void onField(void *data, size_t length, void *context)
 {
-    fields.clear();
-    int i = 0;
-    const int n = int(line.size());
-    for (;;) {
-        Field field;
-        while (i < n && isBlank(line[i]))
-            ++i;
-        if (i < n && line[i] == '"') {
-            field.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (line[i] == '"') {
-                    if (i + 1 < n && line[i + 1] == '"') {
-                        field.text += '"';
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                field.text += line[i++];
-            }
-            if (!closed)
-                return false;
-            while (i < n && isBlank(line[i]))
-                ++i;
-            if (i < n && line[i] != separator)
-                return false;
-        } else {
-            while (i < n && line[i] != separator)
-                field.text += line[i++];
-            field.text = field.text.trimmed();
-        }
-        fields.append(field);
-        if (i >= n)
-            return true;
-        ++i;  // the separator
+    auto *collector = static_cast<Collector *>(context);
+    if (collector->current.fields.isEmpty())
+        collector->current.line = collector->line;
+    collector->current.fields << QByteArray(static_cast<const char *>(data), qsizetype(length));
+}
+
+void onRecordEnd(int, void *context)
+{
+    auto *collector = static_cast<Collector *>(context);
+    collector->records << collector->current;
+    collector->current = Record();
+    collector->lastEndLine = collector->line;
+}
+
+// Splits the lines after the header into records with libcsv, each with the line it starts on.
+// False on a quote left open or text after a closing quote; badLine names the line.
+bool splitRecords(const QByteArray &bytes, qsizetype start, char separator, QList<Record> &records,
+                  int &badLine)
+{
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
+        return false;
+    csv_set_delim(&parser, static_cast<unsigned char>(separator));
+    Collector collector;
+    collector.line = 1;  // the header, not fed
+    collector.lastEndLine = 1;
+    QList<bool> blank{false, false};  // by line number; the header counts as written
+    bool sound = true;
+    while (sound && start < bytes.size()) {
+        ++collector.line;
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        blank << bytes.mid(start, end - start).trimmed().isEmpty();
+        const size_t length = size_t(end - start);
+        sound = csv_parse(&parser, bytes.constData() + start, length, onField, onRecordEnd,
+                          &collector) == length;
+        start = end;
     }
+    badLine = collector.line;
+    if (sound && csv_fini(&parser, onField, onRecordEnd, &collector) != 0) {
+        // A quote left open runs to the end: name the line where its record begins.
+        sound = false;
+        badLine = collector.lastEndLine + 1;
+        while (badLine < blank.size() - 1 && blank.at(badLine))
+            ++badLine;
+        if (!collector.current.fields.isEmpty())
+            badLine = collector.current.line;
+    }
+    csv_free(&parser);
+    records = collector.records;
+    return sound;
 }
 
 bool hasUnquoted(const QByteArray &line, char c)
@@ -133,42 +150,44 @@ MeasuredData::Result MeasuredData::parse(const QByteArray &bytes)
     QByteArray text = bytes;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
-    QList<QByteArray> lines = text.split('\n');
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();  // the line end after the last line
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    {
+        QByteArray content = text;
+        if (content.endsWith('\n'))
+            content.chop(1);  // the line end after the only line
+        if (!content.contains('\n') && content.trimmed().isEmpty())
+            return refuse(Failure::NoHeader, 0, QStringLiteral("The file is empty."));
     }
-    if (lines.isEmpty() || (lines.size() == 1 && lines.first().trimmed().isEmpty()))
-        return refuse(Failure::NoHeader, 0, QStringLiteral("The file is empty."));
 
+    // Line 1 is the header, whatever it holds; the measurements start on the next line.
+    const qsizetype headerEnd = text.indexOf('\n');
+    const qsizetype bodyStart = headerEnd < 0 ? text.size() : headerEnd + 1;
     // Semicolons anywhere in the header or the first measurement make them the separator.
-    char separator = ',';
-    for (int k = 0; k < lines.size() && k < 2; ++k) {
-        if (hasUnquoted(lines[k], ';'))
-            separator = ';';
-    }
-    if (lines.size() > 1 && lines[1].trimmed().isEmpty()) {
-        for (int k = 2; k < lines.size(); ++k) {
-            if (!lines[k].trimmed().isEmpty()) {
-                if (hasUnquoted(lines[k], ';'))
-                    separator = ';';
-                break;
-            }
-        }
-    }
-
-    Result result;
-    QList<Field> fields;
-    for (int k = 1; k < lines.size(); ++k) {
-        const int lineNumber = k + 1;
-        const QByteArray &line = lines[k];
+    char separator = hasUnquoted(text.left(bodyStart), ';') ? ';' : ',';
+    for (qsizetype start = bodyStart; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArray line = text.mid(start, end - start);
+        start = end;
         if (line.trimmed().isEmpty())
             continue;
-        if (!splitLine(line, separator, fields))
-            return refuse(Failure::UnclosedQuote, lineNumber,
-                          QStringLiteral("a quoted value is not closed properly."));
+        if (hasUnquoted(line, ';'))
+            separator = ';';
+        break;
+    }
+
+    QList<Record> records;
+    int badLine = 0;
+    if (!splitRecords(text, bodyStart, separator, records, badLine))
+        return refuse(Failure::UnclosedQuote, badLine,
+                      QStringLiteral("a quoted value is not closed properly."));
+
+    Result result;
+    for (const Record &record : records) {
+        const int lineNumber = record.line;
+        const QList<QByteArray> &fields = record.fields;
+        // A line of blanks only is no measurement.
+        if (fields.size() == 1 && fields.first().trimmed().isEmpty())
+            continue;
         if (fields.size() != 2)
             return refuse(Failure::FieldCount, lineNumber,
                           QStringLiteral("expected an input and an output, found %1 value(s).")
@@ -176,16 +195,18 @@ MeasuredData::Result MeasuredData::parse(const QByteArray &bytes)
         double values[2] = {0.0, 0.0};
         for (int f = 0; f < 2; ++f) {
             const char *name = f == 0 ? "input" : "output";
-            // A decimal comma only where it cannot be a separator.
-            const bool commaDecimal = separator == ';' || fields[f].quoted;
-            if (!toNumber(fields[f].text, commaDecimal, values[f]))
+            // A decimal comma only where it cannot be a separator: in a comma file a comma
+            // inside a value was quoted.
+            const bool commaDecimal = separator == ';' || fields[f].contains(',');
+            const QByteArray shown = fields[f].trimmed();
+            if (!toNumber(fields[f], commaDecimal, values[f]))
                 return refuse(Failure::NotANumber, lineNumber,
                               QStringLiteral("the %1 \"%2\" is not a number.")
-                                  .arg(QLatin1String(name), QString::fromUtf8(fields[f].text)));
+                                  .arg(QLatin1String(name), QString::fromUtf8(shown)));
             if (values[f] < kLowest || values[f] > kHighest)
                 return refuse(Failure::OutOfRange, lineNumber,
                               QStringLiteral("the %1 %2 % is outside -10.0 to 110.0 %.")
-                                  .arg(QLatin1String(name), QString::fromUtf8(fields[f].text)));
+                                  .arg(QLatin1String(name), QString::fromUtf8(shown)));
         }
         if (result.samples.size() >= LinearizerFit::kMaxSamples)
             return refuse(
@@ -204,5 +225,10 @@ MeasuredData::Result MeasuredData::read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return refuse(Failure::CannotOpen, 0,
                       QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return parse(file.readAll());
+    // One byte past the cap tells a file that is too large, without reading it all.
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize)
+        return refuse(Failure::TooLarge, 0,
+                      QStringLiteral("The file is larger than %1 bytes.").arg(kMaxFileSize));
+    return parse(bytes);
 }

@@ -7,15 +7,20 @@
 #include <QVector>
 
 // Measured pairs from a CSV file: a header line, then one input and one output in % per line,
-// separated by comma or semicolon (then a decimal comma is allowed too). All or nothing.
+// separated by comma or semicolon (then a decimal comma is allowed too), quoted or not, CRLF or
+// LF. All or nothing.
 class MeasuredData {
 public:
     static constexpr double kLowest = -10.0;
     static constexpr double kHighest = 110.0;
+    // Room for the most measurements a fit takes at some 40 bytes a line; an endless file
+    // (/dev/zero) is refused after this much.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
     enum class Failure {
         None,
         CannotOpen,     // the file cannot be read
+        TooLarge,       // more than kMaxFileSize bytes
         NoHeader,       // nothing at all, not even the header line
         NoData,         // a header but no measurements
         TooMany,        // more measurements than a fit takes

@@ -15,6 +15,8 @@ QString FitMessages::dataRefused(const MeasuredData::Result &result)
     case F::CannotOpen:
         // The core's text carries the system's reason.
         return text(kMsgCannotRead) + QLatin1Char('\n') + result.message;
+    case F::TooLarge:
+        return text(kMsgTooLarge).arg(MeasuredData::kMaxFileSize);
     case F::NoHeader:
     case F::NoData:
         return text(kMsgNoData);

@@ -30,6 +30,7 @@ public:
     static constexpr quint16 kMsgApply = 1009;
     static constexpr quint16 kMsgCancel = 1010;
     static constexpr quint16 kMsgSampleCount = 1011;
+    static constexpr quint16 kMsgTooLarge = 1012;
 
     // Why the measured data was refused, naming the line where there is one; empty when ok.
     static QString dataRefused(const MeasuredData::Result &result);

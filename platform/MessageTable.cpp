@@ -179,6 +179,8 @@ const MessageEntry kMessageTable[] = {
     {1009, "Apply", "適用"},
     {1010, "Cancel", "キャンセル"},
     {1011, "%1 measurements from %2", "%2 の測定値 %1 個"},
+    {1012, "The file is larger than %1 bytes. It is not a file of measurements.",
+     "ファイルが %1 バイトを超えています。測定データのファイルではありません。"},
     // The point table as an editor: Edit menu, undo steps, paste refusals, accessible texts.
     {1100, "Edit(&E)", "編集(&E)"},
     {1101, "Undo(&U)", "元に戻す(&U)"},

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void goodData();
     void refused_data();
     void refused();
+    void tooLarge_data();
+    void tooLarge();
     void keepInputs();
     void jsonShape_data();
     void jsonShape();
@@ -174,6 +176,35 @@ void tst_cli_fit::refused()
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
     QVERIFY2(r.errText().contains(stderrHas), qPrintable(r.errText()));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void tst_cli_fit::tooLarge_data()
+{
+    QTest::addColumn<QString>("path");  // empty: sound measurements padded one byte past the cap
+    QTest::newRow("one byte over the cap") << QString();
+    QTest::newRow("endless /dev/zero") << QStringLiteral("/dev/zero");
+}
+
+void tst_cli_fit::tooLarge()
+{
+    QFETCH(QString, path);
+    if (path.isEmpty()) {
+        const QByteArray good = tankCsv(21);
+        path = writeBytes(
+            "large.csv", good + QByteArray(int(MeasuredData::kMaxFileSize + 1 - good.size()), ' '));
+        QCOMPARE(QFileInfo(path).size(), MeasuredData::kMaxFileSize + 1);
+    }
+    const QString out = m_dir.filePath("out.dat");
+    const CliProcess::Result r = m_cli.run({"fit", path, "-o", out});
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    const QString reason = QStringLiteral(
+                               "The file is larger than %1 bytes. It is not a file of "
+                               "measurements.")
+                               .arg(MeasuredData::kMaxFileSize);
+    QVERIFY2(r.errText().contains(reason), qPrintable(r.errText()));
     QVERIFY(!QFileInfo::exists(out));
 }
 

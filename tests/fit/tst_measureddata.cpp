@@ -14,6 +14,8 @@ private Q_SLOTS:
     void parse();
     void readFile();
     void readMissingFile();
+    void sizeCap_data();
+    void sizeCap();
 };
 
 void tst_measureddata::parse_data()
@@ -44,6 +46,15 @@ void tst_measureddata::parse_data()
         << QByteArray("in , out\n\n 0 , 1.5 \n\r\n50.5,-2.25\n\n") << F::None << 0 << two;
     QTest::newRow("exponent and sign")
         << QByteArray("x,y\n+1e1,-1.0E-1\n") << F::None << 0 << Pairs{{10.0, -0.1}};
+    QTest::newRow("all quoted, CRLF, decimal commas in a comma file")
+        << QByteArray("\"in\",\"out\"\r\n\"0\",\"1,5\"\r\n\"50,5\",\"-2,25\"\r\n") << F::None << 0
+        << two;
+    QTest::newRow("BOM, semicolons, CRLF")
+        << QByteArray("\xEF\xBB\xBFin;out\r\n0;1,5\r\n50,5;-2,25\r\n") << F::None << 0 << two;
+    QTest::newRow("semicolons after a blank line")
+        << QByteArray("in,out\n\n0;1,5\n50,5;-2,25\n") << F::None << 0 << two;
+    QTest::newRow("header with a bare quote")
+        << QByteArray("level \"%\",out\n0,1.5\n50.5,-2.25\n") << F::None << 0 << two;
     QTest::newRow("range ends") << QByteArray("x,y\n-10,110\n110.0,-10.0\n") << F::None << 0
                                 << Pairs{{-10.0, 110.0}, {110.0, -10.0}};
 
@@ -67,6 +78,19 @@ void tst_measureddata::parse_data()
                                 << Pairs{};
     QTest::newRow("text after quote")
         << QByteArray("in,out\n\"1\"x,2\n") << F::UnclosedQuote << 2 << Pairs{};
+    QTest::newRow("doubled quote in a value")
+        << QByteArray("in,out\n\"1\"\"\",2\n") << F::NotANumber << 2 << Pairs{};
+    QTest::newRow("quote inside a bare value")
+        << QByteArray("in,out\n0,0\n1\"5,2\n") << F::UnclosedQuote << 3 << Pairs{};
+    QTest::newRow("open quote after a blank line")
+        << QByteArray("in,out\n0,0\n\n\"5,5\n") << F::UnclosedQuote << 4 << Pairs{};
+    QTest::newRow("open quote in the output")
+        << QByteArray("in,out\n0,0\n1,\"5\n\n") << F::UnclosedQuote << 3 << Pairs{};
+    // A quoted line end joins two lines into one record; the lines after keep their numbers.
+    QTest::newRow("quoted line end, then letters")
+        << QByteArray("in,out\n0,\"1.5\n\"\n50.5,x\n") << F::NotANumber << 4 << Pairs{};
+    QTest::newRow("quoted line end")
+        << QByteArray("in,out\r\n0,\"1.5\r\n\"\r\n50.5,-2.25\r\n") << F::None << 0 << two;
     QByteArray many = "in,out\n";
     for (int i = 0; i <= LinearizerFit::kMaxSamples; ++i)
         many += "1,2\n";
@@ -115,6 +139,51 @@ void tst_measureddata::readMissingFile()
     QCOMPARE(result.failure, MeasuredData::Failure::CannotOpen);
     QVERIFY(!result.message.isEmpty());
     QVERIFY(result.samples.isEmpty());
+}
+
+void tst_measureddata::sizeCap_data()
+{
+    QTest::addColumn<QString>("path");  // empty: a file of the given size
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<MeasuredData::Failure>("failure");
+    using F = MeasuredData::Failure;
+    const qint64 cap = MeasuredData::kMaxFileSize;
+    QTest::newRow("just at the cap") << QString() << cap << F::None;
+    QTest::newRow("one byte over") << QString() << cap + 1 << F::TooLarge;
+    QTest::newRow("64 MiB, sparse") << QString() << qint64(64) * 1024 * 1024 << F::TooLarge;
+    QTest::newRow("endless /dev/zero") << QStringLiteral("/dev/zero") << qint64(0) << F::TooLarge;
+}
+
+void tst_measureddata::sizeCap()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QFETCH(MeasuredData::Failure, failure);
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("measured.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sound measurements, then a last line of blanks up to the cap; sparse beyond it.
+        const QByteArray sound("in,out\n0,1.5\n50.5,-2.25\n");
+        QVERIFY(file.write(sound +
+                           QByteArray(int(qMin(size, MeasuredData::kMaxFileSize) - sound.size()),
+                                      ' ')) > 0);
+        QVERIFY(file.resize(size));
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+    const MeasuredData::Result result = MeasuredData::read(path);
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.line, 0);
+    if (failure == MeasuredData::Failure::None) {
+        QCOMPARE(result.samples.size(), 2);
+    } else {
+        QVERIFY(result.samples.isEmpty());
+        QCOMPARE(
+            result.message,
+            QStringLiteral("The file is larger than %1 bytes.").arg(MeasuredData::kMaxFileSize));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_measureddata)

@@ -230,7 +230,7 @@ void tst_fitmenu::applyOrCancel()
 
 void tst_fitmenu::refused_data()
 {
-    QTest::addColumn<QByteArray>("csv");  // empty: the chosen file does not exist
+    QTest::addColumn<QByteArray>("csv");  // empty: the chosen file does not exist; or /dev/zero
     QTest::addColumn<QString>("reason");
     QTest::newRow("letters on line 4") << QByteArray("in,out\n0,0\n50,50\n75,seventy\n100,100\n")
                                        << "Line 4: a value is not a number.";
@@ -242,14 +242,22 @@ void tst_fitmenu::refused_data()
     QTest::newRow("missing file") << QByteArray() << "The file cannot be read.";
     QTest::newRow("one input only") << QByteArray("in,out\n50,0\n50,100\n")
                                     << "The 25 points cannot be fitted to these measurements.";
+    const QString tooLarge =
+        QStringLiteral("The file is larger than %1 bytes.").arg(MeasuredData::kMaxFileSize);
+    const QByteArray sound("in,out\n0,0\n100,100\n");
+    QTest::newRow("one byte over the cap")
+        << sound + QByteArray(int(MeasuredData::kMaxFileSize + 1 - sound.size()), ' ') << tooLarge;
+    // Chosen by name: the reader stops at the cap.
+    QTest::newRow("endless /dev/zero") << QByteArray("/dev/zero") << tooLarge;
 }
 
 void tst_fitmenu::refused()
 {
     QFETCH(QByteArray, csv);
     QFETCH(QString, reason);
-    m_dialogs.openAnswer =
-        csv.isEmpty() ? m_dir.filePath(QStringLiteral("none.csv")) : writeCsv(csv);
+    m_dialogs.openAnswer = csv.isEmpty()        ? m_dir.filePath(QStringLiteral("none.csv"))
+                           : csv == "/dev/zero" ? QString::fromLatin1(csv)
+                                                : writeCsv(csv);
     auto w = makeWindow();
     w->show();
     w->points().load(ramp());
