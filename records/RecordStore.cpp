@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // How long an appender waits for others before it gives up: SQLite's busy handler first, then
@@ -16,6 +18,9 @@ constexpr int kBusyRetries = 20;
 constexpr int kConnectTimeoutSeconds = 5;
 
 QAtomicInteger<quint64> g_connections;
+
+// Growing pauses between whole retries, so processes that collided do not collide again.
+unsigned long backoffMs(int attempt) { return 10ul + 15ul * std::min(attempt, 20); }
 
 bool isBusy(const QSqlError &e)
 {
@@ -57,6 +62,7 @@ bool RecordStore::execText(const QString &sql)
     if (q.exec(sql))
         return true;
     m_error = q.lastError().text();
+    m_lastBusy = isBusy(q.lastError());
     return false;
 }
 
@@ -65,6 +71,7 @@ bool RecordStore::exec(QSqlQuery &query, const QString &what)
     if (query.exec())
         return true;
     m_error = QStringLiteral("%1: %2").arg(what, query.lastError().text());
+    m_lastBusy = isBusy(query.lastError());
     return false;
 }
 
@@ -91,21 +98,30 @@ bool RecordStore::openSqlite(const QString &path, int maxPages)
     }
     // Many processes append at once: readers never wait for the writer in WAL, and a writer
     // waits for another rather than failing. FULL: a record committed survives a power cut.
+    // The switch to WAL needs the file to itself: while another process has it open, SQLite
+    // may answer busy or simply keep the old mode, without its busy handler. Wait and ask again.
     QSqlQuery q(m_db);
     bool walOk = false;
     for (int attempt = 0; attempt < kBusyRetries && !walOk; ++attempt) {
-        walOk = q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!walOk && !isBusy(q.lastError()))
-            break;
+        if (attempt > 0)
+            QThread::msleep(backoffMs(attempt));
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            walOk = q.next() &&
+                    q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            q.finish();
+            if (!walOk)
+                m_error = QStringLiteral("the records database stays out of WAL mode");
+        } else {
+            m_error = q.lastError().text();
+            if (!isBusy(q.lastError()))
+                break;
+        }
     }
     if (!walOk || !execText(QStringLiteral("PRAGMA synchronous=FULL")) ||
         (maxPages > 0 && !execText(QStringLiteral("PRAGMA max_page_count=%1").arg(maxPages)))) {
-        if (!walOk)
-            m_error = q.lastError().text();
         close();
         return false;
     }
-    q.finish();
     m_open = true;
     if (!ensureSchema()) {
         close();
@@ -155,8 +171,10 @@ bool RecordStore::commit() { return execText(QStringLiteral("COMMIT")); }
 void RecordStore::rollback()
 {
     const QString error = m_error;
+    const bool busy = m_lastBusy;
     execText(QStringLiteral("ROLLBACK"));
     m_error = error;
+    m_lastBusy = busy;
 }
 
 bool RecordStore::lockChain()
@@ -195,7 +213,7 @@ bool RecordStore::ensureSchema()
         if (attempt >= kBusyRetries) {
             return false;
         }
-        QThread::msleep(50);
+        QThread::msleep(backoffMs(attempt));
     }
     if (!lockChain()) {
         rollback();
@@ -274,15 +292,22 @@ bool RecordStore::appendAll(QList<JobRecord> &records)
     }
     for (JobRecord &r : records)
         r.contentSha256 = r.computeContentSha256();
+    // Another process may hold SQLite's write lock at any step, and some steps answer busy
+    // without waiting: the whole transaction is tried again, on a fresh chain head.
     for (int attempt = 0;; ++attempt) {
-        if (begin())
-            break;
-        // SQLite's own wait ran out: another process holds the write lock for long.
-        if (m_dialect != RecordSchema::Dialect::SQLite || attempt >= kBusyRetries ||
-            !m_error.contains(QLatin1String("locked")))
+        if (appendOnce(records))
+            return true;
+        if (m_dialect != RecordSchema::Dialect::SQLite || attempt >= kBusyRetries || !m_lastBusy)
             return false;
-        QThread::msleep(20 + 10 * attempt);
+        QThread::msleep(backoffMs(attempt));
     }
+}
+
+bool RecordStore::appendOnce(QList<JobRecord> &records)
+{
+    m_lastBusy = false;
+    if (!begin())
+        return false;
     if (!lockChain()) {
         rollback();
         return false;

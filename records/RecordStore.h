@@ -54,6 +54,8 @@ private:
     bool ensureSchema();
     bool exec(QSqlQuery &query, const QString &what);
     bool execText(const QString &sql);
+    // One try of appendAll's transaction.
+    bool appendOnce(QList<JobRecord> &records);
     bool begin();
     bool commit();
     void rollback();
@@ -68,4 +70,6 @@ private:
     RecordSchema::Dialect m_dialect = RecordSchema::Dialect::SQLite;
     bool m_open = false;
     QString m_error;
+    // The last failed statement met another connection's lock.
+    bool m_lastBusy = false;
 };

@@ -257,7 +257,12 @@ RecordBench::Writers RecordBench::writers(int processes, const QString &database
         p->waitForFinished(300000);
         const QByteArray err = p->readAllStandardError();
         result.lockedFailures += err.contains("locked") ? 1 : 0;
-        result.failedRuns += (p->exitCode() != 0 || !err.isEmpty()) ? 1 : 0;
+        const bool failed = p->exitCode() != 0 || !err.isEmpty();
+        result.failedRuns += failed ? 1 : 0;
+        if (failed && result.firstFailure.isEmpty())
+            result.firstFailure = QStringLiteral("exit %1: %2")
+                                      .arg(p->exitCode())
+                                      .arg(QString::fromLocal8Bit(err).trimmed());
     }
     result.wallMs = clock.elapsed();
 

@@ -34,6 +34,7 @@ public:
         int records = 0;
         int lockedFailures = 0;
         int failedRuns = 0;
+        QString firstFailure;  // what the first failed run said, for the reader of the figures
         bool chainIntact = false;
         bool valuesMatch = false;
         double wallMs = 0;

@@ -192,6 +192,8 @@ int main(int argc, char *argv[])
                 .arg(w.valuesMatch ? QStringLiteral("as the simulators hold")
                                    : QStringLiteral("DIFFER"))
                 .arg(w.wallMs, 0, 'f', 0));
+        if (!w.firstFailure.isEmpty())
+            out(QStringLiteral("  first failed run: %1").arg(w.firstFailure));
         const QString key = name == QLatin1String("SQLite") ? QStringLiteral("writers_sqlite")
                                                             : QStringLiteral("writers_pg");
         json.insert(key + QStringLiteral("_records"), w.records);

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QMutex>
+#include <QSemaphore>
 #include <QtTest>
 #include <memory>
 
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void fullDisk();
     void writerOffTheCallersThread_data();
     void writerOffTheCallersThread();
+    void manyConnectionsOnAFreshFile();
 
 private:
     static void addBackends();
@@ -813,6 +816,52 @@ void tst_records::writerOffTheCallersThread()
     RecordStore store;
     QVERIFY(open(store, *config));
     QCOMPARE(store.count().value_or(-1), qint64(6));
+    QVERIFY(store.check().ok());
+}
+
+void tst_records::manyConnectionsOnAFreshFile()
+{
+    // Line PCs' processes finish their jobs together: each opens the same new SQLite file (the
+    // switch to WAL, the schema) and appends at the same moment. None may be turned away.
+    QString error;
+    const RecordConfig config = *freshConfig(QStringLiteral("sqlite"), &error);
+    constexpr int kConnections = 16;
+    constexpr int kEach = 4;
+    QSemaphore ready;
+    QSemaphore go;
+    QMutex mutex;
+    QStringList failures;
+    QList<QThread *> threads;
+    for (int i = 0; i < kConnections; ++i) {
+        threads << QThread::create([&, i] {
+            RecordStore store;
+            ready.release();
+            go.acquire();
+            if (!store.openSqlite(config.sqlitePath)) {
+                QMutexLocker lock(&mutex);
+                failures << QStringLiteral("open %1: %2").arg(i).arg(store.lastError());
+                return;
+            }
+            for (int n = 0; n < kEach; ++n) {
+                JobRecord record = sampleRecord(QStringLiteral("write, verified"));
+                if (!store.append(record)) {
+                    QMutexLocker lock(&mutex);
+                    failures << QStringLiteral("append %1: %2").arg(i).arg(store.lastError());
+                }
+            }
+        });
+        threads.last()->start();
+    }
+    ready.acquire(kConnections);
+    go.release(kConnections);
+    for (QThread *t : std::as_const(threads)) {
+        QVERIFY(t->wait(120000));
+        delete t;
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    RecordStore store;
+    QVERIFY(store.openSqlite(config.sqlitePath));
+    QCOMPARE(store.count().value_or(-1), qint64(kConnections * kEach));
     QVERIFY(store.check().ok());
 }
 
