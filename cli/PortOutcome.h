@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
 #include "model/PointTable.h"
+#include "records/StoreResult.h"
 #include "session/JobReport.h"
 
 #include <QChar>
@@ -32,4 +33,6 @@ struct PortOutcome {
     std::optional<PointTable> expected;    // the file's table for write, verify and compare
     QString file;                          // the file read or written
     std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
+    bool recorded = false;                 // the run ended in a record of the history
+    std::optional<StoreResult> record;     // where it was stored; none while still pending
 };

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void usage_data();
     void usage();
     void everyJobEndsInARecord();
+    void jsonLineNamesItsRecord_data();
+    void jsonLineNamesItsRecord();
     void recordNotStoredLeavesTheJobAlone();
     void editedRecordIsNamed();
     void concurrentWriters_data();
@@ -195,6 +197,51 @@ void tst_cli_records::everyJobEndsInARecord()
     QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
 }
 
+void tst_cli_records::jsonLineNamesItsRecord_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("ports");
+    QTest::newRow("write") << QStringLiteral("write") << 1;
+    QTest::newRow("read") << QStringLiteral("read") << 1;
+    QTest::newRow("verify") << QStringLiteral("verify") << 1;
+    QTest::newRow("compare, two ports") << QStringLiteral("compare") << 2;
+}
+
+void tst_cli_records::jsonLineNamesItsRecord()
+{
+    QFETCH(QString, command);
+    QFETCH(int, ports);
+    CliProcess cli;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QStringList arguments{command, "--json", "--tag", "named"};
+    for (int i = 0; i < ports; ++i) {
+        sims.push_back(std::make_unique<SimProcess>());
+        QVERIFY2(sims.back()->start(), qPrintable(sims.back()->errorString()));
+        arguments << "--port" << sims.back()->linkPath();
+    }
+    if (command != QLatin1String("read"))
+        arguments << writeFile(QStringLiteral("named.dat"), sample(5));
+    const CliProcess::Result r = cli.run(arguments);
+    QVERIFY2(r.finished, r.err.constData());
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), ports);
+    for (const auto &sim : sims) {
+        const QJsonObject line = r.jsonFor(sim->linkPath());
+        const QJsonObject named = line.value("record").toObject();
+        QCOMPARE(named.value("stored").toString(), QStringLiteral("local"));
+        const auto it = std::find_if(history.cbegin(), history.cend(), [&](const QJsonObject &h) {
+            return h.value("port").toString() == sim->linkPath();
+        });
+        QVERIFY(it != history.cend());
+        // The line names the very record history keeps for that port's job.
+        QCOMPARE(named.value("id").toInteger(), it->value("id").toInteger());
+        QCOMPARE(named.value("uuid").toString(), it->value("uuid").toString());
+        QCOMPARE(named.value("hash").toString(), it->value("sha256").toString());
+        QCOMPARE(named.value("hash").toString().size(), 64);
+        QCOMPARE(it->value("outcome").toString(), line.value("outcome").toString());
+    }
+}
+
 void tst_cli_records::recordNotStoredLeavesTheJobAlone()
 {
     CliProcess cli;
@@ -208,6 +255,9 @@ void tst_cli_records::recordNotStoredLeavesTheJobAlone()
         cli.run({"write", "--port", sim.linkPath(), writeFile("nf.dat", table), "--json"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("ok"));
+    const QJsonObject named = r.jsonFor(sim.linkPath()).value("record").toObject();
+    QCOMPARE(named.value("stored").toString(), QStringLiteral("none"));
+    QVERIFY(!named.contains("id"));
     QVERIFY2(r.errText().contains(QLatin1String("record was not stored")), qPrintable(r.errText()));
     const std::optional<SimProcess::Dump> dump = sim.dump();
     QVERIFY(dump);
@@ -321,11 +371,15 @@ void tst_cli_records::serverGoneThenPushed()
     SimProcess sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const auto job = [&](const QString &tag) {
-        return cli.run({"read", "--port", sim.linkPath(), "-q", "--tag", tag});
+        return cli.run({"read", "--port", sim.linkPath(), "-q", "--json", "--tag", tag});
+    };
+    const auto stored = [&](const CliProcess::Result &r) {
+        return r.jsonFor(sim.linkPath()).value("record").toObject().value("stored").toString();
     };
     CliProcess::Result r = job(QStringLiteral("before"));
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(stored(r), QStringLiteral("shared"));
 
     {
         // Started again however this block ends, so a failure here leaves the cluster up.
@@ -336,6 +390,7 @@ void tst_cli_records::serverGoneThenPushed()
         r = job(QStringLiteral("while away 1"));
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.errText().contains(QLatin1String("local spool")), qPrintable(r.errText()));
+        QCOMPARE(stored(r), QStringLiteral("spool"));
         r = job(QStringLiteral("while away 2"));
         QCOMPARE(r.exitCode, 0);
         r = cli.run({"history", "push"});
