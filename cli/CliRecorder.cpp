@@ -54,6 +54,7 @@ std::optional<JobRecord> CliRecorder::recordFor(const CliOptions &options, const
     c.fileName = o.file;
     c.fileBytes = fileBytes;
     c.readCodes = o.readCodes;
+    c.asFound = o.asFound;
     if (o.report)
         return JobRecord::fromReport(*o.report, c);
     const std::optional<JobRecord::Outcome> outcome = JobRecord::outcomeFrom(o.outcome);

@@ -31,6 +31,7 @@ struct PortOutcome {
     // Refusal codes of a verified download's read-back, which the report does not keep.
     std::array<QChar, PointTable::kSize> readCodes{};
     std::optional<PointTable> expected;    // the file's table for write, verify and compare
+    std::optional<PointTable> asFound;     // write --as-found: all 50 values read before writing
     QString file;                          // the file read or written
     std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
     bool recorded = false;                 // the run ended in a record of the history

@@ -90,6 +90,8 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
             item.insert(QStringLiteral("name"), PointTable::itemName(k));
             if (o.expected)
                 item.insert(QStringLiteral("expected"), int(o.expected->value(k)));
+            if (o.asFound)
+                item.insert(QStringLiteral("as_found"), int(o.asFound->value(k)));
             item.insert(QStringLiteral("value"), optionalValue(r.values.at(i)));
             if (download) {
                 item.insert(QStringLiteral("write"),

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void everyJobEndsInARecord();
     void jsonLineNamesItsRecord_data();
     void jsonLineNamesItsRecord();
+    void writeAsFound();
     void recordNotStoredLeavesTheJobAlone();
     void editedRecordIsNamed();
     void concurrentWriters_data();
@@ -108,6 +109,10 @@ void tst_cli_records::usage_data()
     QTest::newRow("push without a server")
         << QStringList{"history", "push"} << 0 << "nothing to push";
     QTest::newRow("check of an empty history") << QStringList{"history", "check"} << 0 << "";
+    QTest::newRow("--as-found on read")
+        << QStringList{"read", "--port", "COM1", "--as-found"} << 2 << "for write only";
+    QTest::newRow("--as-found on history")
+        << QStringList{"history", "--as-found"} << 2 << "not for history";
 }
 
 void tst_cli_records::usage()
@@ -240,6 +245,56 @@ void tst_cli_records::jsonLineNamesItsRecord()
         QCOMPARE(named.value("hash").toString().size(), 64);
         QCOMPARE(it->value("outcome").toString(), line.value("outcome").toString());
     }
+}
+
+void tst_cli_records::writeAsFound()
+{
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QCOMPARE(cli.run({"write", "--port", sim.linkPath(), writeFile("before.dat", sample(2)), "-q"})
+                 .exitCode,
+             0);
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const PointTable found = tableOf(*before);
+    const PointTable file = sample(9);
+    QVERIFY(found != file);
+
+    const CliProcess::Result r = cli.run(
+        {"write", "--port", sim.linkPath(), writeFile("after.dat", file), "--as-found", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    QCOMPARE(tableOf(*after), file);
+    for (const QJsonValue &item : line.value("items").toArray()) {
+        const int k = item["item"].toInt();
+        QCOMPARE(item["as_found"].toInt(-9999), int(found.value(k)));
+        QCOMPARE(item["value"].toInt(-9999), int(file.value(k)));
+    }
+
+    const QList<QJsonObject> history = records(cli.run({"history", "--json", "--limit", "1"}));
+    QCOMPARE(history.size(), 1);
+    const QJsonObject record = history.at(0);
+    QCOMPARE(record.value("id").toInteger(),
+             line.value("record").toObject().value("id").toInteger());
+    PointTable asFound;
+    for (const QJsonValue &item : record.value("items").toArray())
+        asFound.setValue(item["item"].toInt(), qint16(item["as_found"].toInt(-9999)));
+    // As found: what the simulator held before; as left: the file, read back.
+    QCOMPARE(asFound, found);
+    QCOMPARE(readValues(record), file);
+    QCOMPARE(readValues(record), tableOf(*after));
+
+    // Without the option the record keeps no table as found.
+    QCOMPARE(
+        cli.run({"write", "--port", sim.linkPath(), writeFile("plain.dat", found), "-q"}).exitCode,
+        0);
+    const QList<QJsonObject> plain = records(cli.run({"history", "--json", "--limit", "1"}));
+    QCOMPARE(plain.size(), 1);
+    QVERIFY(!plain.at(0).value("items").toArray().at(0).toObject().contains("as_found"));
 }
 
 void tst_cli_records::recordNotStoredLeavesTheJobAlone()
