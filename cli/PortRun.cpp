@@ -149,9 +149,14 @@ void PortRun::onAsFoundRead(const JobReport &report)
         return;
     }
     if (!m_outcome.asFound) {
-        // Asked for the table as found and did not get it: nothing is written, and the read's
-        // report says why.
-        onJobFinished(report);
+        // Asked for the table as found and did not get it: nothing is written, and the run
+        // reports a write that sent no item.
+        JobReport write;
+        write.job = JobReport::Job::Download;
+        write.end = report.end;
+        write.duration = report.duration;
+        m_asFoundFailed = true;
+        onJobFinished(write);
         return;
     }
     // The upload put what it read into the points; the file's table is what gets written.
@@ -171,6 +176,8 @@ void PortRun::onJobFinished(const JobReport &report)
     m_outcome.code = v.code;
     m_outcome.outcome = v.outcome;
     m_outcome.messageLines = jobMessage(report);
+    if (m_asFoundFailed)
+        m_outcome.messageLines.prepend(CliMessages::asFoundNotRead());
     m_outcome.message = m_outcome.messageLines.join(QLatin1Char(' '));
     if (m_options.command == CliOptions::Command::Read && v.code == ExitCode::Success)
         saveOutput(report);

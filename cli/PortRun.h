@@ -59,4 +59,5 @@ private:
     bool m_finished = false;
     bool m_cancelled = false;
     bool m_readingAsFound = false;  // the upload before a write --as-found is running
+    bool m_asFoundFailed = false;   // it did not read every value: nothing was written
 };

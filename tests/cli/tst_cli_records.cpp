@@ -25,6 +25,9 @@ private Q_SLOTS:
     void jsonLineNamesItsRecord_data();
     void jsonLineNamesItsRecord();
     void writeAsFound();
+    void asFoundNotReadWritesNothing();
+    void recordVerdictsMatchTheLine_data();
+    void recordVerdictsMatchTheLine();
     void recordNotStoredLeavesTheJobAlone();
     void editedRecordIsNamed();
     void concurrentWriters_data();
@@ -295,6 +298,88 @@ void tst_cli_records::writeAsFound()
     const QList<QJsonObject> plain = records(cli.run({"history", "--json", "--limit", "1"}));
     QCOMPARE(plain.size(), 1);
     QVERIFY(!plain.at(0).value("items").toArray().at(0).toObject().contains("as_found"));
+}
+
+void tst_cli_records::asFoundNotReadWritesNothing()
+{
+    CliProcess cli;
+    SimProcess sim;
+    // X9's read replies spoiled: the table as found cannot be read whole.
+    QVERIFY2(sim.start({"--spoil-bcc", "1009:read"}), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const CliProcess::Result r = cli.run({"write", "--port", sim.linkPath(),
+                                          writeFile("nw.dat", sample(4)), "--as-found", "--json"});
+    QCOMPARE(r.exitCode, 4);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("items-failed"));
+    QVERIFY2(r.errText().contains(QLatin1String("nothing was written")), qPrintable(r.errText()));
+    for (const QJsonValue &item : line.value("items").toArray())
+        QCOMPARE(item["write"].toString(), QStringLiteral("not-sent"));
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    QCOMPARE(tableOf(*after), tableOf(*before));
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("outcome").toString(), QStringLiteral("items-failed"));
+    QCOMPARE(history.at(0).value("as_found").toString(), QString());
+}
+
+void tst_cli_records::recordVerdictsMatchTheLine_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<QString>("lineVerdict");  // X9's, on the command line
+    QTest::addColumn<QString>("recordWrite");  // X9's write verdict in the record
+    // The converter stored X9; only its acknowledgement was spoiled, and the read-back shows it.
+    QTest::newRow("write reply spoiled") << QStringList{"--spoil-bcc", "1009:write"} << true << "ok"
+                                         << "confirmed";
+    QTest::newRow("write reply spoiled, no read-back")
+        << QStringList{"--spoil-bcc", "1009:write"} << false << "unconfirmed"
+        << "unconfirmed";
+    QTest::newRow("read-back reply spoiled")
+        << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
+        << "ok";
+    QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
+                             << "refused";
+    QTest::newRow("no fault") << QStringList{} << true << "ok"
+                              << "ok";
+}
+
+void tst_cli_records::recordVerdictsMatchTheLine()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, verify);
+    QFETCH(QString, lineVerdict);
+    QFETCH(QString, recordWrite);
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    QStringList arguments{"write", "--port", sim.linkPath(), writeFile("v.dat", sample(6)),
+                          "--json"};
+    if (!verify)
+        arguments << "--no-verify";
+    const CliProcess::Result r = cli.run(arguments);
+    QVERIFY(r.finished);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    const QJsonObject record = history.at(0);
+    QCOMPARE(record.value("outcome").toString(), line.value("outcome").toString());
+    const QJsonArray lineItems = line.value("items").toArray();
+    const QJsonArray recordItems = record.value("items").toArray();
+    QCOMPARE(recordItems.size(), PointTable::kLastItem);
+    QCOMPARE(lineItems.size(), PointTable::kLastItem);
+    for (int i = 0; i < PointTable::kLastItem; ++i) {
+        const QString name = lineItems.at(i)["name"].toString();
+        QVERIFY2(recordItems.at(i)["verdict"].toString() == lineItems.at(i)["verdict"].toString(),
+                 qPrintable(QStringLiteral("%1: record %2, line %3")
+                                .arg(name, recordItems.at(i)["verdict"].toString(),
+                                     lineItems.at(i)["verdict"].toString())));
+    }
+    QCOMPARE(lineItems.at(8)["verdict"].toString(), lineVerdict);
+    QCOMPARE(recordItems.at(8)["verdict"].toString(), lineVerdict);
+    QCOMPARE(recordItems.at(8)["write"].toString(), recordWrite);
 }
 
 void tst_cli_records::recordNotStoredLeavesTheJobAlone()
