@@ -27,6 +27,8 @@ QString CliMessages::keysAtProbe() { return t(452).remove(QStringLiteral("\r\n")
 
 QString CliMessages::keysDuringWrite() { return t(292); }
 
+QString CliMessages::asFoundNotRead() { return t(1837); }
+
 QString CliMessages::capped(const QStringList &entries, const QList<int> &sizes,
                             const QString &separator)
 {

@@ -20,6 +20,8 @@ public:
     static QString wrongModel(qint16 modelCode);
     static QString keysAtProbe();
     static QString keysDuringWrite();
+    // write --as-found: the read before the write did not get every value.
+    static QString asFoundNotRead();
     // What a job did, one part a line, as the window's report says it: the count, then each
     // group ("Not confirmed: X9: no valid reply"), the lost port's device and reason, and the
     // values read that differ from expected (only counted when countDifferences). Empty when

@@ -32,6 +32,7 @@ QString usageSummary()
         "output\n"
         "  kurvix7-cli write   --port P FILE [--no-verify]  write the file, then read back and "
         "compare\n"
+        "                    [--as-found]                   first read what the converter holds\n"
         "  kurvix7-cli verify  --port P FILE                read and compare, write nothing\n"
         "  kurvix7-cli compare --port P FILE                table of the values that differ\n"
         "  kurvix7-cli info    --port P                     connection, station address, model "
@@ -129,7 +130,8 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
         o.error = QStringLiteral("Unexpected argument: %1").arg(positional.at(2));
         return o;
     }
-    for (const char *jobOnly : {"ports", "output", "no-verify", "keep-inputs", "note"}) {
+    for (const char *jobOnly :
+         {"ports", "output", "no-verify", "keep-inputs", "note", "as-found"}) {
         if (parser.isSet(QString::fromLatin1(jobOnly))) {
             o.error = QStringLiteral("--%1 is not for history.").arg(QLatin1String(jobOnly));
             return o;
@@ -250,6 +252,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         QStringLiteral("read, fit: write the values to this data file."), QStringLiteral("FILE"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"),
                                       QStringLiteral("write: do not read the values back."));
+    const QCommandLineOption asFound(
+        QStringLiteral("as-found"),
+        QStringLiteral("write: first read the 50 values as found; kept in the job's record."));
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("One JSON object per port, one per line, on standard output."));
@@ -276,8 +281,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
                                    QStringLiteral("N"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("history: the records as CSV on standard output."));
-    parser.addOptions({help, version, port, ports, output, noVerify, json, quiet, keepInputs, tag,
-                       note, since, outcome, limit, csv});
+    parser.addOptions({help, version, port, ports, output, noVerify, asFound, json, quiet,
+                       keepInputs, tag, note, since, outcome, limit, csv});
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("read, write, verify, compare, info, fit or history."));
@@ -321,7 +326,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     }
     const QString name = commandName(o.command);
     if (o.command == Command::Fit) {
-        for (const QCommandLineOption *jobOnly : {&tag, &note, &since, &outcome, &limit, &csv}) {
+        for (const QCommandLineOption *jobOnly :
+             {&tag, &note, &since, &outcome, &limit, &csv, &asFound}) {
             if (parser.isSet(*jobOnly)) {
                 o.error = QStringLiteral("--%1 is not for fit.").arg(jobOnly->names().constFirst());
                 return o;
@@ -404,6 +410,13 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             return o;
         }
         o.verify = false;
+    }
+    if (parser.isSet(asFound)) {
+        if (o.command != Command::Write) {
+            o.error = QStringLiteral("--as-found is for write only.");
+            return o;
+        }
+        o.asFound = true;
     }
     o.json = parser.isSet(json);
     o.quiet = parser.isSet(quiet);

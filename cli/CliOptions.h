@@ -25,6 +25,7 @@ public:
     QString output;      // read: the file to write, empty for standard output; fit: the data file
     QString keepInputs;  // fit: the data file whose X1..X25 are kept; empty to choose them
     bool verify = true;
+    bool asFound = false;  // write: read the values first, for the record
     bool json = false;
     bool quiet = false;
     // Kept in the job's record: read, write, verify and compare.

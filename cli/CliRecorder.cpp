@@ -54,6 +54,7 @@ std::optional<JobRecord> CliRecorder::recordFor(const CliOptions &options, const
     c.fileName = o.file;
     c.fileBytes = fileBytes;
     c.readCodes = o.readCodes;
+    c.asFound = o.asFound;
     if (o.report)
         return JobRecord::fromReport(*o.report, c);
     const std::optional<JobRecord::Outcome> outcome = JobRecord::outcomeFrom(o.outcome);
@@ -77,7 +78,8 @@ QString CliRecorder::note(const StoreResult &result)
 void CliRecorder::record(const QList<PortOutcome> &outcomes, std::function<void()> done)
 {
     m_done = std::move(done);
-    for (const PortOutcome &o : outcomes) {
+    for (int index = 0; index < outcomes.size(); ++index) {
+        const PortOutcome &o = outcomes.at(index);
         QByteArray bytes;
         if (!o.file.isEmpty()) {
             // The bytes as they are now: the file the job read, or the one a read wrote.
@@ -92,20 +94,34 @@ void CliRecorder::record(const QList<PortOutcome> &outcomes, std::function<void(
             m_writer = new RecordWriter(RecordConfig::fromSettings(m_settings), this);
             connect(m_writer, &RecordWriter::stored, this, &CliRecorder::onStored);
         }
-        m_writer->submit(*r);
+        m_tickets.insert(index, m_writer->submit(*r));
         ++m_waiting;
     }
     if (m_waiting == 0)
-        QTimer::singleShot(0, this, [this] { m_done(); });
+        QTimer::singleShot(0, this, &CliRecorder::finish);
+    else
+        QTimer::singleShot(kResultWaitMs, this, &CliRecorder::finish);
 }
 
-void CliRecorder::onStored(quint64, const StoreResult &result)
+void CliRecorder::finish()
 {
+    if (!m_done)
+        return;
+    const std::function<void()> done = std::move(m_done);
+    m_done = nullptr;
+    done();
+}
+
+void CliRecorder::onStored(quint64 ticket, const StoreResult &result)
+{
+    const int index = m_tickets.key(ticket, -1);
+    if (index >= 0)
+        m_results.insert(index, result);
     const QString line = note(result);
     if (!line.isEmpty()) {
         std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
     if (--m_waiting == 0)
-        m_done();
+        finish();
 }

@@ -6,6 +6,7 @@
 #include "records/StoreResult.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <functional>
@@ -23,8 +24,17 @@ public:
                 QObject *parent = nullptr);
     ~CliRecorder() override;
 
-    // `done` runs from the event loop once every record is stored or refused; never sooner.
+    // How long the results are waited for before `done` runs without the missing ones; the
+    // records still get stored before the program ends.
+    static constexpr int kResultWaitMs = 10000;
+
+    // `done` runs once from the event loop when every record is stored or refused, or after
+    // kResultWaitMs; never sooner, never twice.
     void record(const QList<PortOutcome> &outcomes, std::function<void()> done);
+    // Whether outcome `index` of record() got a record, and where it went (nothing while
+    // pending).
+    bool made(int index) const { return m_tickets.contains(index); }
+    std::optional<StoreResult> result(int index) const { return m_results.value(index); }
 
     // The record of one port's run; nothing for a command that keeps none.
     static std::optional<JobRecord> recordFor(const CliOptions &options, const PortOutcome &o,
@@ -34,10 +44,13 @@ public:
 
 private:
     void onStored(quint64 ticket, const StoreResult &result);
+    void finish();
 
     const CliOptions &m_options;
     const SettingsStore &m_settings;
     RecordWriter *m_writer = nullptr;
     int m_waiting = 0;
     std::function<void()> m_done;
+    QHash<int, quint64> m_tickets;  // outcome index -> the writer's ticket
+    QHash<int, StoreResult> m_results;
 };

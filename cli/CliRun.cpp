@@ -114,14 +114,20 @@ void CliRun::onPortFinished()
         codes << o.code;
     }
     m_exitCode = ExitCode::worst(codes);
-    printResults();
     // The sessions close their ports when the runs go.
     for (PortRun *run : std::as_const(m_runs))
         run->deleteLater();
     m_runs.clear();
-    // Each job ends in a record of the history; the command ends once they are stored.
+    // Each job ends in a record of the history; the results name it, so they wait for it.
     auto *recorder = new CliRecorder(m_options, m_settings, this);
-    recorder->record(m_outcomes, [this] { Q_EMIT finished(m_exitCode); });
+    recorder->record(m_outcomes, [this, recorder] {
+        for (int i = 0; i < m_outcomes.size(); ++i) {
+            m_outcomes[i].recorded = recorder->made(i);
+            m_outcomes[i].record = recorder->result(i);
+        }
+        printResults();
+        Q_EMIT finished(m_exitCode);
+    });
 }
 
 void CliRun::printResults()

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
 #include "model/PointTable.h"
+#include "records/StoreResult.h"
 #include "session/JobReport.h"
 
 #include <QChar>
@@ -30,6 +31,9 @@ struct PortOutcome {
     // Refusal codes of a verified download's read-back, which the report does not keep.
     std::array<QChar, PointTable::kSize> readCodes{};
     std::optional<PointTable> expected;    // the file's table for write, verify and compare
+    std::optional<PointTable> asFound;     // write --as-found: all 50 values read before writing
     QString file;                          // the file read or written
     std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
+    bool recorded = false;                 // the run ended in a record of the history
+    std::optional<StoreResult> record;     // where it was stored; none while still pending
 };

@@ -33,7 +33,7 @@ PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsS
             [this] { m_phase = Phase::Reading; });
     connect(&m_session, &ConverterSession::progress, this, [this](int done) {
         if (m_options.command == CliOptions::Command::Write && m_phase == Phase::Reading &&
-            done >= PointTable::kFirstItem && done <= PointTable::kLastItem)
+            !m_readingAsFound && done >= PointTable::kFirstItem && done <= PointTable::kLastItem)
             m_outcome.readCodes.at(std::size_t(done)) = m_lastCode;
         Q_EMIT progress(m_phase, done);
     });
@@ -82,8 +82,14 @@ void PortRun::onConnectionChecked(bool online)
         m_session.startBulk(JobReport::Job::Upload);
         return;
     case CliOptions::Command::Write:
-        m_phase = Phase::Writing;
-        m_session.startBulk(JobReport::Job::Download, m_options.verify);
+        if (m_options.asFound) {
+            // One more upload on the same link, with its own identification check.
+            m_phase = Phase::Reading;
+            m_readingAsFound = true;
+            m_session.startBulk(JobReport::Job::Upload);
+            return;
+        }
+        startWrite();
         return;
     case CliOptions::Command::Verify:
     case CliOptions::Command::Compare:
@@ -122,14 +128,56 @@ void PortRun::onBulkRefused(ConverterSession::Refusal why)
     finish();
 }
 
+void PortRun::startWrite()
+{
+    m_phase = Phase::Writing;
+    m_session.startBulk(JobReport::Job::Download, m_options.verify);
+}
+
+void PortRun::onAsFoundRead(const JobReport &report)
+{
+    m_readingAsFound = false;
+    m_outcome.modelCode = m_session.ModelCode();
+    if (report.fullySucceeded()) {
+        PointTable found;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            found.setValue(k, *report.values.at(std::size_t(k)));
+        m_outcome.asFound = found;
+    }
+    if (m_cancelled) {
+        finishCancelled();
+        return;
+    }
+    if (!m_outcome.asFound) {
+        // Asked for the table as found and did not get it: nothing is written, and the run
+        // reports a write that sent no item.
+        JobReport write;
+        write.job = JobReport::Job::Download;
+        write.end = report.end;
+        write.duration = report.duration;
+        m_asFoundFailed = true;
+        onJobFinished(write);
+        return;
+    }
+    // The upload put what it read into the points; the file's table is what gets written.
+    m_points.load(*m_outcome.expected);
+    startWrite();
+}
+
 void PortRun::onJobFinished(const JobReport &report)
 {
+    if (m_readingAsFound) {
+        onAsFoundRead(report);
+        return;
+    }
     m_outcome.modelCode = m_session.ModelCode();
     m_outcome.report = report;
     const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, m_outcome.expected);
     m_outcome.code = v.code;
     m_outcome.outcome = v.outcome;
     m_outcome.messageLines = jobMessage(report);
+    if (m_asFoundFailed)
+        m_outcome.messageLines.prepend(CliMessages::asFoundNotRead());
     m_outcome.message = m_outcome.messageLines.join(QLatin1Char(' '));
     if (m_options.command == CliOptions::Command::Read && v.code == ExitCode::Success)
         saveOutput(report);

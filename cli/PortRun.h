@@ -38,6 +38,9 @@ private:
     void onIdentityChecked(bool online);
     void onBulkRefused(ConverterSession::Refusal why);
     void onJobFinished(const JobReport &report);
+    // write --as-found: the values read; the write follows when all 50 were read.
+    void onAsFoundRead(const JobReport &report);
+    void startWrite();
     void onReplied(const LinkReply &reply);
     void finishCancelled();
     void finish();
@@ -55,4 +58,6 @@ private:
     QElapsedTimer m_clock;
     bool m_finished = false;
     bool m_cancelled = false;
+    bool m_readingAsFound = false;  // the upload before a write --as-found is running
+    bool m_asFoundFailed = false;   // it did not read every value: nothing was written
 };

@@ -21,6 +21,39 @@ QString rightCell(const QString &text, int width) { return text.rightJustified(w
 
 constexpr quint16 kMsgNoDifference = 981;
 
+// The job's record: where it went, its number there and its hash; "pending" when the store did
+// not answer in time (the record is still stored before the program ends).
+QJsonObject recordJson(const std::optional<StoreResult> &result)
+{
+    QJsonObject json;
+    if (!result) {
+        json.insert(QStringLiteral("stored"), QStringLiteral("pending"));
+        return json;
+    }
+    QString place;
+    switch (result->place) {
+    case StoreResult::Place::Local:
+        place = QStringLiteral("local");
+        break;
+    case StoreResult::Place::Shared:
+        place = QStringLiteral("shared");
+        break;
+    case StoreResult::Place::Spooled:
+        place = QStringLiteral("spool");
+        break;
+    case StoreResult::Place::Nowhere:
+        place = QStringLiteral("none");
+        break;
+    }
+    json.insert(QStringLiteral("stored"), place);
+    json.insert(QStringLiteral("uuid"), result->uuid);
+    if (result->stored()) {
+        json.insert(QStringLiteral("id"), result->id);
+        json.insert(QStringLiteral("hash"), result->sha256);
+    }
+    return json;
+}
+
 }  // namespace
 
 QByteArray ResultWriter::jsonLine(const PortOutcome &o)
@@ -41,6 +74,8 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
     if (!o.file.isEmpty())
         json.insert(QStringLiteral("file"), o.file);
     json.insert(QStringLiteral("duration_ms"), qint64(o.elapsed.count()));
+    if (o.recorded)
+        json.insert(QStringLiteral("record"), recordJson(o.record));
     if (o.report) {
         const JobReport &r = *o.report;
         const bool download = r.job == JobReport::Job::Download;
@@ -55,6 +90,8 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
             item.insert(QStringLiteral("name"), PointTable::itemName(k));
             if (o.expected)
                 item.insert(QStringLiteral("expected"), int(o.expected->value(k)));
+            if (o.asFound)
+                item.insert(QStringLiteral("as_found"), int(o.asFound->value(k)));
             item.insert(QStringLiteral("value"), optionalValue(r.values.at(i)));
             if (download) {
                 item.insert(QStringLiteral("write"),

@@ -264,6 +264,8 @@ const MessageEntry kMessageTable[] = {
     {1835, "Connection", "接続"},
     {1836, "No shared records database is set (Records/Database): there is nothing to push.",
      "共有記録データベースが設定されていません (Records/Database)。移す記録はありません。"},
+    {1837, "The values as found could not all be read: nothing was written.",
+     "作業前の値をすべては読み出せなかったため、書込みはしていません。"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -28,6 +28,7 @@ constexpr VerdictLetter kVerdicts[] = {
     {JobRecord::Verdict::BadData, 'B', "bad-data"},
     {JobRecord::Verdict::PortLost, 'L', "port-lost"},
     {JobRecord::Verdict::Unconfirmed, 'U', "unconfirmed"},
+    {JobRecord::Verdict::Confirmed, 'C', "confirmed"},
 };
 
 struct OutcomeWord {
@@ -282,7 +283,9 @@ JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
         Item &item = r.items.at(i - 1);
         item.read = report.values.at(i);
         if (download) {
-            item.write = verdictOf(report.items.at(i));
+            // What the report counts as written, the record does too.
+            item.write =
+                report.confirmedByReadBack(k) ? Verdict::Confirmed : verdictOf(report.items.at(i));
             item.code = report.codes.at(i);
             if (report.verified) {
                 item.readVerdict = verdictOf(report.readItems.at(i));
@@ -459,6 +462,32 @@ QString JobRecord::chainSha256(const QString &prevSha256, const QString &content
 
 QString JobRecord::genesisSha256() { return QString(64, QLatin1Char('0')); }
 
+QString JobRecord::itemVerdict(int item) const
+{
+    const Item &i = items.at(std::size_t(item - 1));
+    const auto word = [&i](Verdict v) {
+        return v == Verdict::Refused && !i.code.isNull()
+                   ? verdictWord(v) + QLatin1Char(':') + i.code
+                   : verdictWord(v);
+    };
+    if (operation == Operation::Write) {
+        if (i.write == Verdict::Confirmed)
+            return QStringLiteral("ok");
+        // Read back, but not as written: the write without a reply did not take.
+        if (verified && i.write == Verdict::Unconfirmed && i.readVerdict == Verdict::Done)
+            return QStringLiteral("differs");
+        if (i.write != Verdict::Done)
+            return word(i.write);
+        if (!verified)
+            return QStringLiteral("ok");
+    }
+    if (i.readVerdict != Verdict::Done)
+        return word(i.readVerdict);
+    if (i.expected && i.read != i.expected)
+        return QStringLiteral("differs");
+    return QStringLiteral("ok");
+}
+
 QJsonObject JobRecord::toJson() const
 {
     QJsonObject o = QJsonDocument::fromJson(canonicalContent()).object();
@@ -477,6 +506,7 @@ QJsonObject JobRecord::toJson() const
         i.insert(QStringLiteral("read"), item.read ? QJsonValue(int(*item.read)) : QJsonValue());
         i.insert(QStringLiteral("write"), verdictWord(item.write));
         i.insert(QStringLiteral("read_verdict"), verdictWord(item.readVerdict));
+        i.insert(QStringLiteral("verdict"), itemVerdict(k));
         if (!item.code.isNull())
             i.insert(QStringLiteral("code"), QString(item.code));
         if (asFound)

@@ -15,9 +15,18 @@
 // One job's record for the audit trail: who, where, what was written, what was read, and how it
 // ended. Typed inside; the canonical JSON form is what its hash covers.
 struct JobRecord {
-    // The same steps as JobReport::Item; Unconfirmed is a value the converter acknowledged but
-    // that could not be read back.
-    enum class Verdict { NotAttempted, Done, NoReply, Refused, BadData, PortLost, Unconfirmed };
+    // The same steps as JobReport::Item. Unconfirmed: a write without a valid reply that no
+    // read-back settled; Confirmed: such a write whose value was then read back as written.
+    enum class Verdict {
+        NotAttempted,
+        Done,
+        NoReply,
+        Refused,
+        BadData,
+        PortLost,
+        Unconfirmed,
+        Confirmed,
+    };
     enum class Operation { Read, Write, Verify, Compare };
     enum class Origin { Window, CommandLine };
     enum class Outcome {
@@ -115,6 +124,8 @@ struct JobRecord {
 
     // The record in full, for history show --json.
     QJsonObject toJson() const;
+    // Item k's verdict in the words of kurvix7-cli --json: ok, differs, or why not done.
+    QString itemVerdict(int item) const;
 
     // Words at the edges (database, command line, JSON).
     static QString word(Operation operation);

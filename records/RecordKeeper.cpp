@@ -49,6 +49,7 @@ StoreResult RecordKeeper::store(JobRecord record)
     const auto done = [&](StoreResult::Place place) {
         result.place = place;
         result.id = record.id;
+        result.sha256 = record.sha256;
         result.commitMicroseconds = clock.nsecsElapsed() / 1000;
         return result;
     };

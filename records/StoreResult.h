@@ -14,6 +14,7 @@ struct StoreResult {
     Place place = Place::Nowhere;
     qint64 id = 0;  // in the database it went to
     QString uuid;
+    QString sha256;                 // the record's hash in the chain of the database it went to
     QString reason;                 // the database's words when it did not go where it should
     qint64 commitMicroseconds = 0;  // from the call to the commit, for the benchmark
 

@@ -11,9 +11,10 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
               libqt6sql6-psql)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
 # fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends,
-# a PostgreSQL server for a throwaway cluster of the record tests.
+# a PostgreSQL server for a throwaway cluster of the record tests, groff and man-db to render the
+# manual page.
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
-               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql)
+               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql groff-base man-db)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

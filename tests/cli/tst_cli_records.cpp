@@ -22,6 +22,12 @@ private Q_SLOTS:
     void usage_data();
     void usage();
     void everyJobEndsInARecord();
+    void jsonLineNamesItsRecord_data();
+    void jsonLineNamesItsRecord();
+    void writeAsFound();
+    void asFoundNotReadWritesNothing();
+    void recordVerdictsMatchTheLine_data();
+    void recordVerdictsMatchTheLine();
     void recordNotStoredLeavesTheJobAlone();
     void editedRecordIsNamed();
     void concurrentWriters_data();
@@ -106,6 +112,10 @@ void tst_cli_records::usage_data()
     QTest::newRow("push without a server")
         << QStringList{"history", "push"} << 0 << "nothing to push";
     QTest::newRow("check of an empty history") << QStringList{"history", "check"} << 0 << "";
+    QTest::newRow("--as-found on read")
+        << QStringList{"read", "--port", "COM1", "--as-found"} << 2 << "for write only";
+    QTest::newRow("--as-found on history")
+        << QStringList{"history", "--as-found"} << 2 << "not for history";
 }
 
 void tst_cli_records::usage()
@@ -195,6 +205,183 @@ void tst_cli_records::everyJobEndsInARecord()
     QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
 }
 
+void tst_cli_records::jsonLineNamesItsRecord_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("ports");
+    QTest::newRow("write") << QStringLiteral("write") << 1;
+    QTest::newRow("read") << QStringLiteral("read") << 1;
+    QTest::newRow("verify") << QStringLiteral("verify") << 1;
+    QTest::newRow("compare, two ports") << QStringLiteral("compare") << 2;
+}
+
+void tst_cli_records::jsonLineNamesItsRecord()
+{
+    QFETCH(QString, command);
+    QFETCH(int, ports);
+    CliProcess cli;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QStringList arguments{command, "--json", "--tag", "named"};
+    for (int i = 0; i < ports; ++i) {
+        sims.push_back(std::make_unique<SimProcess>());
+        QVERIFY2(sims.back()->start(), qPrintable(sims.back()->errorString()));
+        arguments << "--port" << sims.back()->linkPath();
+    }
+    if (command != QLatin1String("read"))
+        arguments << writeFile(QStringLiteral("named.dat"), sample(5));
+    const CliProcess::Result r = cli.run(arguments);
+    QVERIFY2(r.finished, r.err.constData());
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), ports);
+    for (const auto &sim : sims) {
+        const QJsonObject line = r.jsonFor(sim->linkPath());
+        const QJsonObject named = line.value("record").toObject();
+        QCOMPARE(named.value("stored").toString(), QStringLiteral("local"));
+        const auto it = std::find_if(history.cbegin(), history.cend(), [&](const QJsonObject &h) {
+            return h.value("port").toString() == sim->linkPath();
+        });
+        QVERIFY(it != history.cend());
+        // The line names the very record history keeps for that port's job.
+        QCOMPARE(named.value("id").toInteger(), it->value("id").toInteger());
+        QCOMPARE(named.value("uuid").toString(), it->value("uuid").toString());
+        QCOMPARE(named.value("hash").toString(), it->value("sha256").toString());
+        QCOMPARE(named.value("hash").toString().size(), 64);
+        QCOMPARE(it->value("outcome").toString(), line.value("outcome").toString());
+    }
+}
+
+void tst_cli_records::writeAsFound()
+{
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QCOMPARE(cli.run({"write", "--port", sim.linkPath(), writeFile("before.dat", sample(2)), "-q"})
+                 .exitCode,
+             0);
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const PointTable found = tableOf(*before);
+    const PointTable file = sample(9);
+    QVERIFY(found != file);
+
+    const CliProcess::Result r = cli.run(
+        {"write", "--port", sim.linkPath(), writeFile("after.dat", file), "--as-found", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    QCOMPARE(tableOf(*after), file);
+    for (const QJsonValue &item : line.value("items").toArray()) {
+        const int k = item["item"].toInt();
+        QCOMPARE(item["as_found"].toInt(-9999), int(found.value(k)));
+        QCOMPARE(item["value"].toInt(-9999), int(file.value(k)));
+    }
+
+    const QList<QJsonObject> history = records(cli.run({"history", "--json", "--limit", "1"}));
+    QCOMPARE(history.size(), 1);
+    const QJsonObject record = history.at(0);
+    QCOMPARE(record.value("id").toInteger(),
+             line.value("record").toObject().value("id").toInteger());
+    PointTable asFound;
+    for (const QJsonValue &item : record.value("items").toArray())
+        asFound.setValue(item["item"].toInt(), qint16(item["as_found"].toInt(-9999)));
+    // As found: what the simulator held before; as left: the file, read back.
+    QCOMPARE(asFound, found);
+    QCOMPARE(readValues(record), file);
+    QCOMPARE(readValues(record), tableOf(*after));
+
+    // Without the option the record keeps no table as found.
+    QCOMPARE(
+        cli.run({"write", "--port", sim.linkPath(), writeFile("plain.dat", found), "-q"}).exitCode,
+        0);
+    const QList<QJsonObject> plain = records(cli.run({"history", "--json", "--limit", "1"}));
+    QCOMPARE(plain.size(), 1);
+    QVERIFY(!plain.at(0).value("items").toArray().at(0).toObject().contains("as_found"));
+}
+
+void tst_cli_records::asFoundNotReadWritesNothing()
+{
+    CliProcess cli;
+    SimProcess sim;
+    // X9's read replies spoiled: the table as found cannot be read whole.
+    QVERIFY2(sim.start({"--spoil-bcc", "1009:read"}), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const CliProcess::Result r = cli.run({"write", "--port", sim.linkPath(),
+                                          writeFile("nw.dat", sample(4)), "--as-found", "--json"});
+    QCOMPARE(r.exitCode, 4);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("items-failed"));
+    QVERIFY2(r.errText().contains(QLatin1String("nothing was written")), qPrintable(r.errText()));
+    for (const QJsonValue &item : line.value("items").toArray())
+        QCOMPARE(item["write"].toString(), QStringLiteral("not-sent"));
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    QCOMPARE(tableOf(*after), tableOf(*before));
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("outcome").toString(), QStringLiteral("items-failed"));
+    QCOMPARE(history.at(0).value("as_found").toString(), QString());
+}
+
+void tst_cli_records::recordVerdictsMatchTheLine_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<QString>("lineVerdict");  // X9's, on the command line
+    QTest::addColumn<QString>("recordWrite");  // X9's write verdict in the record
+    // The converter stored X9; only its acknowledgement was spoiled, and the read-back shows it.
+    QTest::newRow("write reply spoiled") << QStringList{"--spoil-bcc", "1009:write"} << true << "ok"
+                                         << "confirmed";
+    QTest::newRow("write reply spoiled, no read-back")
+        << QStringList{"--spoil-bcc", "1009:write"} << false << "unconfirmed"
+        << "unconfirmed";
+    QTest::newRow("read-back reply spoiled")
+        << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
+        << "ok";
+    QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
+                             << "refused";
+    QTest::newRow("no fault") << QStringList{} << true << "ok"
+                              << "ok";
+}
+
+void tst_cli_records::recordVerdictsMatchTheLine()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(bool, verify);
+    QFETCH(QString, lineVerdict);
+    QFETCH(QString, recordWrite);
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    QStringList arguments{"write", "--port", sim.linkPath(), writeFile("v.dat", sample(6)),
+                          "--json"};
+    if (!verify)
+        arguments << "--no-verify";
+    const CliProcess::Result r = cli.run(arguments);
+    QVERIFY(r.finished);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    const QJsonObject record = history.at(0);
+    QCOMPARE(record.value("outcome").toString(), line.value("outcome").toString());
+    const QJsonArray lineItems = line.value("items").toArray();
+    const QJsonArray recordItems = record.value("items").toArray();
+    QCOMPARE(recordItems.size(), PointTable::kLastItem);
+    QCOMPARE(lineItems.size(), PointTable::kLastItem);
+    for (int i = 0; i < PointTable::kLastItem; ++i) {
+        const QString name = lineItems.at(i)["name"].toString();
+        QVERIFY2(recordItems.at(i)["verdict"].toString() == lineItems.at(i)["verdict"].toString(),
+                 qPrintable(QStringLiteral("%1: record %2, line %3")
+                                .arg(name, recordItems.at(i)["verdict"].toString(),
+                                     lineItems.at(i)["verdict"].toString())));
+    }
+    QCOMPARE(lineItems.at(8)["verdict"].toString(), lineVerdict);
+    QCOMPARE(recordItems.at(8)["verdict"].toString(), lineVerdict);
+    QCOMPARE(recordItems.at(8)["write"].toString(), recordWrite);
+}
+
 void tst_cli_records::recordNotStoredLeavesTheJobAlone()
 {
     CliProcess cli;
@@ -208,6 +395,9 @@ void tst_cli_records::recordNotStoredLeavesTheJobAlone()
         cli.run({"write", "--port", sim.linkPath(), writeFile("nf.dat", table), "--json"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("ok"));
+    const QJsonObject named = r.jsonFor(sim.linkPath()).value("record").toObject();
+    QCOMPARE(named.value("stored").toString(), QStringLiteral("none"));
+    QVERIFY(!named.contains("id"));
     QVERIFY2(r.errText().contains(QLatin1String("record was not stored")), qPrintable(r.errText()));
     const std::optional<SimProcess::Dump> dump = sim.dump();
     QVERIFY(dump);
@@ -321,11 +511,15 @@ void tst_cli_records::serverGoneThenPushed()
     SimProcess sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const auto job = [&](const QString &tag) {
-        return cli.run({"read", "--port", sim.linkPath(), "-q", "--tag", tag});
+        return cli.run({"read", "--port", sim.linkPath(), "-q", "--json", "--tag", tag});
+    };
+    const auto stored = [&](const CliProcess::Result &r) {
+        return r.jsonFor(sim.linkPath()).value("record").toObject().value("stored").toString();
     };
     CliProcess::Result r = job(QStringLiteral("before"));
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(stored(r), QStringLiteral("shared"));
 
     {
         // Started again however this block ends, so a failure here leaves the cluster up.
@@ -336,6 +530,7 @@ void tst_cli_records::serverGoneThenPushed()
         r = job(QStringLiteral("while away 1"));
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.errText().contains(QLatin1String("local spool")), qPrintable(r.errText()));
+        QCOMPARE(stored(r), QStringLiteral("spool"));
         r = job(QStringLiteral("while away 2"));
         QCOMPARE(r.exitCode, 0);
         r = cli.run({"history", "push"});

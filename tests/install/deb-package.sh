@@ -32,9 +32,16 @@ done
 for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
             usr/share/applications/com.vortalsystems.kurvix7.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
-            usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml; do
+            usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml \
+            usr/share/man/man1/kurvix7-cli.1.gz usr/share/bash-completion/completions/kurvix7 \
+            usr/share/bash-completion/completions/kurvix7-cli; do
     [ -e "$root/$file" ] || { echo "missing in the package: $file" >&2; exit 1; }
 done
+# The manual page as man reads it from the package.
+if command -v man >/dev/null; then
+    man_text=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/kurvix7-cli.1.gz" 2>&1)
+    grep -q "^NAME" <<<"$man_text" || { echo "man page does not render: $man_text" >&2; exit 1; }
+fi
 # Nothing of the build tree or the tests comes along.
 extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
 [ -z "$extra" ] || { echo "unexpected files: $extra" >&2; exit 1; }

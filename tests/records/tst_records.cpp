@@ -32,6 +32,8 @@ private Q_SLOTS:
     void contentHashCoversEachField();
     void outcomeOfReport_data();
     void outcomeOfReport();
+    void writeWithoutReply_data();
+    void writeWithoutReply();
     void roundTrip_data();
     void roundTrip();
     void filters_data();
@@ -210,6 +212,11 @@ JobRecord tst_records::sampleRecord(const QString &kind)
     r.readItems.at(12) = JobReport::Item::NoReply;
     r.values.at(12).reset();
     c.readCodes.at(12) = QLatin1Char(',');
+    // Writes without a valid reply: one read back as written, one not.
+    r.written = sample();
+    r.items.at(5) = JobReport::Item::Unconfirmed;
+    r.items.at(6) = JobReport::Item::Unconfirmed;
+    r.values.at(6) = qint16(*r.values.at(6) + 1);
     return JobRecord::fromReport(r, c);
 }
 
@@ -424,6 +431,61 @@ void tst_records::outcomeOfReport()
         JobRecord::Context c = context(JobRecord::Operation::Verify);
         QCOMPARE(JobRecord::fromReport(r, c).differences(), QList<int>{wrongItem});
     }
+}
+
+void tst_records::writeWithoutReply_data()
+{
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<int>("readBack");  // 0: as written, 1: another value, 2: no reply
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("read back as written") << true << 0 << "confirmed"
+                                          << "ok"
+                                          << "ok";
+    QTest::newRow("read back otherwise") << true << 1 << "unconfirmed"
+                                         << "differs"
+                                         << "items-failed";
+    QTest::newRow("not read back") << true << 2 << "unconfirmed"
+                                   << "unconfirmed"
+                                   << "items-failed";
+    QTest::newRow("no read-back") << false << 0 << "unconfirmed"
+                                  << "unconfirmed"
+                                  << "items-failed";
+}
+
+void tst_records::writeWithoutReply()
+{
+    QFETCH(bool, verified);
+    QFETCH(int, readBack);
+    QFETCH(QString, write);
+    QFETCH(QString, verdict);
+    QFETCH(QString, outcome);
+    constexpr int kItem = 9;
+    const auto i = std::size_t(kItem);
+    JobReport r = report(JobReport::Job::Download);
+    r.written = sample();
+    r.verified = verified;
+    r.items.at(i) = JobReport::Item::Unconfirmed;
+    if (readBack == 1)
+        r.values.at(i) = qint16(*r.values.at(i) + 1);
+    if (readBack == 2) {
+        r.readItems.at(i) = JobReport::Item::NoReply;
+        r.values.at(i).reset();
+    }
+    // The record counts as written what the report does.
+    QCOMPARE(r.itemDone(kItem), write == QLatin1String("confirmed"));
+    const JobRecord record = JobRecord::fromReport(r, context(JobRecord::Operation::Write));
+    QCOMPARE(JobRecord::verdictWord(record.items.at(i - 1).write), write);
+    QCOMPARE(record.itemVerdict(kItem), verdict);
+    QCOMPARE(JobRecord::word(record.outcome), outcome);
+    QCOMPARE(record.itemVerdict(kItem + 1), QStringLiteral("ok"));
+    // The verdict letters survive the database's columns.
+    JobRecord back;
+    QVERIFY(back.setItemColumns(record.expectedColumn(), record.readColumn(),
+                                record.writeVerdictColumn(), record.readVerdictColumn(),
+                                record.codeColumn(), record.asFoundColumn()));
+    QCOMPARE(back.items.at(i - 1).write, record.items.at(i - 1).write);
 }
 
 void tst_records::roundTrip_data()
