@@ -77,6 +77,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     m_session = new ConverterSession(m_points, std::move(makeComm), this);
     m_session->setPortText(m_portText);
     connectSession();
+    // Cells and graph are drawn here only, once per change of the table.
     connect(&m_points, &PointTableModel::changed, this, [this] {
         SelectDispItem();
         Lineart();
@@ -432,7 +433,6 @@ void MainDisp::onConnectionChecked()
     m_statusPanels[1]->setText(QString(portDetail()).replace(QStringLiteral("\r\n"),
                                                              QStringLiteral(" ")));
     Read_data2();
-    Lineart();
     setCommandSetEnabled(true);
 }
 
@@ -494,7 +494,6 @@ void MainDisp::onJobFinished(const JobReport &report)
         hideTransferFrame();
         setStatusPanel(QString());
         setCommandSetEnabled(true);
-        Lineart();
         focusMainTab();
         break;
     }
@@ -836,20 +835,11 @@ void MainDisp::Read_data2()
 
 void MainDisp::Read_data3()
 {
-    SelectDispItem();
+    // The cells already show the table: they are drawn when the model says it changed.
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         m_progressBar2->setValue(k);
 }
 
-void MainDisp::Lineart()
-{
-    QStringList x;
-    QStringList y;
-    for (int k = 1; k <= PointTable::kPointsPerAxis; ++k) {
-        x << m_points.table().FormatPointValue(k);
-        y << m_points.table().FormatPointValue(k + PointTable::kPointsPerAxis);
-    }
-    m_picture1->setCellTexts(x, y);
-}
+void MainDisp::Lineart() { m_picture1->setPoints(m_points.table()); }
 
 void MainDisp::focusMainTab() { m_ssTab1->setFocus(); }

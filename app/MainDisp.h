@@ -1,12 +1,12 @@
 #pragma once
 
 #include "display/PointEditing.h"
+#include "files/FileCommandHost.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
+#include "print/PrintHost.h"
 #include "session/ConverterSession.h"
 #include "session/JobReport.h"
-#include "files/FileCommandHost.h"
-#include "print/PrintHost.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVector>
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CsvCommands;
@@ -120,14 +120,14 @@ public:
     // Zero the point table and show it.
     void Read_data2();
     // Redraw the graph from the point table.
-    void Lineart() override;
+    void Lineart();
     void focusMainTab();
     // The text of the report after a job that did not fully succeed.
     static QString reportText(const JobReport &report);
     // The differences a verified download found, item by item with the value expected and read.
     static QString verifyText(const JobReport &report, const PointTable &expected);
 
-    // Cells from the table again without changing it, stepping ProgressBar2.
+    // Steps ProgressBar2 1 to 50; the cells were redrawn when the table changed.
     void Read_data3() override;
 
     // FileCommandHost

@@ -181,13 +181,12 @@ void startupFigures(BenchReport &report, const RunSize &size, const QString &lin
 void graphFigure(BenchReport &report, const RunSize &size, MainDisp &window)
 {
     const QSize target = window.Picture1()->size();
-    QStringList x;
-    QStringList y;
+    PointTable points;
     for (int k = 0; k < PointTable::kPointsPerAxis; ++k) {
-        const QString text =
-            PointTable::formatValue(BenchConfig::kGraphFirstValue + k * BenchConfig::kGraphStep);
-        x << text;
-        y << text;
+        const auto value =
+            static_cast<qint16>(BenchConfig::kGraphFirstValue + k * BenchConfig::kGraphStep);
+        points.setValue(PointTable::kFirstItem + k, value);
+        points.setValue(PointTable::kFirstItem + PointTable::kPointsPerAxis + k, value);
     }
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> runs;
@@ -196,7 +195,7 @@ void graphFigure(BenchReport &report, const RunSize &size, MainDisp &window)
         clock.start();
         {
             QPainter painter(&image);
-            GraphView::draw(painter, target, x, y);
+            GraphView::draw(painter, target, points);
         }
         const qint64 ns = clock.nsecsElapsed();
         if (i >= BenchConfig::kGraphWarmUp)

@@ -1,32 +1,12 @@
 #include "display/GraphGeometry.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
-// Whole digits beyond which a text cannot fit 16 bits after scaling by ten.
-constexpr int kMaxWholeDigits = 5;
 constexpr double kValueRange = 1200.0;
-constexpr double kTenths = 10.0;
 // Far beyond any coordinate a 16-bit value can give, still well inside int.
 constexpr double kCoordinateCap = 1.0e9;
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r');
-}
-
-qint16 saturate(double tenths)
-{
-    constexpr double lo = std::numeric_limits<qint16>::min();
-    constexpr double hi = std::numeric_limits<qint16>::max();
-    if (std::isnan(tenths))
-        return 0;
-    return static_cast<qint16>(std::clamp(tenths, lo, hi));
-}
 
 int toCoordinate(double units)
 {
@@ -40,41 +20,6 @@ GraphGeometry::Primitive line(QPoint from, QPoint to, QRgb colour)
     return {GraphGeometry::Primitive::Kind::Line, from, to, colour};
 }
 }  // namespace
-
-qint16 GraphGeometry::textToValue(const QString &text)
-{
-    QString number;
-    bool negative = false;
-    bool signSeen = false;
-    bool pointSeen = false;
-    int wholeDigits = 0;
-    int digits = 0;
-    for (const QChar c : text) {
-        if (isBlank(c))
-            continue;
-        if (!signSeen && digits == 0 && !pointSeen &&
-            (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
-            negative = c == QLatin1Char('-');
-            signSeen = true;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            ++digits;
-            if (!pointSeen && (wholeDigits > 0 || c != QLatin1Char('0')))
-                ++wholeDigits;
-            number.append(c);
-        } else if (c == QLatin1Char('.') && !pointSeen) {
-            pointSeen = true;
-            number.append(c);
-        } else {
-            break;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (wholeDigits > kMaxWholeDigits)
-        return saturate(negative ? -HUGE_VAL : HUGE_VAL);
-    const double magnitude = QLocale::c().toDouble(number);
-    return saturate(roundHalfEven((negative ? -magnitude : magnitude) * kTenths));
-}
 
 double GraphGeometry::roundHalfEven(double value)
 {
@@ -157,8 +102,7 @@ GraphGeometry::Primitive GraphGeometry::safeLine(QPoint from, QPoint to, QRgb co
     return line(at(t0), at(t1), colour);
 }
 
-QList<GraphGeometry::Primitive> GraphGeometry::primitives(const QStringList &xTexts,
-                                                          const QStringList &yTexts)
+QList<GraphGeometry::Primitive> GraphGeometry::primitives(const PointTable &points)
 {
     QList<Primitive> out;
     out.append({Primitive::Kind::Clear, QPoint(), QPoint(), kBackground});
@@ -177,8 +121,8 @@ QList<GraphGeometry::Primitive> GraphGeometry::primitives(const QStringList &xTe
     QList<qint16> xs;
     QList<qint16> ys;
     for (int i = 0; i < kPointsPerAxis; ++i) {
-        xs.append(textToValue(xTexts.value(i)));
-        ys.append(textToValue(yTexts.value(i)));
+        xs.append(points.value(PointTable::kFirstItem + i));
+        ys.append(points.value(PointTable::kFirstItem + PointTable::kPointsPerAxis + i));
     }
     const int n = plottedCount(xs);
     QPoint previous = lowerLeft;

@@ -3,14 +3,15 @@
 #include <QColor>
 #include <QList>
 #include <QPoint>
-#include <QStringList>
 
-// Turns the 50 value-cell texts into the characteristic graph's drawing steps, in graph units.
+#include "model/PointTable.h"
+
+// Turns the 50 point values into the characteristic graph's drawing steps, in graph units.
 //
 // The plot is 12000 x 12000 graph units, x from the left edge, y from the top edge; a value v
 // in 0.1 % sits at g(v) = 10 * (v + 100), so -10.0 % is 0 and 110.0 % is 12000.
 //
-// Cell texts can hold anything from -3276.8 to 3276.7, far outside the plot. Every coordinate
+// A value can be anything from -3276.8 to 3276.7 %, far outside the plot. Every coordinate
 // handed out therefore lies in the safe box of one plot size beyond each edge (-12000 to 24000):
 // a line is cut where it leaves the box, so its visible part keeps its true slope, and a line or
 // marker wholly outside is pulled onto the box, where it stays out of sight. The painter clips
@@ -24,7 +25,7 @@ public:
     static constexpr int kMarkerRadius = 25;
     static constexpr int kSafeMin = -kUnits;
     static constexpr int kSafeMax = 2 * kUnits;
-    static constexpr int kPointsPerAxis = 25;
+    static constexpr int kPointsPerAxis = PointTable::kPointsPerAxis;
     // X values at the bottom of the range may repeat at the start of the plotted run.
     static constexpr int kRunFloor = -100;
     // A single point at this X and Y draws the identity line and no corner marker.
@@ -52,12 +53,6 @@ public:
         bool operator!=(const Primitive &o) const { return !(*this == o); }
     };
 
-    // The leading decimal number of a cell text in 0.1 %: blanks are skipped, an empty or
-    // non-numeric text is 0, the number times ten is rounded half to even. Beyond 16 bits the
-    // result saturates at -32768 or 32767, so an oversized text still lands far off the plot on
-    // the side it belongs.
-    static qint16 textToValue(const QString &text);
-
     // Round half to even.
     static double roundHalfEven(double value);
 
@@ -70,8 +65,8 @@ public:
     static int plottedCount(const QList<qint16> &xValues);
 
     // All drawing steps in order: clear, diagonal, grid, zero axes, then each plotted point's
-    // marker and lines. Missing texts count as empty.
-    static QList<Primitive> primitives(const QStringList &xTexts, const QStringList &yTexts);
+    // marker and lines, from X1..X25 and Y1..Y25 of the table.
+    static QList<Primitive> primitives(const PointTable &points);
 
     // A line cut to the safe box; a line that misses the box collapses onto its clamped start.
     static Primitive safeLine(QPoint from, QPoint to, QRgb colour);

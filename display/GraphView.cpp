@@ -37,13 +37,12 @@ GraphView::GraphView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GraphView::setCellTexts(const QStringList &xTexts, const QStringList &yTexts)
+void GraphView::setPoints(const PointTable &points)
 {
     // The same characteristic again (an upload of unchanged values) needs no repaint.
-    if (xTexts == m_x && yTexts == m_y)
+    if (points == m_points)
         return;
-    m_x = xTexts;
-    m_y = yTexts;
+    m_points = points;
     update();
 }
 
@@ -61,8 +60,7 @@ QPointF GraphView::toDevice(const QRect &plot, QPoint graphPoint)
                    plot.top() + std::round(graphPoint.y() * sy) + 0.5);
 }
 
-void GraphView::draw(QPainter &painter, const QSize &size, const QStringList &xTexts,
-                     const QStringList &yTexts)
+void GraphView::draw(QPainter &painter, const QSize &size, const PointTable &points)
 {
     const QRect plot = plotRect(size);
     if (plot.width() < 2 || plot.height() < 2) {
@@ -77,7 +75,7 @@ void GraphView::draw(QPainter &painter, const QSize &size, const QStringList &xT
     const double markerRadius =
         GraphGeometry::kMarkerRadius * (plot.width() - 1) / double(GraphGeometry::kUnits);
 
-    for (const GraphGeometry::Primitive &step : GraphGeometry::primitives(xTexts, yTexts)) {
+    for (const GraphGeometry::Primitive &step : GraphGeometry::primitives(points)) {
         const QColor colour(step.colour);
         switch (step.kind) {
         case GraphGeometry::Primitive::Kind::Clear:
@@ -166,8 +164,7 @@ GraphView::Scale GraphView::scale(const QSize &size)
     return s;
 }
 
-void GraphView::drawWithScale(QPainter &painter, const QSize &size, const QStringList &xTexts,
-                              const QStringList &yTexts)
+void GraphView::drawWithScale(QPainter &painter, const QSize &size, const PointTable &points)
 {
     const Scale s = scale(size);
     painter.save();
@@ -175,7 +172,7 @@ void GraphView::drawWithScale(QPainter &painter, const QSize &size, const QStrin
     if (s.graph.width() > 0 && s.graph.height() > 0) {
         painter.save();
         painter.translate(s.graph.topLeft());
-        draw(painter, s.graph.size(), xTexts, yTexts);
+        draw(painter, s.graph.size(), points);
         painter.restore();
     }
     painter.setFont(s.font);
@@ -188,5 +185,5 @@ void GraphView::drawWithScale(QPainter &painter, const QSize &size, const QStrin
 void GraphView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    draw(painter, size(), m_x, m_y);
+    draw(painter, size(), m_points);
 }

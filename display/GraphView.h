@@ -4,10 +4,11 @@
 #include <QList>
 #include <QRect>
 #include <QRectF>
-#include <QStringList>
 #include <QWidget>
 
-// Picture1: the characteristic graph, drawn from the value cells' texts.
+#include "model/PointTable.h"
+
+// Picture1: the characteristic graph, drawn from the point values.
 class GraphView : public QWidget {
     Q_OBJECT
 public:
@@ -37,10 +38,9 @@ public:
 
     explicit GraphView(QWidget *parent = nullptr);
 
-    // Store the 25 X and 25 Y cell texts and repaint.
-    void setCellTexts(const QStringList &xTexts, const QStringList &yTexts);
-    QStringList xTexts() const { return m_x; }
-    QStringList yTexts() const { return m_y; }
+    // Store the values to draw and repaint when they differ from the ones drawn.
+    void setPoints(const PointTable &points);
+    const PointTable &points() const { return m_points; }
 
     // The plot area inside the edge of a target of the given size.
     static QRect plotRect(const QSize &size);
@@ -49,8 +49,7 @@ public:
     static QPointF toDevice(const QRect &plot, QPoint graphPoint);
 
     // Draws the whole graph into a target of the given size; shared by screen and tests.
-    static void draw(QPainter &painter, const QSize &size, const QStringList &xTexts,
-                     const QStringList &yTexts);
+    static void draw(QPainter &painter, const QSize &size, const PointTable &points);
 
     // An axis number: 100 gives "10.0".
     static QString scaleText(int tenths);
@@ -60,13 +59,11 @@ public:
     static Scale scale(const QSize &size);
     // The graph as draw() paints it with its scale around it, for pictures: on screen the scale
     // is made of labels.
-    static void drawWithScale(QPainter &painter, const QSize &size, const QStringList &xTexts,
-                              const QStringList &yTexts);
+    static void drawWithScale(QPainter &painter, const QSize &size, const PointTable &points);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QStringList m_x;
-    QStringList m_y;
+    PointTable m_points;
 };

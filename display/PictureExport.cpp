@@ -27,22 +27,6 @@ bool sizeAllowed(const QSize &size)
 }
 }  // namespace
 
-QStringList PictureExport::xTexts(const PointTable &table)
-{
-    QStringList texts;
-    for (int point = 1; point <= PointTable::kPointsPerAxis; ++point)
-        texts << table.FormatPointValue(point);
-    return texts;
-}
-
-QStringList PictureExport::yTexts(const PointTable &table)
-{
-    QStringList texts;
-    for (int point = 1; point <= PointTable::kPointsPerAxis; ++point)
-        texts << table.FormatPointValue(point + PointTable::kPointsPerAxis);
-    return texts;
-}
-
 QRect PictureExport::tableRect(const QSize &size)
 {
     const int width = int(size.width() * kTableShare);
@@ -60,7 +44,7 @@ void PictureExport::paint(QPainter &painter, const QSize &size, const PointTable
     const QRect graph = graphRect(size);
     painter.save();
     painter.translate(graph.topLeft());
-    GraphView::drawWithScale(painter, graph.size(), xTexts(table), yTexts(table));
+    GraphView::drawWithScale(painter, graph.size(), table);
     painter.restore();
     drawTable(painter, tableRect(size), table);
 }

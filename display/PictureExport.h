@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 class QPainter;
 
@@ -25,10 +24,6 @@ public:
         bool ok = true;
         QString detail;  // the system's error text
     };
-
-    // The cell texts the graph is drawn from: X1..X25 and Y1..Y25.
-    static QStringList xTexts(const PointTable &table);
-    static QStringList yTexts(const PointTable &table);
 
     // Where the graph and the table lie in a picture of the given size.
     static QRect graphRect(const QSize &size);

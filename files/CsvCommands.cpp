@@ -91,7 +91,6 @@ void CsvCommands::importCsv()
     m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepImport).arg(fileName));
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();
-    m_host.Lineart();
     endCommand();
 }
 

@@ -21,9 +21,8 @@ public:
     virtual void showProgressBar2(int maximum) = 0;
     virtual void setProgressBar2(int value) = 0;
     virtual void hideProgressBar2() = 0;
-    // Shows every value of the table in its cell again (steps ProgressBar2 1 to 50).
+    // Steps ProgressBar2 1 to 50 after a load; the cells and the graph redraw once, when the
+    // table says it changed.
     virtual void Read_data3() = 0;
-    // Redraws the graph.
-    virtual void Lineart() = 0;
     virtual void focusSSTab1() = 0;
 };

@@ -1,11 +1,11 @@
 #include "files/FileCommands.h"
 
+#include "files/FileCommandHost.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
-#include "files/FileCommandHost.h"
-#include "platform/FileDialogs.h"
 #include "platform/Beeper.h"
 #include "platform/DataFolder.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
@@ -106,7 +106,6 @@ void FileCommands::mnuLoad_Click()
     m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepLoad).arg(fileName));
     m_host.showProgressBar2(kProgressMaximum);
     m_host.Read_data3();
-    m_host.Lineart();
     endCommand();
 }
 

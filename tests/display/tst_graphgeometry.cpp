@@ -1,7 +1,10 @@
 #include "display/GraphGeometry.h"
 #include "model/PointTable.h"
 
+#include <QLocale>
 #include <QtTest>
+#include <algorithm>
+#include <limits>
 
 using Primitive = GraphGeometry::Primitive;
 using Kind = GraphGeometry::Primitive::Kind;
@@ -11,22 +14,74 @@ constexpr int kFrameSteps = 1 + 1 + 2 * GraphGeometry::kGridLines + 2;
 const QPoint kLowerLeft(0, GraphGeometry::kUnits);
 const QPoint kUpperRight(GraphGeometry::kUnits, 0);
 
-// 25 texts: the given ones, then the rest as filler.
-QStringList texts(const QStringList &given, const QString &filler = QStringLiteral("0.0"))
+// A table whose X1.. and Y1.. are the given values in 0.1 %, every other point 0.
+PointTable table(const QList<qint16> &x, const QList<qint16> &y)
 {
-    QStringList out = given;
-    while (out.size() < GraphGeometry::kPointsPerAxis)
-        out << filler;
-    return out;
+    PointTable t;
+    for (int i = 0; i < x.size(); ++i)
+        t.setValue(PointTable::kFirstItem + i, x.at(i));
+    for (int i = 0; i < y.size(); ++i)
+        t.setValue(PointTable::kFirstItem + PointTable::kPointsPerAxis + i, y.at(i));
+    return t;
+}
+
+// How the graph used to read a cell's text back into 0.1 %, kept here as the reference the
+// values must draw alike to: the leading decimal number, blanks skipped, times ten rounded half
+// to even, saturated to 16 bits.
+qint16 readCellText(const QString &text)
+{
+    QString number;
+    bool negative = false;
+    bool signSeen = false;
+    bool pointSeen = false;
+    int wholeDigits = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (!signSeen && digits == 0 && !pointSeen &&
+            (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
+            negative = c == QLatin1Char('-');
+            signSeen = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            if (!pointSeen && (wholeDigits > 0 || c != QLatin1Char('0')))
+                ++wholeDigits;
+            number.append(c);
+        } else if (c == QLatin1Char('.') && !pointSeen) {
+            pointSeen = true;
+            number.append(c);
+        } else {
+            break;
+        }
+    }
+    constexpr double lo = std::numeric_limits<qint16>::min();
+    constexpr double hi = std::numeric_limits<qint16>::max();
+    if (digits == 0)
+        return 0;
+    if (wholeDigits > 5)
+        return qint16(negative ? lo : hi);
+    const double magnitude = QLocale::c().toDouble(number);
+    const double tenths = GraphGeometry::roundHalfEven((negative ? -magnitude : magnitude) * 10.0);
+    return qint16(std::clamp(tenths, lo, hi));
+}
+
+// The table as its cells' texts gave it to the graph.
+PointTable throughCellTexts(const PointTable &values)
+{
+    PointTable t;
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
+        t.setValue(item, readCellText(values.FormatPointValue(item)));
+    return t;
 }
 
 Primitive marker(QPoint p) { return {Kind::Marker, p, QPoint(), GraphGeometry::kDarkBlue}; }
 Primitive trace(QPoint a, QPoint b) { return {Kind::Line, a, b, GraphGeometry::kDarkBlue}; }
 
 // The steps after clear, diagonal, grid and axes.
-QList<Primitive> pointSteps(const QStringList &x, const QStringList &y)
+QList<Primitive> pointSteps(const PointTable &points)
 {
-    return GraphGeometry::primitives(x, y).mid(kFrameSteps);
+    return GraphGeometry::primitives(points).mid(kFrameSteps);
 }
 
 QString describe(const QList<Primitive> &steps)
@@ -55,9 +110,8 @@ bool insideSafeBox(QPoint p)
 class tst_graphgeometry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void textToValue_data();
-    void textToValue();
-    void textToValueRoundTripsEveryTableValue();
+    void everyValueDrawsAsItsCellTextDid_data();
+    void everyValueDrawsAsItsCellTextDid();
     void roundHalfEven_data();
     void roundHalfEven();
     void toGraph_data();
@@ -73,53 +127,53 @@ private Q_SLOTS:
     void safeLineMissingTheBoxCollapses();
 };
 
-void tst_graphgeometry::textToValue_data()
+void tst_graphgeometry::everyValueDrawsAsItsCellTextDid_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-    QTest::newRow("cell") << "50.5" << 505;
-    QTest::newRow("zero") << "0.0" << 0;
-    QTest::newRow("negative") << "-10.0" << -100;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("blanks only") << "   " << 0;
-    QTest::newRow("letters") << "abc" << 0;
-    QTest::newRow("sign only") << "-" << 0;
-    QTest::newRow("point only") << "." << 0;
-    QTest::newRow("leading blanks") << "  12.3" << 123;
-    QTest::newRow("blanks inside") << "1 2.3" << 123;
-    QTest::newRow("blank after sign") << "- 4.5" << -45;
-    QTest::newRow("plus sign") << "+7" << 70;
-    QTest::newRow("trailing junk") << "12.3%" << 123;
-    QTest::newRow("second point ends") << "1.2.3" << 12;
-    QTest::newRow("no exponent") << "1e3" << 10;
-    QTest::newRow("bare fraction") << ".5" << 5;
-    QTest::newRow("leading zeros") << "000012.3" << 123;
-    QTest::newRow("two decimals tie even down") << "0.25" << 2;
-    QTest::newRow("two decimals tie even up") << "0.75" << 8;
-    QTest::newRow("negative tie") << "-0.25" << -2;
-    QTest::newRow("two decimals") << "1.26" << 13;
-    QTest::newRow("max") << "3276.7" << 32767;
-    QTest::newRow("min") << "-3276.8" << -32768;
-    QTest::newRow("just above max") << "3276.8" << 32767;
-    QTest::newRow("just below min") << "-3276.9" << -32768;
-    QTest::newRow("large") << "5000" << 32767;
-    QTest::newRow("huge negative") << "-99999999999999999999999" << -32768;
-    QTest::newRow("long fraction") << "1.00000000000000000000000001" << 10;
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("otherItem");
+    QTest::addColumn<int>("otherValue");
+    // The swept value alone on one axis, and against a neighbour that ends or keeps the run.
+    QTest::newRow("X1") << 1 << 26 << 500;
+    QTest::newRow("Y1") << 26 << 1 << 500;
+    QTest::newRow("X2 after X1 at floor") << 2 << 1 << -100;
 }
 
-void tst_graphgeometry::textToValue()
+void tst_graphgeometry::everyValueDrawsAsItsCellTextDid()
 {
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    QCOMPARE(int(GraphGeometry::textToValue(text)), value);
-}
-
-void tst_graphgeometry::textToValueRoundTripsEveryTableValue()
-{
-    for (int v = -32768; v <= 32767; ++v) {
-        const qint16 back = GraphGeometry::textToValue(PointTable::formatValue(v));
-        if (back != v)
-            QFAIL(qPrintable(QStringLiteral("%1 read back as %2").arg(v).arg(back)));
+    QFETCH(int, item);
+    QFETCH(int, otherItem);
+    QFETCH(int, otherValue);
+    const bool isX = item <= PointTable::kPointsPerAxis;
+    const int point = isX ? item : item - PointTable::kPointsPerAxis;
+    for (int v = std::numeric_limits<qint16>::min(); v <= std::numeric_limits<qint16>::max(); ++v) {
+        PointTable values;
+        values.setValue(otherItem, qint16(otherValue));
+        values.setValue(item, qint16(v));
+        const QList<Primitive> got = GraphGeometry::primitives(values);
+        const QList<Primitive> before = GraphGeometry::primitives(throughCellTexts(values));
+        if (got != before)
+            QFAIL(qPrintable(QStringLiteral("%1 = %2: %3 but the cell text gave %4")
+                                 .arg(PointTable::itemName(item))
+                                 .arg(v)
+                                 .arg(describe(got.mid(kFrameSteps)))
+                                 .arg(describe(before.mid(kFrameSteps)))));
+        // Independently of the texts: a plotted point sits at g(v), pulled onto the safe box.
+        const QList<Primitive> steps = got.mid(kFrameSteps);
+        if (point == 1) {
+            const int g = 10 * (v + 100);
+            const QPoint centre = steps.at(0).from;
+            const int at = isX ? centre.x() : GraphGeometry::kUnits - centre.y();
+            const int want = isX ? std::clamp(g, GraphGeometry::kSafeMin, GraphGeometry::kSafeMax)
+                                 : GraphGeometry::kUnits - std::clamp(GraphGeometry::kUnits - g,
+                                                                      GraphGeometry::kSafeMin,
+                                                                      GraphGeometry::kSafeMax);
+            if (steps.at(0).kind != Kind::Marker || at != want)
+                QFAIL(qPrintable(QStringLiteral("%1 = %2 drawn at %3, not %4")
+                                     .arg(PointTable::itemName(item))
+                                     .arg(v)
+                                     .arg(at)
+                                     .arg(want)));
+        }
     }
 }
 
@@ -199,7 +253,7 @@ void tst_graphgeometry::plottedCount()
 
 void tst_graphgeometry::frameComesFirst()
 {
-    const QList<Primitive> steps = GraphGeometry::primitives(texts({}), texts({}));
+    const QList<Primitive> steps = GraphGeometry::primitives(PointTable());
     QVERIFY(steps.size() > kFrameSteps);
     QCOMPARE(steps.at(0).kind, Kind::Clear);
     QCOMPARE(steps.at(0).colour, qRgb(255, 255, 255));
@@ -222,21 +276,18 @@ void tst_graphgeometry::frameComesFirst()
 
 void tst_graphgeometry::points_data()
 {
-    QTest::addColumn<QStringList>("x");
-    QTest::addColumn<QStringList>("y");
+    QTest::addColumn<QList<qint16>>("x");
+    QTest::addColumn<QList<qint16>>("y");
     QTest::addColumn<QList<Primitive>>("expected");
 
-    QTest::newRow("all zero") << texts({}) << texts({})
+    QTest::newRow("all zero") << QList<qint16>{} << QList<qint16>{}
                               << QList<Primitive>{marker(QPoint(1000, 11000)),
                                                   trace(kLowerLeft, kUpperRight)};
-    QTest::newRow("empty texts count as zero")
-        << texts({}, QString()) << texts({}, QString())
-        << QList<Primitive>{marker(QPoint(1000, 11000)), trace(kLowerLeft, kUpperRight)};
 
     const QPoint a(0, 12000 - 1000), b(0, 12000 - 2000), c(1000, 12000 - 3000),
         d(1500, 12000 - 4000);
-    QTest::newRow("floor runs") << texts({"-10.0", "-10.0", "0.0", "5.0", "5.0", "90.0"})
-                                << texts({"0.0", "10.0", "20.0", "30.0", "40.0", "90.0"})
+    QTest::newRow("floor runs") << QList<qint16>{-100, -100, 0, 50, 50, 900}
+                                << QList<qint16>{0, 100, 200, 300, 400, 900}
                                 << QList<Primitive>{marker(a),           trace(kLowerLeft, a),
                                                     marker(b),           trace(a, b),
                                                     marker(c),           trace(b, c),
@@ -245,18 +296,18 @@ void tst_graphgeometry::points_data()
 
     const QPoint p(2000, 12000 - 3000);
     QTest::newRow("floor after higher")
-        << texts({"10.0", "-10.0", "50.0"}) << texts({"20.0", "30.0", "40.0"})
+        << QList<qint16>{100, -100, 500} << QList<qint16>{200, 300, 400}
         << QList<Primitive>{marker(p), trace(kLowerLeft, p), marker(kUpperRight),
                             trace(p, kUpperRight)};
 
     const QPoint below(-1000, 12000 - 6000);
     QTest::newRow("below floor still drawn")
-        << texts({"-20.0", "10.0", "20.0"}) << texts({"50.0", "60.0", "70.0"})
+        << QList<qint16>{-200, 100, 200} << QList<qint16>{500, 600, 700}
         << QList<Primitive>{marker(below), trace(kLowerLeft, below), marker(kUpperRight),
                             trace(below, kUpperRight)};
 
     const QPoint single(6000, 12000 - 7000);
-    QTest::newRow("single point") << texts({"50.0"}) << texts({"60.0"})
+    QTest::newRow("single point") << QList<qint16>{500} << QList<qint16>{600}
                                   << QList<Primitive>{marker(single), trace(kLowerLeft, single),
                                                       marker(kUpperRight),
                                                       trace(single, kUpperRight)};
@@ -264,42 +315,37 @@ void tst_graphgeometry::points_data()
     // Only X and Y both zero take the identity line.
     const QPoint zeroX(1000, 12000 - 5000);
     QTest::newRow("single zero X only")
-        << texts({}) << texts({"40.0"})
+        << QList<qint16>{} << QList<qint16>{400}
         << QList<Primitive>{marker(zeroX), trace(kLowerLeft, zeroX), marker(kUpperRight),
                             trace(zeroX, kUpperRight)};
 
     const QPoint f1(3000, 12000 - 9000), f2(5000, 12000 - 5000);
     QTest::newRow("falling Y drawn as is")
-        << texts({"20.0", "40.0"}) << texts({"80.0", "40.0"})
+        << QList<qint16>{200, 400} << QList<qint16>{800, 400}
         << QList<Primitive>{marker(f1),    trace(kLowerLeft, f1), marker(f2),
                             trace(f1, f2), marker(kUpperRight),   trace(f2, kUpperRight)};
-
-    QTest::newRow("short lists") << QStringList{"50.0"} << QStringList{"60.0"}
-                                 << QList<Primitive>{marker(single), trace(kLowerLeft, single),
-                                                     marker(kUpperRight),
-                                                     trace(single, kUpperRight)};
 }
 
 void tst_graphgeometry::points()
 {
-    QFETCH(QStringList, x);
-    QFETCH(QStringList, y);
+    QFETCH(QList<qint16>, x);
+    QFETCH(QList<qint16>, y);
     QFETCH(QList<Primitive>, expected);
-    const QList<Primitive> got = pointSteps(x, y);
+    const QList<Primitive> got = pointSteps(table(x, y));
     QCOMPARE(describe(got), describe(expected));
 }
 
 void tst_graphgeometry::strictlyRisingDrawsAllPoints()
 {
-    QStringList x;
-    QStringList y;
+    QList<qint16> x;
+    QList<qint16> y;
     QList<QPoint> p;
     for (int i = 1; i <= 25; ++i) {
-        x << PointTable::formatValue(40 * i);
-        y << PointTable::formatValue(1000 - 30 * i);
+        x << qint16(40 * i);
+        y << qint16(1000 - 30 * i);
         p << QPoint(10 * (40 * i + 100), 12000 - 10 * (1000 - 30 * i + 100));
     }
-    const QList<Primitive> steps = pointSteps(x, y);
+    const QList<Primitive> steps = pointSteps(table(x, y));
     QList<Primitive> expected;
     QPoint previous = kLowerLeft;
     for (const QPoint &point : p) {
@@ -317,9 +363,7 @@ void tst_graphgeometry::strictlyRisingDrawsAllPoints()
 
 void tst_graphgeometry::extremeValuesStayInSafeBox()
 {
-    const QStringList x = texts({"50.0", "3276.7"});
-    const QStringList y = texts({"3276.7", "-3276.8"});
-    const QList<Primitive> steps = GraphGeometry::primitives(x, y);
+    const QList<Primitive> steps = GraphGeometry::primitives(table({500, 32767}, {32767, -32768}));
     // Same shape as any two-point run: two markers, three lines and the corner marker.
     QCOMPARE(steps.size(), kFrameSteps + 6);
     for (const Primitive &s : steps) {

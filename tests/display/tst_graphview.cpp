@@ -12,16 +12,27 @@ namespace {
 // (2 + x / 5, 2 + y / 5) and a marker has a radius of 5 pixels.
 const QSize kLarge(2405, 2405);
 
-QImage render(const QSize &size, const QStringList &x, const QStringList &y)
+// A table whose X1.. and Y1.. are the given values in 0.1 %, every other point 0.
+PointTable table(const QList<qint16> &x, const QList<qint16> &y)
+{
+    PointTable t;
+    for (int i = 0; i < x.size(); ++i)
+        t.setValue(PointTable::kFirstItem + i, x.at(i));
+    for (int i = 0; i < y.size(); ++i)
+        t.setValue(PointTable::kFirstItem + PointTable::kPointsPerAxis + i, y.at(i));
+    return t;
+}
+
+QImage render(const QSize &size, const QList<qint16> &x, const QList<qint16> &y)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     QPainter painter(&image);
-    GraphView::draw(painter, size, x, y);
+    GraphView::draw(painter, size, table(x, y));
     return image;
 }
 
-QStringList filled(const QString &text) { return QStringList(QList<QString>(25, text)); }
+QList<qint16> filled(qint16 value) { return QList<qint16>(PointTable::kPointsPerAxis, value); }
 
 QString rgb(QRgb c)
 {
@@ -68,42 +79,42 @@ void tst_graphview::pixels()
     QFETCH(QPoint, pixel);
     QFETCH(QRgb, colour);
     const bool zero = table == QLatin1String("zero");
-    const QImage image = render(kLarge, zero ? filled("0.0") : QStringList{"50.0"},
-                                zero ? filled("0.0") : QStringList{"60.0"});
+    const QImage image = render(kLarge, zero ? filled(0) : QList<qint16>{500},
+                                zero ? filled(0) : QList<qint16>{600});
     QCOMPARE(rgb(image.pixel(pixel)), rgb(colour));
 }
 
 void tst_graphview::traceCoversDiagonal()
 {
     // Antialiased at 45 degrees, so only the hue is certain: blue over the grey diagonal.
-    const QRgb onDiagonal = render(kLarge, filled("0.0"), filled("0.0")).pixel(1202, 1202);
+    const QRgb onDiagonal = render(kLarge, filled(0), filled(0)).pixel(1202, 1202);
     QVERIFY2(qBlue(onDiagonal) > qRed(onDiagonal) + 40, qPrintable(rgb(onDiagonal)));
-    const QRgb greyOnly = render(kLarge, filled("-10.0"), filled("50.0")).pixel(1202, 1202);
+    const QRgb greyOnly = render(kLarge, filled(-100), filled(500)).pixel(1202, 1202);
     QCOMPARE(rgb(greyOnly), rgb(qRgb(224, 224, 224)));
 }
 
 void tst_graphview::widgetPaintsTheSame()
 {
-    QStringList x;
-    QStringList y;
+    QList<qint16> x;
+    QList<qint16> y;
     for (int i = 1; i <= 25; ++i) {
-        x << PointTable::formatValue(40 * i);
-        y << PointTable::formatValue(1000 - 30 * i);
+        x << qint16(40 * i);
+        y << qint16(1000 - 30 * i);
     }
     GraphView view;
     view.resize(Twips::px(8565), Twips::px(7635));
-    view.setCellTexts(x, y);
+    view.setPoints(table(x, y));
     const QImage grabbed = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = render(view.size(), x, y);
     QCOMPARE(grabbed.size(), drawn.size());
     QVERIFY(grabbed == drawn);
-    QVERIFY(render(view.size(), filled("0.0"), filled("0.0")) != drawn);
+    QVERIFY(render(view.size(), filled(0), filled(0)) != drawn);
 }
 
 void tst_graphview::extremeValuesRender()
 {
-    const QStringList x{"50.0", "3276.7", "-3276.8"};
-    const QStringList y{"3276.7", "-3276.8", "3276.7"};
+    const QList<qint16> x{500, 32767, -32768};
+    const QList<qint16> y{32767, -32768, 32767};
     for (const QSize &size : {QSize(571, 509), kLarge, QSize(5, 5), QSize(3, 3)}) {
         const QImage image = render(size, x, y);
         QCOMPARE(image.size(), size);
@@ -125,20 +136,18 @@ void tst_graphview::writeSamples()
     if (dir.isEmpty())
         QSKIP("KURVIX_GRAPH_PNG_DIR not set");
     const QSize size(Twips::px(8565), Twips::px(7635));
-    QStringList x;
-    QStringList y;
+    QList<qint16> x;
+    QList<qint16> y;
     for (int i = 1; i <= 25; ++i) {
-        x << PointTable::formatValue(-100 + 48 * i);
-        y << PointTable::formatValue(static_cast<int>(1100 * std::sqrt(i / 25.0)) - 60);
+        x << qint16(-100 + 48 * i);
+        y << qint16(static_cast<int>(1100 * std::sqrt(i / 25.0)) - 60);
     }
     QVERIFY(render(size, x, y).save(QDir(dir).filePath("rising.png")));
-    QVERIFY(render(size, {"-10.0", "-10.0", "0.0", "50.0", "50.0", "90.0"},
-                   {"5.0", "10.0", "20.0", "70.0", "80.0", "90.0"})
+    QVERIFY(render(size, {-100, -100, 0, 500, 500, 900}, {50, 100, 200, 700, 800, 900})
                 .save(QDir(dir).filePath("partial.png")));
-    QVERIFY(render(size, filled("0.0"), filled("0.0")).save(QDir(dir).filePath("zero.png")));
-    QVERIFY(render(size, {"50.0"}, {"60.0"}).save(QDir(dir).filePath("single.png")));
-    QVERIFY(render(size, {"50.0", "3276.7"}, {"3276.7", "-3276.8"})
-                .save(QDir(dir).filePath("extreme.png")));
+    QVERIFY(render(size, filled(0), filled(0)).save(QDir(dir).filePath("zero.png")));
+    QVERIFY(render(size, {500}, {600}).save(QDir(dir).filePath("single.png")));
+    QVERIFY(render(size, {500, 32767}, {32767, -32768}).save(QDir(dir).filePath("extreme.png")));
 }
 
 QTEST_MAIN(tst_graphview)

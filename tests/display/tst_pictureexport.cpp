@@ -75,7 +75,7 @@ QImage graphAlone(const QSize &size, const PointTable &table)
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     QPainter painter(&image);
-    GraphView::draw(painter, size, PictureExport::xTexts(table), PictureExport::yTexts(table));
+    GraphView::draw(painter, size, table);
     return image;
 }
 }  // namespace

@@ -1,10 +1,10 @@
 #include "display/GraphGeometry.h"
 #include "display/PointEditing.h"
-#include "model/PointTable.h"
-#include "model/PointTableModel.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"
+#include "model/PointTable.h"
+#include "model/PointTableModel.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 
@@ -222,8 +222,8 @@ void tst_pointediting::acceptedFallingXShortensTheGraph()
 {
     // X rises 2.0, 4.0, ... in this table; X5 below X4 is accepted and the graph ends at point 4.
     QList<qint16> xs;
-    for (const QString &t : m_view->xTexts())
-        xs << GraphGeometry::textToValue(t);
+    for (int k = 1; k <= PointTable::kPointsPerAxis; ++k)
+        xs << m_model.value(k);
     QCOMPARE(GraphGeometry::plottedCount(xs), 25);
     const Seen seen = doubleClick(5, [](Setting_Disp &dialog) {
         QTest::keyClicks(dialog.Disp_setdata(), QStringLiteral("50"));
@@ -232,8 +232,8 @@ void tst_pointediting::acceptedFallingXShortensTheGraph()
     QVERIFY(!seen.openAfterScript);
     QCOMPARE(m_view->cellText(5), QStringLiteral("5.0"));
     xs.clear();
-    for (const QString &t : m_view->xTexts())
-        xs << GraphGeometry::textToValue(t);
+    for (int k = 1; k <= PointTable::kPointsPerAxis; ++k)
+        xs << m_model.value(k);
     QCOMPARE(GraphGeometry::plottedCount(xs), 4);
 }
 

@@ -133,7 +133,7 @@ void BulkScenarios::uploadReadsAllValues()
     QCOMPARE(w.Frame1()->cellText(26), QString("110.0"));
     QCOMPARE(w.Frame1()->Lbl_Y(1)->text(), QString("110.0"));
     QCOMPARE(w.Frame1()->cellText(50), QString("88.0"));
-    QCOMPARE(w.Picture1()->xTexts().at(0), QString("-10.0"));  // the graph was redrawn
+    QCOMPARE(w.Picture1()->points(), uploadTable());  // the graph was redrawn
     QCOMPARE(w.ProgressBar1()->value(), 50);
     QVERIFY(!w.Frame4()->isVisible());
     QVERIFY(!b->portOpen());

@@ -31,7 +31,6 @@ public:
         shownTable = table();
         calls << QStringLiteral("Read_data3");
     }
-    void Lineart() override { calls << QStringLiteral("Lineart"); }
     void focusSSTab1() override { calls << QStringLiteral("focus"); }
 
     // Back to a fresh host; the model is a QObject and stays the same object.

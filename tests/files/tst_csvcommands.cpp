@@ -181,7 +181,7 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
     QCOMPARE(m_host.shownTable, expected);
     QCOMPARE(m_host.label6, QStringLiteral("from spreadsheet.csv"));
     QCOMPARE(m_host.calls, (QStringList{"Label6:from spreadsheet.csv", "show:50", "Read_data3",
-                                        "Lineart", "hide", "focus"}));
+                                        "hide", "focus"}));
     QCOMPARE(m_host.steps, QStringList{QStringLiteral("CSV import of from spreadsheet.csv")});
     QCOMPARE(m_dialogs.openFilters, QStringList{QStringLiteral("CSV file (*.csv)")});
     QCOMPARE(m_prompter.shown.size(), 1);

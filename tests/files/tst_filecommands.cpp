@@ -248,8 +248,8 @@ void tst_filecommands::loadReplacesTable()
     QCOMPARE(m_host.table(), saved);
     QCOMPARE(m_host.shownTable, saved);  // the cells were refreshed from the new table
     QCOMPARE(m_host.label6, QStringLiteral("curve.dat"));
-    QCOMPARE(m_host.calls, (QStringList{"Label6:curve.dat", "show:51", "Read_data3", "Lineart",
-                                        "hide", "focus"}));
+    QCOMPARE(m_host.calls,
+             (QStringList{"Label6:curve.dat", "show:51", "Read_data3", "hide", "focus"}));
     // One undo step, named after the file.
     QCOMPARE(m_host.steps, QStringList{QStringLiteral("load of curve.dat")});
     QCOMPARE(m_beeper.count, 0);

@@ -182,7 +182,8 @@ void tst_fitmenu::applyOrCancel()
     w->show();
     w->points().load(ramp());
     w->setLabel6(QStringLiteral("before.dat"));
-    const QStringList graphBefore = w->Picture1()->yTexts();
+    const PointTable graphBefore = w->Picture1()->points();
+    QCOMPARE(graphBefore, ramp());  // the load drew the graph
 
     QString figure;
     QString shownApply;
@@ -221,11 +222,8 @@ void tst_fitmenu::applyOrCancel()
     // Cells and graph as after a file load.
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         QCOMPARE(w->Frame1()->cellText(k), want.FormatPointValue(k));
-    QStringList graphY;
-    for (int k = 26; k <= 50; ++k)
-        graphY << want.FormatPointValue(k);
-    QCOMPARE(w->Picture1()->yTexts(), graphY);
-    QCOMPARE(graphY != graphBefore, apply);
+    QCOMPARE(w->Picture1()->points(), want);
+    QCOMPARE(want != graphBefore, apply);
 }
 
 void tst_fitmenu::refused_data()

@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,6 +126,8 @@ private Q_SLOTS:
     void undoRedoOfEveryStep();
     void undoRestoresMarks();
     void replaceTableIsOneNamedStep();
+    void loadDrawsCellsAndGraphFromOneChange_data();
+    void loadDrawsCellsAndGraphFromOneChange();
     void accessibleTexts();
 
 private:
@@ -812,6 +816,45 @@ void tst_tableeditor::replaceTableIsOneNamedStep()
     QCOMPARE(w.history().stack().count(), 1);
     w.editor().undo();
     QCOMPARE(w.pointTable(), baseTable());
+}
+
+void tst_tableeditor::loadDrawsCellsAndGraphFromOneChange_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("data file") << QByteArray("mnuLoad") << QStringLiteral("tank.dat");
+    QTest::newRow("CSV import") << QByteArray("mnuCsvImport") << QStringLiteral("line.csv");
+}
+
+void tst_tableeditor::loadDrawsCellsAndGraphFromOneChange()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, fileName);
+    MainDisp &w = window();
+    PointTable file;
+    for (int k = 1; k <= 50; ++k)
+        file.setValue(k, qint16(13 * k - 90));
+    QByteArray bytes;
+    if (fileName.endsWith(QLatin1String(".csv"))) {
+        bytes = CsvTable::format(file);
+    } else {
+        bytes = "\"LNZP\"\r\n";
+        for (int k = 1; k <= 50; ++k)
+            bytes += QByteArray::number(file.value(k)) + "\r\n";
+    }
+    QVERIFY(w.pointTable() != file);
+    m_dialogs.openAnswer = writeFile(fileName, bytes);
+    m_prompter.queueAnswers({true});
+    QSignalSpy changed(&w.points(), &PointTableModel::changed);
+    w.action(action.constData())->trigger();
+    // The views follow the table's one change; the load draws nothing by itself.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(w.pointTable(), file);
+    QCOMPARE(w.Picture1()->points(), file);
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        QCOMPARE(w.Frame1()->cellText(k), file.FormatPointValue(k));
+    // ProgressBar2 still steps through the 50 items.
+    QCOMPARE(w.ProgressBar2()->value(), PointTable::kLastItem);
 }
 
 void tst_tableeditor::accessibleTexts()
