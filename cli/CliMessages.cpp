@@ -172,8 +172,10 @@ QString CliMessages::outOfRange(const QString &path, const QList<int> &items,
         sizes << int(j - i + 1);
         i = j + 1;
     }
-    return QStringLiteral("%1: %2 (-10.0 to 110.0) %3")
-        .arg(path, t(229), capped(parts, sizes, QStringLiteral(", ")));
+    const QString range = t(kMsgSpan).arg(PointTable::formatValue(PointTable::kLowestValue),
+                                          PointTable::formatValue(PointTable::kHighestValue));
+    return QStringLiteral("%1: %2 (%3) %4")
+        .arg(path, t(229), range, capped(parts, sizes, QStringLiteral(", ")));
 }
 
 QString CliMessages::outputNotWritten(const QString &path, const DataFile::WriteResult &result)
