@@ -74,7 +74,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     buildControls();
 
     // Load handling: the communication object and command numbers come with the session.
-    m_session = new ConverterSession(m_points, std::move(makeComm), this);
+    m_session = new ConverterSession(std::move(makeComm), this);
     m_session->setPortText(m_portText);
     connectSession();
     // Cells and graph are drawn here only, once per change of the table.
@@ -400,7 +400,7 @@ void MainDisp::bulkCommand(bool upload)
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
     m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download,
-                         verifyAfterDownload());
+                         m_points.table(), verifyAfterDownload());
 }
 
 void MainDisp::connectSession()
@@ -476,6 +476,10 @@ void MainDisp::onKeysInOperation()
 
 void MainDisp::onJobFinished(const JobReport &report)
 {
+    // What an upload read goes into the table here, before the table editor (connected after
+    // this) records the upload as one undo step.
+    if (report.job == JobReport::Job::Upload && report.reachedItems())
+        m_points.applyUpload(report.values);
     flushView();
     const QString title = MessageCatalogue::text(1);
     switch (report.end) {

@@ -120,19 +120,19 @@ QString CliMessages::fileUnreadable(const QString &path, const DataFile::ReadRes
     QString detail;
     switch (result.failure) {
     case DataFile::Failure::CannotOpen:
-        detail = t(912) + QLatin1Char(' ') + result.field;
+        detail = t(DataFile::kMsgCannotOpen) + QLatin1Char(' ') + result.field;
         break;
     case DataFile::Failure::TooShort:
-        detail = t(914);
+        detail = t(DataFile::kMsgTooShort);
         break;
     case DataFile::Failure::OutOfRange:
-        detail = t(915).arg(result.item).arg(result.field);
+        detail = t(DataFile::kMsgOutOfRange).arg(result.item).arg(result.field);
         break;
     case DataFile::Failure::NotANumber:
-        detail = t(916).arg(result.item).arg(result.field);
+        detail = t(DataFile::kMsgNotANumber).arg(result.item).arg(result.field);
         break;
     case DataFile::Failure::TooLarge:
-        detail = t(930).arg(DataFile::kMaxFileSize);
+        detail = t(DataFile::kMsgTooLarge).arg(DataFile::kMaxFileSize);
         break;
     case DataFile::Failure::CannotWrite:
     case DataFile::Failure::None:
@@ -172,11 +172,15 @@ QString CliMessages::outOfRange(const QString &path, const QList<int> &items,
         sizes << int(j - i + 1);
         i = j + 1;
     }
-    return QStringLiteral("%1: %2 (-10.0 to 110.0) %3")
-        .arg(path, t(229), capped(parts, sizes, QStringLiteral(", ")));
+    const QString range = t(kMsgSpan).arg(PointTable::formatValue(PointTable::kLowestValue),
+                                          PointTable::formatValue(PointTable::kHighestValue));
+    return QStringLiteral("%1: %2 (%3) %4")
+        .arg(path, t(229), range, capped(parts, sizes, QStringLiteral(", ")));
 }
 
 QString CliMessages::outputNotWritten(const QString &path, const DataFile::WriteResult &result)
 {
-    return QStringLiteral("%1: %2 %3").arg(path, t(913), result.detail).trimmed();
+    return QStringLiteral("%1: %2 %3")
+        .arg(path, t(DataFile::kMsgCannotWrite), result.detail)
+        .trimmed();
 }

@@ -14,7 +14,7 @@ InputFile::Result InputFile::load(const QString &path)
     QList<int> outside;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         const qint16 v = read.table.value(k);
-        if (v < kLowest || v > kHighest)
+        if (v < PointTable::kLowestValue || v > PointTable::kHighestValue)
             outside << k;
     }
     if (!outside.isEmpty()) {

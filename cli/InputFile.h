@@ -8,10 +8,6 @@
 // checked against the range the converter accepts, before any port is touched.
 class InputFile {
 public:
-    // The converter accepts points from -10.0 % to 110.0 %.
-    static constexpr qint16 kLowest = -100;
-    static constexpr qint16 kHighest = 1100;
-
     struct Result {
         bool ok = false;
         PointTable table;

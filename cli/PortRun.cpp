@@ -12,7 +12,7 @@ PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsS
     : QObject(parent),
       m_options(options),
       m_settings(settings),
-      m_session(m_points, [this]() -> CommObject * {
+      m_session([this]() -> CommObject * {
           auto *com = new LNZCom(
               [this](const QString &p) { return PortSetting::deviceFor(m_settings, p); });
           // The session does not keep the station address; the replies carry it.
@@ -42,8 +42,6 @@ PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsS
 void PortRun::start()
 {
     m_clock.start();
-    if (m_outcome.expected)
-        m_points.load(*m_outcome.expected);
     // The window's start-up connection check comes first, as its verdict carries into the
     // identification check.
     m_session.communicate();
@@ -131,7 +129,8 @@ void PortRun::onBulkRefused(ConverterSession::Refusal why)
 void PortRun::startWrite()
 {
     m_phase = Phase::Writing;
-    m_session.startBulk(JobReport::Job::Download, m_options.verify);
+    m_session.startBulk(JobReport::Job::Download, m_outcome.expected.value_or(PointTable()),
+                        m_options.verify);
 }
 
 void PortRun::onAsFoundRead(const JobReport &report)
@@ -159,8 +158,6 @@ void PortRun::onAsFoundRead(const JobReport &report)
         onJobFinished(write);
         return;
     }
-    // The upload put what it read into the points; the file's table is what gets written.
-    m_points.load(*m_outcome.expected);
     startWrite();
 }
 

@@ -2,7 +2,6 @@
 
 #include "cli/CliOptions.h"
 #include "cli/PortOutcome.h"
-#include "model/PointTableModel.h"
 #include "session/ConverterSession.h"
 
 #include <QElapsedTimer>
@@ -50,7 +49,6 @@ private:
 
     const CliOptions &m_options;
     const SettingsStore &m_settings;
-    PointTableModel m_points;
     ConverterSession m_session;
     PortOutcome m_outcome;
     Phase m_phase = Phase::Reading;

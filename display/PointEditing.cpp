@@ -1,9 +1,9 @@
 #include "display/PointEditing.h"
 
-#include "model/PointTable.h"
-#include "model/PointTableModel.h"
 #include "display/PointTableView.h"
 #include "entry/Setting_Disp.h"
+#include "model/PointTable.h"
+#include "model/PointTableModel.h"
 
 #include <QLabel>
 
@@ -27,8 +27,8 @@ bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view,
 
 void PointEditing::PrepareValueEntry(Setting_Disp &dialog, const QString &currentText)
 {
-    m_editUpperLimit = kUpperLimit;
-    m_editLowerLimit = kLowerLimit;
+    m_editUpperLimit = PointTable::kHighestValue;
+    m_editLowerLimit = PointTable::kLowestValue;
     dialog.setLimits(m_editLowerLimit, m_editUpperLimit);
     dialog.Now_data()->setText(currentText);
     dialog.Limit_data()->setText(PointTable::formatValue(m_editLowerLimit) +

@@ -13,9 +13,6 @@ class Setting_Disp;
 // operator accepts. Owned by the main window, so the selection and limits outlive each dialog.
 class PointEditing {
 public:
-    static constexpr int kUpperLimit = 1100;
-    static constexpr int kLowerLimit = -100;
-
     // Lbl_X_DblClick / Lbl_Y_DblClick for item 1 to 50. Runs the dialog modally; true when a value
     // was accepted and written to the table and its cell, so the caller redraws the graph.
     // firstKey: a key typed on the cell, given to the dialog's value field as its first key.

@@ -22,12 +22,12 @@ public:
     static constexpr quint16 kMsgReplace = 535;
     static constexpr quint16 kMsgSaveFailed = 910;
     static constexpr quint16 kMsgLoadFailed = 911;
-    static constexpr quint16 kMsgCannotOpen = 912;
-    static constexpr quint16 kMsgCannotWrite = 913;
-    static constexpr quint16 kMsgTooShort = 914;
-    static constexpr quint16 kMsgOutOfRange = 915;
-    static constexpr quint16 kMsgNotANumber = 916;
-    static constexpr quint16 kMsgTooLarge = 930;
+    static constexpr quint16 kMsgCannotOpen = DataFile::kMsgCannotOpen;
+    static constexpr quint16 kMsgCannotWrite = DataFile::kMsgCannotWrite;
+    static constexpr quint16 kMsgTooShort = DataFile::kMsgTooShort;
+    static constexpr quint16 kMsgOutOfRange = DataFile::kMsgOutOfRange;
+    static constexpr quint16 kMsgNotANumber = DataFile::kMsgNotANumber;
+    static constexpr quint16 kMsgTooLarge = DataFile::kMsgTooLarge;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
     FileCommands(FileCommandHost &host, Services &services);

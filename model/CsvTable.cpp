@@ -115,7 +115,7 @@ CsvTable::Failure CsvTable::readValue(QByteArray field, bool decimalComma, int &
     if (!fraction.isEmpty())
         tenths += fraction.at(0) - '0';
     value = negative ? -tenths : tenths;
-    if (value < CsvTable::kLowest || value > CsvTable::kHighest)
+    if (value < PointTable::kLowestValue || value > PointTable::kHighestValue)
         return CsvTable::Failure::OutOfRange;
     return CsvTable::Failure::None;
 }

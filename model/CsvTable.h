@@ -14,9 +14,6 @@ public:
     static constexpr char kLineEnd[] = "\r\n";
     // 25 rows are well under a kilobyte; room for padding and quoting, no more.
     static constexpr qint64 kMaxFileSize = 64 * 1024;
-    // A value read must lie within -10.0 % to 110.0 %.
-    static constexpr int kLowest = -100;
-    static constexpr int kHighest = 1100;
 
     enum class Failure {
         None,
@@ -56,7 +53,8 @@ public:
     static ReadResult parse(const QByteArray &bytes);
 
     // One percentage as a spreadsheet writes it ("55.5", "-3", "55.50", "55.5 %", "55,5" where
-    // decimalComma), into 0.1 % units within kLowest to kHighest; the failure otherwise.
+    // decimalComma), into 0.1 % units within PointTable::kLowestValue to kHighestValue; the failure
+    // otherwise.
     static Failure readValue(QByteArray field, bool decimalComma, int &value);
     // A field as a message names it: cut short when long.
     static QString shownField(const QByteArray &field);

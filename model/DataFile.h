@@ -17,6 +17,14 @@ public:
     // A data file is a few hundred bytes; read() refuses anything past this without reading it.
     static constexpr qint64 kMaxFileSize = 16 * 1024;
 
+    // Catalogue texts for the failures, shared by the window and the command line.
+    static constexpr quint16 kMsgCannotOpen = 912;
+    static constexpr quint16 kMsgCannotWrite = 913;
+    static constexpr quint16 kMsgTooShort = 914;
+    static constexpr quint16 kMsgOutOfRange = 915;
+    static constexpr quint16 kMsgNotANumber = 916;
+    static constexpr quint16 kMsgTooLarge = 930;
+
     enum class Failure {
         None,
         CannotOpen,   // the file cannot be opened or created

@@ -10,6 +10,9 @@ public:
     static constexpr int kFirstItem = 1;
     static constexpr int kLastItem = 50;
     static constexpr int kPointsPerAxis = 25;
+    // The range a point may be set to, -10.0 % to 110.0 %: what the converter accepts.
+    static constexpr qint16 kLowestValue = -100;
+    static constexpr qint16 kHighestValue = 1100;
 
     qint16 value(int item) const { return m_values.at(static_cast<std::size_t>(item)); }
     void setValue(int item, qint16 value) { m_values.at(static_cast<std::size_t>(item)) = value; }

@@ -10,9 +10,8 @@ const QString kOk = QStringLiteral("OK");
 const QString kNg = QStringLiteral("NG");
 }  // namespace
 
-ConverterSession::ConverterSession(PointTableModel &points, CommFactory factory, QObject *parent)
+ConverterSession::ConverterSession(CommFactory factory, QObject *parent)
     : QObject(parent),
-      m_points(points),
       m_factory(std::move(factory)),
       m_commNoTable(makeCommNoTable())
 {
@@ -52,9 +51,8 @@ std::array<QString, ConverterSession::kCommNoCount> ConverterSession::makeCommNo
 
 quint16 ConverterSession::commNoOf(int item)
 {
-    return item <= PointTable::kPointsPerAxis
-               ? quint16(0x1000 + item)
-               : quint16(0x1100 + item - PointTable::kPointsPerAxis);
+    return item <= PointTable::kPointsPerAxis ? quint16(0x1000 + item)
+                                              : quint16(0x1100 + item - PointTable::kPointsPerAxis);
 }
 
 QString ConverterSession::lastDevice() const { return m_lastDevice; }
@@ -171,11 +169,13 @@ void ConverterSession::endCheck(bool portClosed, bool open)
 
 // ---- identification check -----------------------------------------------------------------
 
-void ConverterSession::startBulk(JobReport::Job job, bool verifyAfterWrite)
+void ConverterSession::startBulk(JobReport::Job job, const PointTable &toWrite,
+                                 bool verifyAfterWrite)
 {
     if (busy() || m_ending)
         return;
     m_job = job;
+    m_writeValues = toWrite;
     m_verify = verifyAfterWrite && job == JobReport::Job::Download;
     m_identifyOnly = false;
     communicate1();
@@ -299,7 +299,6 @@ void ConverterSession::startJob()
     m_report.job = m_job;
     m_report.verified = m_verify;
     m_reading = m_job != JobReport::Job::Download;
-    m_writeValues = m_points.table();
     if (m_job == JobReport::Job::Download)
         m_report.written = m_writeValues;
     m_jobClock.start();
@@ -506,8 +505,6 @@ void ConverterSession::finishJob(JobReport::End end)
         m_lastPortError = m_com->portError();
     }
     m_seqState = NoJob;
-    if (m_job == JobReport::Job::Upload && m_report.reachedItems())
-        m_points.applyUpload(m_report.values);
     // Key operation leaves the link held, so the next command goes on without a new bring-up.
     if (end != JobReport::End::KeysAtProbe && end != JobReport::End::KeysDuringWrite &&
         m_timer1Running) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/PointTableModel.h"
+#include "model/PointTable.h"
 #include "session/JobReport.h"
 #include "wire/LinkCommand.h"
 #include "wire/LinkReply.h"
@@ -40,7 +40,7 @@ public:
     enum class Activity { Idle, ConnectionCheck, Identification, Job };
     enum class Refusal { WrongModel, NoConnection };
 
-    ConverterSession(PointTableModel &points, CommFactory factory, QObject *parent = nullptr);
+    explicit ConverterSession(CommFactory factory, QObject *parent = nullptr);
     ~ConverterSession() override;
 
     // The command numbers of items 0 to 52, as texts.
@@ -56,8 +56,10 @@ public:
     void communicate();
     // A bulk command the operator confirmed: the identification check, then the job.
     // bulkRefused() or jobFinished() tell the end. A verified download reads every value back
-    // after writing, on the same link.
-    void startBulk(JobReport::Job job, bool verifyAfterWrite = false);
+    // after writing, on the same link. toWrite is what a download writes (the reads ignore it);
+    // what an upload read comes back only in the report's values.
+    void startBulk(JobReport::Job job, const PointTable &toWrite = PointTable(),
+                   bool verifyAfterWrite = false);
     // The identification check alone; identityChecked() tells the end, the port is released.
     void checkIdentity();
     // Ends a check or job after the exchange in flight; a job then reports Cancelled.
@@ -139,7 +141,6 @@ private:
     // Only a refusal or a request never sent is known not written.
     static JobReport::Item writeOutcome(const LinkReply &reply);
 
-    PointTableModel &m_points;
     CommFactory m_factory;
     QPointer<CommObject> m_com;
     std::array<QString, kCommNoCount> m_commNoTable;

@@ -1,5 +1,6 @@
 #include "sim/ConverterModel.h"
 
+#include "model/PointTable.h"
 #include "wire/LinkFrame.h"
 
 #include <cmath>
@@ -109,7 +110,7 @@ ConverterModel::Answer ConverterModel::write(const LinkRequest &request)
     if (!m_enabled)
         return nak(kNotEnabled);
     const qint16 value = *LinkFrame::valueFromHex(request.commData);
-    if (value < kLowestPoint || value > kHighestPoint)
+    if (value < PointTable::kLowestValue || value > PointTable::kHighestValue)
         return nak(kOutOfRange);
     m_points[item - 1] = value;
     return ack();

@@ -15,8 +15,6 @@ class ConverterModel {
 public:
     static constexpr int kPointCount = 50;
     static constexpr qint16 kDefaultModelCode = 1428;
-    static constexpr qint16 kLowestPoint = -100;
-    static constexpr qint16 kHighestPoint = 1100;
     using Points = std::array<qint16, kPointCount>;
 
     // frame is empty when nothing is sent back; verdict is one word for the log:

@@ -65,12 +65,15 @@ public:
         return m_config.filePath(QStringLiteral("VORTAL SYSTEMS/KURVIX-7"));
     }
 
+    // The locale the tool runs under (LANG); English unless a test asks for another.
+    void setLang(const QString &lang) { m_lang = lang; }
+
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_config.path());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANG"), m_lang);
         env.insert(QStringLiteral("LANGUAGE"), QString());
         env.remove(QStringLiteral("LC_ALL"));
         return env;
@@ -109,5 +112,6 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QString m_lang = QStringLiteral("C.UTF-8");
     std::unique_ptr<QProcess> m_process;
 };

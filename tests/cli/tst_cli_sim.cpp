@@ -2,6 +2,7 @@
 #include "CliProcess.h"
 #include "model/DataFile.h"
 #include "model/PointTable.h"
+#include "platform/MessageCatalogue.h"
 #include "support/ReportGroups.h"
 #include "support/SimProcess.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void severalPorts();
     void badFileSendsNothing_data();
     void badFileSendsNothing();
+    void tooLargeFile_data();
+    void tooLargeFile();
     void portThatCannotOpen_data();
     void portThatCannotOpen();
     void stopSignal_data();
@@ -670,6 +673,50 @@ void tst_cli_sim::badFileSendsNothing()
     QVERIFY2(r.errText().contains(why), qPrintable(r.errText()));
     QVERIFY(r.errText().contains(path));
     QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("file-error"));
+    QVERIFY(sim.receivedFrames().isEmpty());
+}
+
+void tst_cli_sim::tooLargeFile_data()
+{
+    QTest::addColumn<QString>("path");  // empty: a sound data file padded one byte past the cap
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("japanese");
+
+    QTest::newRow("one byte over, English") << QString() << "C.UTF-8" << false;
+    QTest::newRow("one byte over, Japanese") << QString() << "ja_JP.UTF-8" << true;
+    QTest::newRow("/dev/zero, English") << "/dev/zero"
+                                        << "C.UTF-8" << false;
+    QTest::newRow("/dev/zero, Japanese") << "/dev/zero"
+                                         << "ja_JP.UTF-8" << true;
+}
+
+void tst_cli_sim::tooLargeFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, lang);
+    QFETCH(bool, japanese);
+    if (path.isEmpty()) {
+        path = m_dir.filePath(QStringLiteral("large.dat"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray good = DataFile::format(sampleTable());
+        file.write(good + QByteArray(int(DataFile::kMaxFileSize + 1 - good.size()), '\n'));
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), DataFile::kMaxFileSize + 1);
+    }
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    m_cli.setLang(lang);
+    const CliProcess::Result r = m_cli.run({"write", "--port", sim.linkPath(), path});
+    m_cli.setLang(QStringLiteral("C.UTF-8"));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 2);
+    const auto language =
+        japanese ? MessageCatalogue::Language::Japanese : MessageCatalogue::Language::English;
+    const QString reason =
+        MessageCatalogue::text(DataFile::kMsgTooLarge, language).arg(DataFile::kMaxFileSize);
+    QVERIFY(!reason.isEmpty());
+    QVERIFY2(r.errText().contains(path + QStringLiteral(": ") + reason), qPrintable(r.errText()));
     QVERIFY(sim.receivedFrames().isEmpty());
 }
 

@@ -85,7 +85,7 @@ void tst_csvtable::roundTrip_data()
     QTest::newRow("sample") << sampleTable();
     PointTable ends;
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
-        ends.setValue(item, qint16(item % 2 ? CsvTable::kLowest : CsvTable::kHighest));
+        ends.setValue(item, item % 2 ? PointTable::kLowestValue : PointTable::kHighestValue);
     QTest::newRow("range ends") << ends;
 }
 
