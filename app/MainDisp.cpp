@@ -115,7 +115,13 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     buildTableEditor();
 }
 
-MainDisp::~MainDisp() = default;
+MainDisp::~MainDisp()
+{
+    // The undo stack announces its clearing while it goes; the editor that listens reads the
+    // session and the table, so both go first, while the rest of the window still stands.
+    delete std::exchange(m_editor, nullptr);
+    delete std::exchange(m_history, nullptr);
+}
 
 void MainDisp::buildTableEditor()
 {
