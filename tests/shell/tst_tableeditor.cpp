@@ -56,10 +56,10 @@ int itemNamed(const QString &name)
 }
 
 // "X4=125 Y4=-3": the base table with those items (values in 0.1 %) changed.
-PointTable withChanges(const QString &spec)
+PointTable withChanges(const QString &changes)
 {
     PointTable t = baseTable();
-    for (const QString &change : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &change : changes.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = change.split(QLatin1Char('='));
         t.setValue(itemNamed(parts.at(0)), qint16(parts.at(1).toInt()));
     }
@@ -74,7 +74,7 @@ QString tenths(int value, QChar decimal = QLatin1Char('.'))
 // A whole table as spreadsheets copy it, and the changes it makes.
 struct Sheet {
     QString text;
-    QString spec;
+    QString changes;
 };
 
 Sheet sheet(const QString &separator, QChar decimal, bool items, const QString &header,
@@ -91,7 +91,7 @@ Sheet sheet(const QString &separator, QChar decimal, bool items, const QString &
             cells << QString::number(k);
         cells << (k == badLine ? bad : tenths(x, decimal)) << tenths(y, decimal);
         s.text += cells.join(separator) + lineEnd;
-        s.spec += QStringLiteral("X%1=%2 Y%1=%3 ").arg(k).arg(x).arg(y);
+        s.changes += QStringLiteral("X%1=%2 Y%1=%3 ").arg(k).arg(x).arg(y);
     }
     return s;
 }
@@ -500,15 +500,15 @@ void tst_tableeditor::paste_data()
     QTest::addColumn<QString>("message");  // empty when pasted
 
     const Sheet excel = sheet("\t", '.', false, {}, "\r\n");
-    QTest::newRow("Excel tab text, CRLF") << excel.text << "Y9" << excel.spec << "";
+    QTest::newRow("Excel tab text, CRLF") << excel.text << "Y9" << excel.changes << "";
     const Sheet comma = sheet("\t", ',', false, {}, "\r\n");
-    QTest::newRow("decimal commas") << comma.text << "X1" << comma.spec << "";
+    QTest::newRow("decimal commas") << comma.text << "X1" << comma.changes << "";
     const Sheet items = sheet("\t", '.', true, "Item\tInput %\tOutput %", "\n");
-    QTest::newRow("25x3 with item numbers and header") << items.text << "Y20" << items.spec << "";
+    QTest::newRow("25x3 with item numbers and header") << items.text << "Y20" << items.changes << "";
     const Sheet csv = sheet(",", '.', true, "item,input %,output %", "\r\n");
-    QTest::newRow("comma separated with items") << csv.text << "X5" << csv.spec << "";
+    QTest::newRow("comma separated with items") << csv.text << "X5" << csv.changes << "";
     const Sheet semicolon = sheet(";", ',', true, {}, "\n");
-    QTest::newRow("semicolons, decimal commas") << semicolon.text << "X5" << semicolon.spec << "";
+    QTest::newRow("semicolons, decimal commas") << semicolon.text << "X5" << semicolon.changes << "";
     QTest::newRow("items in any order") << "2\t1.5\t2.5\r\n1\t0.5\t1,0\r\n"
                                         << "X9"
                                         << "X2=15 Y2=25 X1=5 Y1=10"
