@@ -122,12 +122,7 @@ bool RecordStore::openSqlite(const QString &path, int maxPages)
         close();
         return false;
     }
-    m_open = true;
-    if (!ensureSchema()) {
-        close();
-        return false;
-    }
-    return true;
+    return finishOpen();
 }
 
 bool RecordStore::openServer(const RecordConfig::Server &server)
@@ -152,6 +147,11 @@ bool RecordStore::openServer(const RecordConfig::Server &server)
         close();
         return false;
     }
+    return finishOpen();
+}
+
+bool RecordStore::finishOpen()
+{
     m_open = true;
     if (!ensureSchema()) {
         close();

@@ -52,6 +52,8 @@ public:
 
 private:
     bool ensureSchema();
+    // The connection is up: the schema is made or brought up to date, or the store closes.
+    bool finishOpen();
     bool exec(QSqlQuery &query, const QString &what);
     bool execText(const QString &sql);
     // One try of appendAll's transaction.
