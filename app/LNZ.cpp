@@ -70,6 +70,6 @@ std::unique_ptr<MainDisp> LNZ::Main(Services &services, ConverterSession::CommFa
     QObject::connect(main.get(), &MainDisp::programEnded, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     main->show();
-    main->session().communicate();
+    main->session().checkConnection();
     return main;
 }

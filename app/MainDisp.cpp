@@ -75,7 +75,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
 
     // Load handling: the communication object and command numbers come with the session.
     m_session = new ConverterSession(std::move(makeComm), this);
-    m_session->setPortText(m_portText);
+    m_session->setPortName(m_portText);
     connectSession();
     // Cells and graph are drawn here only, once per change of the table.
     connect(&m_points, &PointTableModel::changed, this, [this] {
@@ -404,7 +404,7 @@ void MainDisp::bulkCommand(bool upload)
         m_services.beeper->beep();
     // The notice tells about the last transfer; a new one starts with a clean slate.
     setCommErrorVisible(false);
-    m_session->setPortText(m_portText);
+    m_session->setPortName(m_portText);
     m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download,
                          m_points.table(), verifyAfterDownload());
 }
@@ -412,7 +412,11 @@ void MainDisp::bulkCommand(bool upload)
 void MainDisp::connectSession()
 {
     ConverterSession *s = m_session;
-    connect(s, &ConverterSession::statusPanel, this, &MainDisp::setStatusPanel);
+    connect(s, &ConverterSession::exchangeMark, this, [this](LinkReply::Mark mark) {
+        setStatusPanel(mark == LinkReply::Mark::Clear
+                           ? QString()
+                           : MessageCatalogue::text(mark == LinkReply::Mark::Ok ? 1350 : 1351));
+    });
     connect(s, &ConverterSession::commError, this, [this] { setCommErrorVisible(true); });
     connect(s, &ConverterSession::connectionChecked, this, &MainDisp::onConnectionChecked);
     connect(s, &ConverterSession::bulkRefused, this, &MainDisp::onBulkRefused);
@@ -433,7 +437,7 @@ void MainDisp::connectSession()
 void MainDisp::onConnectionChecked()
 {
     flushView();
-    if (!m_session->OnlineFlag())
+    if (!m_session->isOnline())
         enableMnuFile();
     // An offline start shows no box; the second panel names the device that did not open.
     m_statusPanels[1]->setText(QString(portDetail()).replace(QStringLiteral("\r\n"),
@@ -578,7 +582,7 @@ void MainDisp::mnuCompare_Click()
     m_compareFile = std::make_pair(QFileInfo(path).fileName(), read.table);
     setCommandSetEnabled(false);
     setCommErrorVisible(false);
-    m_session->setPortText(m_portText);
+    m_session->setPortName(m_portText);
     m_session->startBulk(JobReport::Job::ReadBack);
 }
 
@@ -743,7 +747,7 @@ void MainDisp::closeEvent(QCloseEvent *event)
     m_services.beeper->beep();
     m_session->closeRefused();
     // mnuFile holds the transfer commands: while the session works it stays as it is.
-    if (!m_session->OnlineFlag() && !m_session->busy())
+    if (!m_session->isOnline() && !m_session->busy())
         enableMnuFile();
     event->ignore();
 }

@@ -66,7 +66,7 @@ bool BenchConsole::start(const QString &linkPath)
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&session, &ConverterSession::connectionChecked, &loop, &QEventLoop::quit);
     deadline.start(BenchConfig::kJobDeadline);
-    session.communicate();
+    session.checkConnection();
     if (session.busy())
         loop.exec();
 
@@ -89,7 +89,7 @@ bool BenchConsole::start(const QString &linkPath)
         if (m_loop)
             m_loop->quit();
     });
-    return !session.busy() && session.OnlineFlag();
+    return !session.busy() && session.isOnline();
 }
 
 void BenchConsole::setLink(const QString &linkPath) { m_portText = linkPath; }
@@ -240,7 +240,7 @@ void BenchConsole::onActivityChanged(ConverterSession::Activity activity)
 {
     if (!m_watching || activity != ConverterSession::Activity::Job || m_jobNs >= 0)
         return;
-    const qint16 state = m_window->session().SeqState();
+    const qint16 state = m_window->session().state();
     if (state != ConverterSession::ReadJob && state != ConverterSession::WriteJob)
         return;
     m_jobNs = now();

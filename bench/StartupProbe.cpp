@@ -106,7 +106,7 @@ int StartupProbe::runChild(int argc, char **argv, const QString &linkPath)
     QObject::connect(&window->session(), &ConverterSession::connectionChecked, &watch,
                      [&watch] { watch.checked(); });
     window->show();
-    window->session().communicate();
+    window->session().checkConnection();
     loop.exec();
     app.removeEventFilter(&watch);
     if (watch.readyNs() < 0) {
@@ -116,7 +116,7 @@ int StartupProbe::runChild(int argc, char **argv, const QString &linkPath)
     std::printf("%s%lld %lld %lld %lld %d\n", qPrintable(kMarksPrefix),
                 static_cast<long long>(beforeApp), static_cast<long long>(watch.firstNs()),
                 static_cast<long long>(watch.checkedNs()), static_cast<long long>(watch.readyNs()),
-                int(window->session().OnlineFlag()));
+                int(window->session().isOnline()));
     std::fflush(stdout);
     return 0;
 }

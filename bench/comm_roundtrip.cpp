@@ -32,8 +32,8 @@ int main(int argc, char **argv)
         replied.clear();
         QElapsedTimer clock;
         clock.start();
-        com.PrepareFirst();
-        com.PrepareSecond();
+        com.discardUnread();
+        com.resetReplyAssembly();
         com.Transact(LinkCommand::read(0x1001));
         if (!replied.wait(5000)) {
             std::fprintf(stderr, "exchange %d: no replied()\n", i);

@@ -24,7 +24,7 @@ PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsS
     m_outcome.command = options.command;
     m_outcome.expected = expected;
     m_outcome.device = PortSetting::deviceFor(settings, port);
-    m_session.setPortText(port);
+    m_session.setPortName(port);
     connect(&m_session, &ConverterSession::connectionChecked, this, &PortRun::onConnectionChecked);
     connect(&m_session, &ConverterSession::identityChecked, this, &PortRun::onIdentityChecked);
     connect(&m_session, &ConverterSession::bulkRefused, this, &PortRun::onBulkRefused);
@@ -44,7 +44,7 @@ void PortRun::start()
     m_clock.start();
     // The window's start-up connection check comes first, as its verdict carries into the
     // identification check.
-    m_session.communicate();
+    m_session.checkConnection();
 }
 
 void PortRun::cancel()
@@ -103,7 +103,7 @@ void PortRun::onConnectionChecked(bool online)
 
 void PortRun::onIdentityChecked(bool online)
 {
-    m_outcome.modelCode = m_session.ModelCode();
+    m_outcome.modelCode = m_session.modelCode();
     const OutcomeJudge::Verdict v = OutcomeJudge::judgeIdentity(online, m_outcome.modelCode);
     m_outcome.code = v.code;
     m_outcome.outcome = v.outcome;
@@ -116,7 +116,7 @@ void PortRun::onIdentityChecked(bool online)
 
 void PortRun::onBulkRefused(ConverterSession::Refusal why)
 {
-    m_outcome.modelCode = m_session.ModelCode();
+    m_outcome.modelCode = m_session.modelCode();
     const OutcomeJudge::Verdict v = OutcomeJudge::judge(why);
     m_outcome.code = v.code;
     m_outcome.outcome = v.outcome;
@@ -136,7 +136,7 @@ void PortRun::startWrite()
 void PortRun::onAsFoundRead(const JobReport &report)
 {
     m_readingAsFound = false;
-    m_outcome.modelCode = m_session.ModelCode();
+    m_outcome.modelCode = m_session.modelCode();
     if (report.fullySucceeded()) {
         PointTable found;
         for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
@@ -167,7 +167,7 @@ void PortRun::onJobFinished(const JobReport &report)
         onAsFoundRead(report);
         return;
     }
-    m_outcome.modelCode = m_session.ModelCode();
+    m_outcome.modelCode = m_session.modelCode();
     m_outcome.report = report;
     const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, m_outcome.expected);
     m_outcome.code = v.code;

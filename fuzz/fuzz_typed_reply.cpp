@@ -15,8 +15,6 @@ namespace {
 // Kind, CommNo (2 bytes) and data (2 bytes) of a typed request, ahead of the reply stream.
 constexpr qsizetype kCommandBytes = 5;
 
-bool isPanel(const LinkReply &reply, QLatin1String text) { return reply.panelText() == text; }
-
 // Four upper-case hex digits worked out here, apart from the code under test, on the stack.
 struct Digits {
     char text[4];
@@ -43,7 +41,7 @@ LinkReply checkDecoded(const QString &text)
                    LinkFrame::isUpperHex(reply.field, LinkFrame::kDataLength));
         if (reply.value)
             FUZZ_CHECK(LinkFrame::hexValue(*reply.value) == reply.field);
-        FUZZ_CHECK(isPanel(reply, QLatin1String("OK")));
+        FUZZ_CHECK(reply.mark() == LinkReply::Mark::Ok);
     } else {
         FUZZ_CHECK(!reply.value && reply.field.isEmpty());
         if (lead == QLatin1Char(LinkFrame::NAK)) {
@@ -55,7 +53,7 @@ LinkReply checkDecoded(const QString &text)
         } else {
             FUZZ_CHECK(reply.none());
         }
-        FUZZ_CHECK(isPanel(reply, text.isEmpty() ? QLatin1String() : QLatin1String("NG")));
+        FUZZ_CHECK(reply.mark() == (text.isEmpty() ? LinkReply::Mark::Clear : LinkReply::Mark::Ng));
         FUZZ_CHECK(!reply.keysOperated() || reply.refused());
     }
     return reply;

@@ -216,6 +216,9 @@ const MessageEntry kMessageTable[] = {
     {1202, "confirmed by the read-back", "読み戻しで書込みを確認"},
     {1203, "Not read back:", "読み戻せなかった設定値:"},
     {1204, "and %1 more items", "ほか %1 項目"},
+    // The converter session's verdict of an exchange in the status panel (1350-1369).
+    {1350, "OK", "OK"},
+    {1351, "NG", "NG"},
     // Job records (1800-1849).
     {1800,
      "The job's record went to the local spool: the shared records database could not be reached "

@@ -20,9 +20,9 @@ public:
     // A Transact while another exchange is in flight is answered with Failure::Busy.
     virtual void Transact(const LinkCommand &command) = 0;
     // Discard whatever arrived and was not read (a late reply must not answer the next request).
-    virtual void PrepareFirst() = 0;
+    virtual void discardUnread() = 0;
     // Reset the reply assembly.
-    virtual void PrepareSecond() = 0;
+    virtual void resetReplyAssembly() = 0;
     // Harmless on a closed port; an exchange in flight is answered with Failure::PortLost.
     virtual void ClosePort() = 0;
     // Reply time for the whole reply, counted from the end of the request.

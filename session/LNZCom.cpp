@@ -99,7 +99,8 @@ void LNZCom::onSettled()
 
 void LNZCom::send()
 {
-    // A finished reply belongs to the exchange before; only a partial one is left to PrepareSecond.
+    // A finished reply belongs to the exchange before; only a partial one is left to
+    // resetReplyAssembly.
     if (m_assembler.state() != ReplyAssembler::State::Incomplete)
         m_assembler.reset();
     m_unwritten = m_request.size();
@@ -161,14 +162,14 @@ void LNZCom::discardInput()
         qCDebug(lcSerial) << "discarded" << pending << "unread bytes";
 }
 
-void LNZCom::PrepareFirst()
+void LNZCom::discardUnread()
 {
     // Inside an exchange the input holds that exchange's reply: leave it alone.
     if (m_phase == Phase::Idle)
         discardInput();
 }
 
-void LNZCom::PrepareSecond()
+void LNZCom::resetReplyAssembly()
 {
     if (m_phase == Phase::Idle)
         m_assembler.reset();

@@ -28,8 +28,8 @@ public:
     ~LNZCom() override;
 
     void Transact(const LinkCommand &command) override;
-    void PrepareFirst() override;
-    void PrepareSecond() override;
+    void discardUnread() override;
+    void resetReplyAssembly() override;
     void ClosePort() override;
     void setTimingValue(std::chrono::milliseconds replyTime) override;
     bool OpenPort() override;

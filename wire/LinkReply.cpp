@@ -34,18 +34,18 @@ LinkReply LinkReply::failed(Failure why)
     return reply;
 }
 
-QString LinkReply::panelText() const
+LinkReply::Mark LinkReply::mark() const
 {
     switch (verdict) {
     case Verdict::Accepted:
-        return QStringLiteral("OK");
+        return Mark::Ok;
     case Verdict::Refused:
     case Verdict::NotServed:
-        return QStringLiteral("NG");
+        return Mark::Ng;
     case Verdict::None:
         break;
     }
-    return text.isEmpty() ? QString() : QStringLiteral("NG");
+    return text.isEmpty() ? Mark::Clear : Mark::Ng;
 }
 
 QString LinkReply::describe() const

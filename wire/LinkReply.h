@@ -10,6 +10,8 @@ struct LinkReply {
     enum class Verdict { None, Accepted, Refused, NotServed };
     // Why an exchange yielded no reply.
     enum class Failure { None, TimedOut, BadBcc, PortLost, NotOpen, Busy, Unsendable, Aborted };
+    // The verdict as the status panel marks an exchange; Clear is also the panel emptied after it.
+    enum class Mark { Clear, Ok, Ng };
 
     Verdict verdict = Verdict::None;
     Failure failure = Failure::None;
@@ -32,8 +34,8 @@ struct LinkReply {
     bool refused() const { return verdict == Verdict::Refused; }
     bool none() const { return verdict == Verdict::None; }
     bool keysOperated() const { return refused() && code == QLatin1Char('5'); }
-    // "OK" or "NG" as the status panel shows the verdict; empty for no reply.
-    QString panelText() const;
+    // Ok for an accepted reply, Ng for any other reply; Clear when there was none.
+    Mark mark() const;
     // Why, in plain words, for traces and reports ("no reply", "refused (5)").
     QString describe() const;
 };

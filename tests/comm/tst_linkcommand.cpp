@@ -6,6 +6,7 @@
 
 Q_DECLARE_METATYPE(LinkCommand)
 Q_DECLARE_METATYPE(LinkReply::Verdict)
+Q_DECLARE_METATYPE(LinkReply::Mark)
 
 namespace {
 QByteArray bytes(const char *hex) { return QByteArray::fromHex(hex); }
@@ -105,26 +106,27 @@ void tst_linkcommand::decodesExamples_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");  // invalid: no value
-    QTest::addColumn<QString>("panelText");
+    QTest::addColumn<LinkReply::Mark>("mark");
     QTest::addColumn<bool>("keysOperated");
     using V = LinkReply::Verdict;
+    using M = LinkReply::Mark;
     QTest::newRow("value FF9C") << bytes("06 20 20 46 46 39 43 03 37 39") << V::Accepted << ""
-                                << "FF9C" << QVariant(-100) << "OK" << false;
+                                << "FF9C" << QVariant(-100) << M::Ok << false;
     QTest::newRow("model 1428") << bytes("06 20 20 30 35 39 34 03 30 42") << V::Accepted << ""
-                                << "0594" << QVariant(1428) << "OK" << false;
+                                << "0594" << QVariant(1428) << M::Ok << false;
     // Found by fuzz_typed_reply: lower-case digits were read as a value.
     QTest::newRow("lower-case value") << bytes("06 20 20 66 66 39 63 03 35 39") << V::Accepted << ""
-                                      << "ff9c" << QVariant() << "OK" << false;
+                                      << "ff9c" << QVariant() << M::Ok << false;
     QTest::newRow("write accepted") << bytes("06 20 20 03 30 33") << V::Accepted << ""
-                                    << "" << QVariant() << "OK" << false;
+                                    << "" << QVariant() << M::Ok << false;
     QTest::newRow("refused, keys in operation") << bytes("15 20 35 03 31 36") << V::Refused << "5"
-                                                << "" << QVariant() << "NG" << true;
+                                                << "" << QVariant() << M::Ng << true;
     QTest::newRow("refused, writes not enabled") << bytes("15 20 36 03 31 35") << V::Refused << "6"
-                                                 << "" << QVariant() << "NG" << false;
+                                                 << "" << QVariant() << M::Ng << false;
     QTest::newRow("model query not answered") << bytes("1B 20 20 03 30 33") << V::NotServed << ""
-                                              << "" << QVariant() << "NG" << false;
+                                              << "" << QVariant() << M::Ng << false;
     QTest::newRow("empty text") << QByteArray() << V::None << ""
-                                << "" << QVariant() << "" << false;
+                                << "" << QVariant() << M::Clear << false;
 }
 
 void tst_linkcommand::decodesExamples()
@@ -134,7 +136,7 @@ void tst_linkcommand::decodesExamples()
     QFETCH(QString, code);
     QFETCH(QString, field);
     QFETCH(QVariant, value);
-    QFETCH(QString, panelText);
+    QFETCH(LinkReply::Mark, mark);
     QFETCH(bool, keysOperated);
     const QString text = replyText(frame);
     const LinkReply reply = LinkReply::decode(text);
@@ -146,7 +148,7 @@ void tst_linkcommand::decodesExamples()
     QCOMPARE(reply.value.has_value(), value.isValid());
     if (value.isValid())
         QCOMPARE(int(*reply.value), value.toInt());
-    QCOMPARE(reply.panelText(), panelText);
+    QCOMPARE(reply.mark(), mark);
     QCOMPARE(reply.keysOperated(), keysOperated);
     QCOMPARE(reply.none(), verdict == LinkReply::Verdict::None);
 }
@@ -174,7 +176,7 @@ void tst_linkcommand::failedIsNoReply()
     QVERIFY(!reply.keysOperated());
     QVERIFY(reply.text.isEmpty());
     QVERIFY(!reply.value);
-    QCOMPARE(reply.panelText(), QString());
+    QCOMPARE(reply.mark(), LinkReply::Mark::Clear);
     QCOMPARE(reply.describe(), description);
 }
 

@@ -42,8 +42,8 @@ LinkReply replyAt(const QSignalSpy &spy, int index)
 LinkReply exchange(LNZCom &com, const LinkCommand &command, int timeoutMs = kWaitLimit)
 {
     QSignalSpy spy(&com, &CommObject::replied);
-    com.PrepareFirst();
-    com.PrepareSecond();
+    com.discardUnread();
+    com.resetReplyAssembly();
     com.Transact(command);
     if (!spy.wait(timeoutMs)) {
         QTest::qFail("replied() did not come", __FILE__, __LINE__);
@@ -420,12 +420,12 @@ void tst_lnzcom::secondTransactWhileInFlightIsBusy()
     QTimer::singleShot(20ms, this, [&] {
         busyInside = com->isBusy();
         // Prepares too: must not disturb the exchange in flight.
-        com->PrepareFirst();
-        com->PrepareSecond();
+        com->discardUnread();
+        com->resetReplyAssembly();
         com->Transact(kReadX2);
     });
-    com->PrepareFirst();
-    com->PrepareSecond();
+    com->discardUnread();
+    com->resetReplyAssembly();
     com->Transact(kReadX1);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, kWaitLimit);
     QVERIFY(busyInside);
@@ -444,12 +444,12 @@ void tst_lnzcom::secondTransactKeepsPartialReply()
     QVERIFY(com);
     QSignalSpy spy(com.get(), &CommObject::replied);
     QTimer::singleShot(200ms, this, [&] {
-        com->PrepareFirst();
-        com->PrepareSecond();
+        com->discardUnread();
+        com->resetReplyAssembly();
         com->Transact(kReadX2);
     });
-    com->PrepareFirst();
-    com->PrepareSecond();
+    com->discardUnread();
+    com->resetReplyAssembly();
     com->Transact(kEnable);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, kWaitLimit);
     QCOMPARE(replyAt(spy, 0).failure, LinkReply::Failure::Busy);
@@ -588,7 +588,7 @@ void tst_lnzcom::prepareFirstDiscardsLateReply()
 }
 
 // The late reply arrives after the next request has gone out (after the settle time too), so
-// neither PrepareFirst nor settling catches it: a read's answer (with data) must not be taken for
+// neither discardUnread nor settling catches it: a read's answer (with data) must not be taken for
 // a write's, nor the other way round.
 void tst_lnzcom::lateReplyOfOtherShapeIsNotTheAnswer()
 {
@@ -644,8 +644,8 @@ void tst_lnzcom::settleHoldsNextRequestWithoutBlocking()
     com->setTimingValue(3000ms);
     QElapsedTimer clock;
     clock.start();
-    com->PrepareFirst();
-    com->PrepareSecond();
+    com->discardUnread();
+    com->resetReplyAssembly();
     com->Transact(kReadX2);
     const qint64 inTransact = clock.elapsed();
     QVERIFY2(inTransact < kReplyTime.count() / 2,

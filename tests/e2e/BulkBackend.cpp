@@ -28,7 +28,7 @@ MainDisp &BulkBackend::makeWindow()
 MainDisp &BulkBackend::startWindow()
 {
     MainDisp &w = makeWindow();
-    w.session().communicate();
+    w.session().checkConnection();
     waitIdle();
     afterStartUp();
     return w;
@@ -39,7 +39,7 @@ bool BulkBackend::waitIdle(int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (window->session().SeqState() == ConverterSession::NoJob && !window->session().busy())
+        if (window->session().state() == ConverterSession::NoJob && !window->session().busy())
             return true;
         QTest::qWait(5);
     }

@@ -80,15 +80,15 @@ void BulkScenarios::startUp()
     SET_UP_OR_SKIP(*b, setup);
     MainDisp &w = b->makeWindow();
     w.points().setValue(7, 123);
-    w.session().communicate();
+    w.session().checkConnection();
     // Nothing waits: the check goes on in the event loop, with the commands locked.
     if (!portMissing) {
         QVERIFY(w.session().busy());
         QVERIFY(!w.Cmd_UpDown(0)->isEnabled());
     }
     QVERIFY(b->waitIdle());
-    QCOMPARE(w.session().OnlineFlag(), online);
-    QCOMPARE(w.session().LinkActive(), online);
+    QCOMPARE(w.session().isOnline(), online);
+    QCOMPARE(w.session().isLinkActive(), online);
     QCOMPARE(b->portOpen(), online);
     // The check reads item 0050, and only when the port opened.
     QCOMPARE(b->requests(), portMissing ? QStringList{} : QStringList{" 0050"});
@@ -118,8 +118,8 @@ void BulkScenarios::uploadReadsAllValues()
              QString("Do you want to upload the LNZP data on to the Main display?"));
     QCOMPARE(b->beeper.count, 1);  // upload beeps after locking the commands
     QVERIFY(!w.Cmd_UpDown(0)->isEnabled());
-    QTRY_COMPARE(w.session().SeqState(), qint16(ConverterSession::ReadJob));
-    QVERIFY(w.session().Timer1Running());
+    QTRY_COMPARE(w.session().state(), ConverterSession::ReadJob);
+    QVERIFY(w.session().isLinkHeld());
     QVERIFY(b->waitIdle());
 
     // Enabling write, model read, then the 50 reads in item order.
@@ -139,9 +139,9 @@ void BulkScenarios::uploadReadsAllValues()
     QVERIFY(!b->portOpen());
     if (const ScriptedComm::Log *log = b->scriptedLog())
         QCOMPARE(log->operations.last(), QString("ClosePort"));
-    QVERIFY(!w.session().Timer1Running());
-    QVERIFY(!w.session().LinkActive());
-    QVERIFY(w.session().OnlineFlag());
+    QVERIFY(!w.session().isLinkHeld());
+    QVERIFY(!w.session().isLinkActive());
+    QVERIFY(w.session().isOnline());
     QVERIFY(b->commandSetEnabled());
     QCOMPARE(b->prompter.shown.size(), 1);
     QVERIFY(!w.Text_readmsg2()->isVisible());
@@ -179,8 +179,8 @@ void BulkScenarios::downloadWritesAllValues()
     QVERIFY(held);
     for (int k = 1; k <= 50; ++k)
         QCOMPARE((*held)[std::size_t(k - 1)], table.value(k));
-    QVERIFY(!w.session().Timer1Running());
-    QVERIFY(!w.session().LinkActive());
+    QVERIFY(!w.session().isLinkHeld());
+    QVERIFY(!w.session().isLinkActive());
     QVERIFY(!b->portOpen());
     if (const ScriptedComm::Log *log = b->scriptedLog())
         QCOMPARE(log->operations.last(), QString("ClosePort"));
@@ -312,9 +312,9 @@ void BulkScenarios::outcomes()
     // The command set comes back whatever happened.
     QVERIFY(b->commandSetEnabled());
     QVERIFY(!w.Frame4()->isVisible());
-    QVERIFY(!w.session().ModelMismatch());
+    QVERIFY(!w.session().modelMismatch());
     if (kind == "silent")
-        QVERIFY(!w.session().OnlineFlag());
+        QVERIFY(!w.session().isOnline());
 
     const auto held = b->holds();
     QVERIFY(held);
@@ -352,8 +352,8 @@ void BulkScenarios::keyOperationAtProbe()
     QCOMPARE(b->beeper.count, 1);
     QCOMPARE(b->prompter.shown.size(), 1);  // the notice, not a message box
     // The port stays open and Timer1 keeps ticking with nothing to do.
-    QVERIFY(w.session().Timer1Running());
-    QVERIFY(w.session().LinkActive());
+    QVERIFY(w.session().isLinkHeld());
+    QVERIFY(w.session().isLinkActive());
     QVERIFY(b->portOpen());
     if (const ScriptedComm::Log *log = b->scriptedLog())
         QVERIFY(log->operations.last() != "ClosePort");
@@ -368,7 +368,7 @@ void BulkScenarios::keyOperationAtProbe()
     QVERIFY(b->runCommand(false));
     QCOMPARE(b->pointRequests().size(), 50);
     QVERIFY(!b->portOpen());
-    QVERIFY(!w.session().Timer1Running());
+    QVERIFY(!w.session().isLinkHeld());
 }
 
 void BulkScenarios::keyOperationDuringDownload()
@@ -419,8 +419,8 @@ void BulkScenarios::keyOperationDuringDownload()
                  k < refused ? table.value(k) : converterTable().value(k));
     QVERIFY(!w.Frame4()->isVisible());
     QVERIFY(b->commandSetEnabled());
-    QVERIFY(w.session().Timer1Running());
-    QVERIFY(w.session().LinkActive());
+    QVERIFY(w.session().isLinkHeld());
+    QVERIFY(w.session().isLinkActive());
     QVERIFY(b->portOpen());
 }
 

@@ -42,7 +42,7 @@ public:
     {
         window = std::make_unique<MainDisp>(services, makeComm, port, QDir::tempPath());
         window->show();
-        window->session().communicate();
+        window->session().checkConnection();
         waitIdle();
         return *window;
     }
@@ -63,7 +63,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (window->session().SeqState() == ConverterSession::NoJob && !window->session().busy())
+            if (window->session().state() == ConverterSession::NoJob && !window->session().busy())
                 return true;
             QTest::qWait(5);
         }

@@ -209,7 +209,7 @@ void tst_bulk_scripted::bulkCommandWhileTimer1Runs()
     b.prompter.queueAnswers({true, true});
     w.mnuDownload_Click();
     QVERIFY(b.waitIdle());
-    QVERIFY(w.session().Timer1Running());
+    QVERIFY(w.session().isLinkHeld());
     b.setKeys(false);
     b.log.operations.clear();
     w.mnuDownload_Click();
@@ -217,7 +217,7 @@ void tst_bulk_scripted::bulkCommandWhileTimer1Runs()
     QCOMPARE(b.log.operations.count("OpenPort"), 2);
     QVERIFY(b.waitIdle());
     QCOMPARE(b.pointRequests().size(), 50);
-    QVERIFY(!w.session().Timer1Running());
+    QVERIFY(!w.session().isLinkHeld());
 }
 
 void tst_bulk_scripted::tickDoesNotStartSecondJob()
@@ -247,7 +247,7 @@ void tst_bulk_scripted::closingDuringJobEndsIt()
     });
     QVERIFY(b.waitIdle());
     QVERIFY(b.pointRequests().size() < 50);
-    QVERIFY(!w.session().Timer1Running());
+    QVERIFY(!w.session().isLinkHeld());
     QCOMPARE(b.log.operations.last(), QString("ClosePort"));
 }
 

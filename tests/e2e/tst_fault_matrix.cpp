@@ -145,7 +145,7 @@ void tst_fault_matrix::matrix()
     SimConsole c;
     QVERIFY2(c.startSim(options), qPrintable(c.sim.errorString()));
     MainDisp &w = c.startWindow();
-    QCOMPARE(w.session().OnlineFlag(), onlineAfterStart);
+    QCOMPARE(w.session().isOnline(), onlineAfterStart);
     QVERIFY(c.commandSetEnabled());
     for (int k = 1; k <= 50; ++k)
         QCOMPARE(w.pointTable().value(k), qint16(0));

@@ -59,7 +59,7 @@ void tst_fit_road::tankFittedDownloadedUploaded()
     c.services.fileDialogs = &dialogs;
     QVERIFY2(c.startSim({}), qPrintable(c.sim.errorString()));
     MainDisp &w = c.startWindow();
-    QVERIFY(w.session().OnlineFlag());
+    QVERIFY(w.session().isOnline());
 
     // Fit through the window and apply.
     onNextModalOf<FitDialog>([](FitDialog *dialog) { dialog->applyButton()->click(); });

@@ -91,7 +91,7 @@ public:
             return std::nullopt;
         return dump->values;
     }
-    bool portOpen() override { return static_cast<LNZCom *>(window->session().LNZCom())->isOpen(); }
+    bool portOpen() override { return static_cast<LNZCom *>(window->session().comm())->isOpen(); }
     bool setKeys(bool on) override { return m_sim.setKeyOperation(on); }
     void keysFromWrite(int item) override
     {

@@ -84,7 +84,7 @@ void tst_table_undo::undoRedoSequence()
     // X5 does not answer: after the upload it keeps its value and is marked.
     QVERIFY2(c.startSim({"--load", simFile, "--drop", "1005"}), qPrintable(c.sim.errorString()));
     MainDisp &w = c.startWindow();
-    QVERIFY(w.session().OnlineFlag());
+    QVERIFY(w.session().isOnline());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     TableEditCommands &e = w.editor();

@@ -199,7 +199,7 @@ void tst_maindisp::hiddenControlsAtOpen()
     QVERIFY(w->Picture1()->isVisible());
     // Cells stay empty until the table is first shown.
     QVERIFY(w->Frame1()->cellText(1).isEmpty());
-    QVERIFY(!w->session().Timer1Running());
+    QVERIFY(!w->session().isLinkHeld());
     QVERIFY(!w->Timer3().isActive());
     QVERIFY(!w->session().busy());
     QCOMPARE(w->ProgressBar1()->maximum(), 50);
@@ -248,7 +248,7 @@ void tst_maindisp::commNoTable()
     QFETCH(int, index);
     QFETCH(QString, commNo);
     auto w = makeWindow();
-    QCOMPARE(w->session().CommNoTable().at(std::size_t(index)), commNo);
+    QCOMPARE(w->session().commNoTable().at(std::size_t(index)), commNo);
 }
 
 void tst_maindisp::helpFileByLanguage_data()
@@ -388,9 +388,9 @@ void tst_maindisp::closeNoWhileOffline()
     };
     auto w = makeWindow();
     w->show();
-    w->session().communicate();
+    w->session().checkConnection();
     QTRY_VERIFY(!w->session().busy());
-    QVERIFY(!w->session().OnlineFlag());
+    QVERIFY(!w->session().isOnline());
     w->mnuFile()->menuAction()->setEnabled(false);
     w->statusPanel(0)->setText("NG");
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
@@ -410,18 +410,18 @@ void tst_maindisp::closeYesWhilePortHeld()
 {
     auto w = makeWindow();
     w->show();
-    w->session().communicate();
+    w->session().checkConnection();
     QTRY_VERIFY(!w->session().busy());
-    QVERIFY(w->session().OnlineFlag());
-    QVERIFY(w->session().LinkActive());
+    QVERIFY(w->session().isOnline());
+    QVERIFY(w->session().isLinkActive());
     m_log.operations.clear();
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
     m_prompter.queueAnswers({true});
     w->close();
     QCOMPARE(ended.count(), 1);
     QVERIFY(!w->isVisible());
-    QVERIFY(!w->session().Timer1Running());
-    QVERIFY(!w->session().OnlineFlag());
+    QVERIFY(!w->session().isLinkHeld());
+    QVERIFY(!w->session().isOnline());
     QVERIFY(m_log.operations.contains("ClosePort"));
 }
 
@@ -442,7 +442,7 @@ void tst_maindisp::platformCloseWhileAskingIsIgnored()
     auto w = makeWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->session().communicate();
+    w->session().checkConnection();
     QTRY_VERIFY(!w->session().busy());
     QWindow *handle = w->windowHandle();
     QVERIFY(handle);

@@ -215,7 +215,7 @@ void tst_startup::fullStartUpOffline()
     QCOMPARE(m_settings.values.value("Port"), QString("COM2"));
     QVERIFY(QFileInfo(programDir.filePath("Setdata")).isDir());
     // No converter behind the port: offline, all cells 0.0, commands enabled.
-    QVERIFY(!window->session().OnlineFlag());
+    QVERIFY(!window->session().isOnline());
     QCOMPARE(window->Frame1()->cellText(1), QString("0.0"));
     QCOMPARE(window->Frame1()->cellText(50), QString("0.0"));
     QVERIFY(window->Cmd_UpDown(0)->isEnabled());

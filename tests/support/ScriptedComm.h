@@ -49,8 +49,8 @@ public:
             Q_EMIT replied(text.isEmpty() ? LinkReply::failed(failure) : LinkReply::decode(text));
         });
     }
-    void PrepareFirst() override { m_log.operations << QStringLiteral("PrepareFirst"); }
-    void PrepareSecond() override { m_log.operations << QStringLiteral("PrepareSecond"); }
+    void discardUnread() override { m_log.operations << QStringLiteral("discardUnread"); }
+    void resetReplyAssembly() override { m_log.operations << QStringLiteral("resetReplyAssembly"); }
     void ClosePort() override
     {
         m_log.operations << QStringLiteral("ClosePort");
