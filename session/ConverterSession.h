@@ -23,7 +23,7 @@ public:
     static constexpr int kCommNoCount = 53;
     static constexpr qint16 kSupportedModel = LinkChecks::kSupportedModel;
 
-    // The job the session is running, numbered as the design's sequencer numbers it.
+    // The job the session is running (3 and 4 as the sequencer has always numbered them).
     enum State : qint16 { NoJob = 0, WriteJob = 3, ReadJob = 4 };
     enum class Activity { Idle, ConnectionCheck, Identification, Job };
     enum class Refusal { WrongModel, NoConnection };

@@ -30,6 +30,8 @@
 
 #include <optional>
 
+Q_DECLARE_METATYPE(LinkReply::Mark)
+
 class tst_maindisp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void platformCloseWhileAskingIsIgnored_data();
     void platformCloseWhileAskingIsIgnored();
     void read_data2ClearsOnlyPoints();
+    void statusPanelShowsExchangeMark_data();
+    void statusPanelShowsExchangeMark();
 
 private:
     std::unique_ptr<MainDisp> makeWindow(const QString &folder = QString());
@@ -404,6 +408,26 @@ void tst_maindisp::closeNoWhileOffline()
     QVERIFY(w->statusPanel(0)->text().isEmpty());
     QCOMPARE(m_beeper.count, 1);
     QCOMPARE(ended.count(), 0);
+}
+
+void tst_maindisp::statusPanelShowsExchangeMark_data()
+{
+    QTest::addColumn<LinkReply::Mark>("mark");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("accepted") << LinkReply::Mark::Ok << "OK";
+    QTest::newRow("refused or not a reply") << LinkReply::Mark::Ng << "NG";
+    QTest::newRow("cleared") << LinkReply::Mark::Clear << "";
+}
+
+// The session marks each exchange with a typed verdict; the window alone makes it a text.
+void tst_maindisp::statusPanelShowsExchangeMark()
+{
+    QFETCH(LinkReply::Mark, mark);
+    QFETCH(QString, text);
+    auto w = makeWindow();
+    w->statusPanel(0)->setText(QStringLiteral("before"));
+    Q_EMIT w->session().exchangeMark(mark);
+    QCOMPARE(w->statusPanel(0)->text(), text);
 }
 
 void tst_maindisp::closeYesWhilePortHeld()
