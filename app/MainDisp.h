@@ -1,10 +1,10 @@
 #pragma once
 
-#include "display/PointEditing.h"
-#include "files/FileCommandHost.h"
+#include "commands/PointEditing.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
-#include "print/PrintHost.h"
+#include "commands/WindowForPrinting.h"
 #include "session/ConverterSession.h"
 #include "session/JobReport.h"
 
@@ -37,7 +37,7 @@ struct Services;
 
 // The console's working window: point table, graph and commands. It owns the converter session
 // and shows what the session reports; it asks the operator's questions itself.
-class MainDisp : public QMainWindow, public FileCommandHost, public PrintHost {
+class MainDisp : public QMainWindow, public WindowForFiles, public WindowForPrinting {
     Q_OBJECT
 public:
     // Runs the window's load handling: communication object, help path, command numbers,
@@ -130,7 +130,7 @@ public:
     // Steps ProgressBar2 1 to 50; the cells were redrawn when the table changed.
     void Read_data3() override;
 
-    // FileCommandHost
+    // WindowForFiles
     QString programFolder() const override { return m_programFolder; }
     // One undo step; also what a "load these values" from elsewhere calls.
     void replaceTable(const PointTable &table, const QString &stepName) override;
@@ -140,7 +140,7 @@ public:
     void hideProgressBar2() override;
     void focusSSTab1() override { focusMainTab(); }
 
-    // PrintHost
+    // WindowForPrinting
     void setPicture2(const QImage &image) override;
     QWidget *windowToCapture() override { return this; }
     QWidget *dialogParent() override { return this; }

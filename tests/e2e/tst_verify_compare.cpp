@@ -4,7 +4,7 @@
 
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "files/CompareDialog.h"
+#include "display/CompareDialog.h"
 #include "model/DataFile.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ReportGroups.h"

@@ -1,5 +1,5 @@
 #include "print/FindPrinterIndex.h"
-#include "print/PrintCommand.h"
+#include "commands/PrintCommand.h"
 #include "platform/gui/PrintImageFitted.h"
 #include "platform/gui/QtPrinterSystem.h"
 

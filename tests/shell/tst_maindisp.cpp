@@ -2,7 +2,7 @@
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "port/SubDisp_comm.h"
-#include "app/HelpWindow.h"
+#include "display/HelpWindow.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"

@@ -1,9 +1,9 @@
 // The point table as an editor in the main window: real key events on the focused cell, the
 // Edit menu, clipboard texts as spreadsheets give them, undo and redo of every kind of change.
 #include "app/MainDisp.h"
-#include "app/TableEditCommands.h"
+#include "commands/TableEditCommands.h"
 #include "display/GraphView.h"
-#include "display/PointTableHistory.h"
+#include "commands/PointTableHistory.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"

@@ -1,6 +1,6 @@
-#include "print/PrintCommand.h"
+#include "commands/PrintCommand.h"
 
-#include "print/PrintHost.h"
+#include "commands/WindowForPrinting.h"
 #include "platform/gui/PrinterSystem.h"
 #include "print/prnselect.h"
 #include "platform/Beeper.h"
@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 
-PrintCommand::PrintCommand(PrintHost &host, Services &services, QObject *parent)
+PrintCommand::PrintCommand(WindowForPrinting &host, Services &services, QObject *parent)
     : QObject(parent),
       m_host(host),
       m_services(services)

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class FileCommandHost;
+class WindowForFiles;
 struct Services;
 
 // The file save and file load commands of the main window.
@@ -30,7 +30,7 @@ public:
     static constexpr quint16 kMsgTooLarge = DataFile::kMsgTooLarge;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
-    FileCommands(FileCommandHost &host, Services &services);
+    FileCommands(WindowForFiles &host, Services &services);
 
     void mnuSave_Click();
     void mnuLoad_Click();
@@ -46,6 +46,6 @@ private:
     void makeProgramFolderCurrent();
     void endCommand();
 
-    FileCommandHost &m_host;
+    WindowForFiles &m_host;
     Services &m_services;
 };

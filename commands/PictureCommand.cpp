@@ -1,4 +1,4 @@
-#include "display/PictureCommand.h"
+#include "commands/PictureCommand.h"
 
 #include "model/PointTable.h"
 #include "platform/FileDialogs.h"

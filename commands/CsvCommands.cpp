@@ -1,8 +1,8 @@
-#include "files/CsvCommands.h"
+#include "commands/CsvCommands.h"
 
 #include "model/PointTableModel.h"
 
-#include "files/FileCommandHost.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "platform/Beeper.h"
 #include "platform/DataFolder.h"
@@ -17,7 +17,7 @@ namespace {
 const QString kLineBreak = QStringLiteral("\n");
 }
 
-CsvCommands::CsvCommands(FileCommandHost &host, Services &services)
+CsvCommands::CsvCommands(WindowForFiles &host, Services &services)
     : m_host(host),
       m_services(services)
 {

@@ -1,6 +1,6 @@
-#include "files/FileCommands.h"
+#include "commands/FileCommands.h"
 
-#include "files/FileCommandHost.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
 #include "platform/Beeper.h"
@@ -17,7 +17,7 @@ namespace {
 const QString kLineBreak = QStringLiteral("\n");
 }
 
-FileCommands::FileCommands(FileCommandHost &host, Services &services)
+FileCommands::FileCommands(WindowForFiles &host, Services &services)
     : m_host(host),
       m_services(services)
 {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class FileCommandHost;
+class WindowForFiles;
 struct Services;
 
 // CSV export and import of the 50 values, for the main window's file menu.
@@ -37,7 +37,7 @@ public:
     static constexpr quint16 kMsgFileKind = 944;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
-    CsvCommands(FileCommandHost &host, Services &services);
+    CsvCommands(WindowForFiles &host, Services &services);
 
     // Writes the 50 values to a CSV file the operator names (atomically).
     void exportCsv();
@@ -53,6 +53,6 @@ private:
     QString dataFolder() const;
     void endCommand();
 
-    FileCommandHost &m_host;
+    WindowForFiles &m_host;
     Services &m_services;
 };
