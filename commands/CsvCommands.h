@@ -17,8 +17,6 @@ public:
     // The undo step of an import: "CSV import of tank.csv".
     static constexpr quint16 kMsgStepImport = 1110;
     static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
     static constexpr quint16 kMsgReplace = 535;
     static constexpr quint16 kMsgSaveFailed = 910;
     static constexpr quint16 kMsgLoadFailed = 911;

@@ -17,8 +17,6 @@ public:
     // The undo step of a load: "load of tank.dat".
     static constexpr quint16 kMsgStepLoad = 1109;
     static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
     static constexpr quint16 kMsgReplace = 535;
     static constexpr quint16 kMsgSaveFailed = 910;
     static constexpr quint16 kMsgLoadFailed = 911;
