@@ -31,8 +31,8 @@
 #include <QTabWidget>
 #include <QWindow>
 
-MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
-                   QString &portText, const QString &programFolder, QWidget *parent)
+MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, QString &portText,
+                   const QString &programFolder, QWidget *parent)
     : QMainWindow(parent),
       m_services(services),
       m_portText(portText),
@@ -277,7 +277,10 @@ void MainDisp::setProgressBar2(int value) { ProgressBar2()->setValue(value); }
 
 void MainDisp::hideProgressBar2() { ProgressBar2()->hide(); }
 
-void MainDisp::setPicture2(const QImage &image) { Picture2()->setPixmap(QPixmap::fromImage(image)); }
+void MainDisp::setPicture2(const QImage &image)
+{
+    Picture2()->setPixmap(QPixmap::fromImage(image));
+}
 
 void MainDisp::setCommandSetEnabled(bool enabled) { m_presenter->setCommandSetEnabled(enabled); }
 

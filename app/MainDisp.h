@@ -52,7 +52,6 @@ public:
     // The point table as an editor: undo steps, Edit menu, keyboard and clipboard.
     PointTableHistory &history() { return *m_history; }
     TableEditCommands &editor() { return *m_editor; }
-    SessionPresenter &presenter() { return *m_presenter; }
     QString helpFilePath() const;
     QString PortText() const override { return m_portText; }
 

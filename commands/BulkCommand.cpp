@@ -15,8 +15,8 @@ namespace {
 const QString kVerifyKey = QStringLiteral("VerifyAfterDownload");
 }
 
-BulkCommand::BulkCommand(ConverterSession &session, PointTableModel &points,
-                         WindowForJobs &window, Services &services)
+BulkCommand::BulkCommand(ConverterSession &session, PointTableModel &points, WindowForJobs &window,
+                         Services &services)
     : m_session(session),
       m_points(points),
       m_window(window),

@@ -7,8 +7,7 @@
 #include "platform/Services.h"
 #include "session/ConverterSession.h"
 
-ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window,
-                               Services &services)
+ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window, Services &services)
     : m_session(session),
       m_window(window),
       m_services(services)

@@ -15,8 +15,7 @@
 
 #include <QFileInfo>
 
-CompareCommand::CompareCommand(ConverterSession &session, WindowForJobs &window,
-                               Services &services)
+CompareCommand::CompareCommand(ConverterSession &session, WindowForJobs &window, Services &services)
     : m_session(session),
       m_window(window),
       m_services(services)
@@ -28,10 +27,10 @@ void CompareCommand::start()
     if (m_session.busy())
         return;
     m_services.beeper->beep();
-    const QString chosen = m_services.fileDialogs
-                               ? m_services.fileDialogs->getOpenFileName(
-                                     DataFolder::locate(m_window.programFolder()))
-                               : QString();
+    const QString chosen =
+        m_services.fileDialogs
+            ? m_services.fileDialogs->getOpenFileName(DataFolder::locate(m_window.programFolder()))
+            : QString();
     if (chosen.isEmpty()) {
         m_window.focusMainTab();
         return;
@@ -41,12 +40,11 @@ void CompareCommand::start()
     // The file first: a bad one is refused before anything goes to the converter.
     const DataFile::ReadResult read = DataFile::read(path);
     if (!read.ok()) {
-        m_services.prompter->notify(MessageCatalogue::text(1),
-                                    MessageCatalogue::text(FileCommands::kMsgLoadFailed) +
-                                        QStringLiteral("\r\n") +
-                                        FileCommands::reasonText(read.failure, read.item,
-                                                                 read.field),
-                                    Prompter::Icon::Exclamation);
+        m_services.prompter->notify(
+            MessageCatalogue::text(1),
+            MessageCatalogue::text(FileCommands::kMsgLoadFailed) + QStringLiteral("\r\n") +
+                FileCommands::reasonText(read.failure, read.item, read.field),
+            Prompter::Icon::Exclamation);
         m_window.focusMainTab();
         return;
     }

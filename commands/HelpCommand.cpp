@@ -20,10 +20,10 @@ HelpCommand::HelpCommand(Prompter &prompter, const QString &programFolder, QWidg
 void HelpCommand::open()
 {
     if (!QFileInfo::exists(m_filePath)) {
-        m_prompter.notify(MessageCatalogue::text(1),
-                          MessageCatalogue::text(900) + QLatin1Char('\n') +
-                              QDir::toNativeSeparators(m_filePath),
-                          Prompter::Icon::Exclamation);
+        m_prompter.notify(
+            MessageCatalogue::text(1),
+            MessageCatalogue::text(900) + QLatin1Char('\n') + QDir::toNativeSeparators(m_filePath),
+            Prompter::Icon::Exclamation);
         return;
     }
     auto *help = new HelpWindow(m_filePath, m_parent);

@@ -48,7 +48,8 @@ bool PictureCommand::exportPicture(const PointTable &table, const QString &folde
         const QString text = result.detail.isEmpty() ? MessageCatalogue::text(kMsgFailed)
                                                      : MessageCatalogue::text(kMsgFailed) +
                                                            QLatin1Char('\n') + result.detail;
-        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle), text, Prompter::Icon::Exclamation);
+        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle), text,
+                                    Prompter::Icon::Exclamation);
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 #include "commands/PrintCommand.h"
 
 #include "commands/WindowForPrinting.h"
-#include "platform/gui/PrinterSystem.h"
-#include "print/prnselect.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "platform/gui/PrinterSystem.h"
+#include "print/prnselect.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,10 +1,10 @@
 #include "commands/TableEditCommands.h"
 
+#include "commands/CsvCommands.h"
 #include "commands/PointEditing.h"
 #include "commands/PointTableHistory.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "commands/CsvCommands.h"
 #include "model/PointTableModel.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"

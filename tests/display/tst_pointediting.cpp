@@ -1,5 +1,5 @@
-#include "display/GraphGeometry.h"
 #include "commands/PointEditing.h"
+#include "display/GraphGeometry.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"

@@ -3,9 +3,9 @@
 #include "SimConsole.h"
 
 #include "commands/BulkCommand.h"
+#include "display/CompareDialog.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "display/CompareDialog.h"
 #include "model/DataFile.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ReportGroups.h"

@@ -1,8 +1,8 @@
 #include "commands/PrintCommand.h"
 #include "commands/WindowForPrinting.h"
-#include "print/prnselect.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "print/prnselect.h"
 
 #include "FakePrinterSystem.h"
 #include "support/FakeBeeper.h"
