@@ -1,6 +1,6 @@
+#include "commands/PictureCommand.h"
 #include "display/GraphGeometry.h"
 #include "display/GraphView.h"
-#include "display/PictureCommand.h"
 #include "display/PictureExport.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"

@@ -1,5 +1,5 @@
+#include "commands/PointEditing.h"
 #include "display/GraphGeometry.h"
-#include "display/PointEditing.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"

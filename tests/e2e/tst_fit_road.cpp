@@ -2,7 +2,7 @@
 // window's command, downloaded to lnzp-sim, uploaded again.
 #include "SimConsole.h"
 
-#include "display/FitCommand.h"
+#include "commands/FitCommand.h"
 #include "display/FitDialog.h"
 #include "fit/LinearizerFit.h"
 #include "fit/MeasuredData.h"

@@ -3,10 +3,10 @@
 // an undo writes the table shown; during a transfer the table takes no edit, paste or undo.
 #include "SimConsole.h"
 
-#include "app/TableEditCommands.h"
-#include "display/FitCommand.h"
+#include "commands/FitCommand.h"
+#include "commands/PointTableHistory.h"
+#include "commands/TableEditCommands.h"
 #include "display/FitDialog.h"
-#include "display/PointTableHistory.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"

@@ -2,9 +2,10 @@
 // against the simulator.
 #include "SimConsole.h"
 
+#include "commands/BulkCommand.h"
+#include "display/CompareDialog.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
-#include "files/CompareDialog.h"
 #include "model/DataFile.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ReportGroups.h"
@@ -270,7 +271,7 @@ void tst_verify_compare::reportWording()
     r.items[11] = JobReport::Item::Unconfirmed;  // read back as written
     MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
                                            : MessageCatalogue::Language::English);
-    const QString report = MainDisp::reportText(r);
+    const QString report = BulkCommand::reportText(r);
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
     QCOMPARE(report, text);
 }

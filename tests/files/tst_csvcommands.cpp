@@ -1,7 +1,7 @@
-#include "files/CsvCommands.h"
+#include "commands/CsvCommands.h"
 
 #include "CsvForms.h"
-#include "FakeFileCommandHost.h"
+#include "FakeWindowForFiles.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 #include "support/FakeBeeper.h"
@@ -59,7 +59,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    FakeFileCommandHost m_host;
+    FakeWindowForFiles m_host;
     FakePrompter m_prompter;
     FakeBeeper m_beeper;
     FakeFileDialogs m_dialogs;

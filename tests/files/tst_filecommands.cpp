@@ -1,9 +1,9 @@
-#include "files/FileCommands.h"
+#include "commands/FileCommands.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 
-#include "FakeFileCommandHost.h"
+#include "FakeWindowForFiles.h"
 #include "FileSizeLimit.h"
 #include "support/FakeBeeper.h"
 #include "support/FakeFileDialogs.h"
@@ -66,7 +66,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    FakeFileCommandHost m_host;
+    FakeWindowForFiles m_host;
     FakePrompter m_prompter;
     FakeBeeper m_beeper;
     FakeFileDialogs m_dialogs;

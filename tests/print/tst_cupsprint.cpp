@@ -1,7 +1,7 @@
-#include "print/FindPrinterIndex.h"
-#include "print/PrintCommand.h"
+#include "commands/PrintCommand.h"
 #include "platform/gui/PrintImageFitted.h"
 #include "platform/gui/QtPrinterSystem.h"
+#include "print/FindPrinterIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "print/PrintCommand.h"
-#include "print/PrintHost.h"
-#include "print/prnselect.h"
+#include "commands/PrintCommand.h"
+#include "commands/WindowForPrinting.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "print/prnselect.h"
 
 #include "FakePrinterSystem.h"
 #include "support/FakeBeeper.h"
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-class FakePrintHost : public PrintHost {
+class FakeWindowForPrinting : public WindowForPrinting {
 public:
     void setPicture2(const QImage &image) override { picture2 = image; }
     QWidget *windowToCapture() override { return window; }
@@ -66,7 +66,7 @@ private:
     FakeBeeper m_beeper;
     FakePrompter m_prompter;
     Services m_services;
-    FakePrintHost m_host;
+    FakeWindowForPrinting m_host;
     std::unique_ptr<PaintedWindow> m_window;
     std::unique_ptr<PrintCommand> m_command;
     QStringList m_actions;
@@ -87,7 +87,7 @@ void tst_printcommand::init()
     m_window = std::make_unique<PaintedWindow>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_host = FakePrintHost();
+    m_host = FakeWindowForPrinting();
     m_host.window = m_window.get();
     m_command = std::make_unique<PrintCommand>(m_host, m_services);
     m_actions.clear();

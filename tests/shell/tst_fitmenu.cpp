@@ -1,6 +1,6 @@
 // The main window's "fit from measured data": its menu entry, Apply and Cancel, refusals.
 #include "app/MainDisp.h"
-#include "display/FitCommand.h"
+#include "commands/FitCommand.h"
 #include "display/FitDialog.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"

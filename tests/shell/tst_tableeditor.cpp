@@ -1,9 +1,9 @@
 // The point table as an editor in the main window: real key events on the focused cell, the
 // Edit menu, clipboard texts as spreadsheets give them, undo and redo of every kind of change.
 #include "app/MainDisp.h"
-#include "app/TableEditCommands.h"
+#include "commands/PointTableHistory.h"
+#include "commands/TableEditCommands.h"
 #include "display/GraphView.h"
-#include "display/PointTableHistory.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"
@@ -504,11 +504,13 @@ void tst_tableeditor::paste_data()
     const Sheet comma = sheet("\t", ',', false, {}, "\r\n");
     QTest::newRow("decimal commas") << comma.text << "X1" << comma.changes << "";
     const Sheet items = sheet("\t", '.', true, "Item\tInput %\tOutput %", "\n");
-    QTest::newRow("25x3 with item numbers and header") << items.text << "Y20" << items.changes << "";
+    QTest::newRow("25x3 with item numbers and header")
+        << items.text << "Y20" << items.changes << "";
     const Sheet csv = sheet(",", '.', true, "item,input %,output %", "\r\n");
     QTest::newRow("comma separated with items") << csv.text << "X5" << csv.changes << "";
     const Sheet semicolon = sheet(";", ',', true, {}, "\n");
-    QTest::newRow("semicolons, decimal commas") << semicolon.text << "X5" << semicolon.changes << "";
+    QTest::newRow("semicolons, decimal commas")
+        << semicolon.text << "X5" << semicolon.changes << "";
     QTest::newRow("items in any order") << "2\t1.5\t2.5\r\n1\t0.5\t1,0\r\n"
                                         << "X9"
                                         << "X2=15 Y2=25 X1=5 Y1=10"

@@ -1,4 +1,4 @@
-#include "display/PointEditing.h"
+#include "commands/PointEditing.h"
 
 #include "display/PointTableView.h"
 #include "entry/Setting_Disp.h"

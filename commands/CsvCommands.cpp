@@ -1,8 +1,9 @@
-#include "files/CsvCommands.h"
+#include "commands/CsvCommands.h"
 
 #include "model/PointTableModel.h"
 
-#include "files/FileCommandHost.h"
+#include "commands/OverwriteQuestion.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "platform/Beeper.h"
 #include "platform/DataFolder.h"
@@ -17,7 +18,7 @@ namespace {
 const QString kLineBreak = QStringLiteral("\n");
 }
 
-CsvCommands::CsvCommands(FileCommandHost &host, Services &services)
+CsvCommands::CsvCommands(WindowForFiles &host, Services &services)
     : m_host(host),
       m_services(services)
 {
@@ -41,16 +42,8 @@ void CsvCommands::exportCsv()
         return;
     }
     const QString path = CsvTable::withDefaultExtension(chosen);
-    if (QFileInfo::exists(path)) {
-        const bool overwrite = m_services.prompter->askYesNo(MessageCatalogue::text(kMsgTitle),
-                                                             MessageCatalogue::text(kMsgOverwrite),
-                                                             Prompter::Icon::Question);
-        if (!overwrite) {
-            m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                        MessageCatalogue::text(kMsgNewName), Prompter::Icon::None);
-            return;
-        }
-    }
+    if (!OverwriteQuestion::allows(*m_services.prompter, path))
+        return;
     const CsvTable::WriteResult result = CsvTable::write(path, m_host.points().table());
     if (!result.ok()) {
         m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-class PrintHost;
+class WindowForPrinting;
 class prnselect;
 struct Services;
 class QWidget;
@@ -21,7 +21,7 @@ public:
     static constexpr quint16 kMsgNoPrinter = 57;
 
     // Uses the beeper, prompter and printers of services; nothing is owned.
-    PrintCommand(PrintHost &host, Services &services, QObject *parent = nullptr);
+    PrintCommand(WindowForPrinting &host, Services &services, QObject *parent = nullptr);
 
     void mnuFilePrint_Click();
     void Timer2_Timer();
@@ -42,7 +42,7 @@ public:
 private:
     void tellNoPrinter();
 
-    PrintHost &m_host;
+    WindowForPrinting &m_host;
     Services &m_services;
     QTimer m_timer2;
     qint16 m_printerIndex = 0;

@@ -1,5 +1,6 @@
-#include "display/PictureCommand.h"
+#include "commands/PictureCommand.h"
 
+#include "commands/OverwriteQuestion.h"
 #include "model/PointTable.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageCatalogue.h"
@@ -39,21 +40,16 @@ bool PictureCommand::exportPicture(const PointTable &table, const QString &folde
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + suffix;
-    const QString title = MessageCatalogue::text(kMsgTitle);
-    if (QFileInfo::exists(path) &&
-        !m_services.prompter->askYesNo(title, MessageCatalogue::text(kMsgOverwrite),
-                                       Prompter::Icon::Question)) {
-        m_services.prompter->notify(title, MessageCatalogue::text(kMsgNewName),
-                                    Prompter::Icon::None);
+    if (!OverwriteQuestion::allows(*m_services.prompter, path))
         return false;
-    }
     const PictureExport::Result result =
         PictureExport::save(path, choice->format, choice->size, table);
     if (!result.ok) {
         const QString text = result.detail.isEmpty() ? MessageCatalogue::text(kMsgFailed)
                                                      : MessageCatalogue::text(kMsgFailed) +
                                                            QLatin1Char('\n') + result.detail;
-        m_services.prompter->notify(title, text, Prompter::Icon::Exclamation);
+        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle), text,
+                                    Prompter::Icon::Exclamation);
         return false;
     }
     return true;

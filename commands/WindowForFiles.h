@@ -6,9 +6,9 @@ class PointTable;
 class PointTableModel;
 
 // What the save and load commands need from the main window.
-class FileCommandHost {
+class WindowForFiles {
 public:
-    virtual ~FileCommandHost() = default;
+    virtual ~WindowForFiles() = default;
 
     virtual PointTableModel &points() = 0;
     // All 50 values from a file, no cell marked, as one undo step named stepName.

@@ -15,8 +15,6 @@ public:
     // Menu caption for the window.
     static constexpr quint16 kMsgMenu = 958;
     static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
     static constexpr quint16 kMsgFailed = 964;
 
     // The operator's format and size, nothing when cancelled; PictureDialog unless replaced.

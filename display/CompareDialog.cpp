@@ -1,4 +1,4 @@
-#include "files/CompareDialog.h"
+#include "display/CompareDialog.h"
 
 #include "platform/MessageCatalogue.h"
 

@@ -1,4 +1,4 @@
-#include "display/FitCommand.h"
+#include "commands/FitCommand.h"
 
 #include "display/FitDialog.h"
 #include "fit/MeasuredData.h"

@@ -1,19 +1,19 @@
-#include "print/PrintCommand.h"
+#include "commands/PrintCommand.h"
 
-#include "print/PrintHost.h"
-#include "platform/gui/PrinterSystem.h"
-#include "print/prnselect.h"
+#include "commands/WindowForPrinting.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "platform/gui/PrinterSystem.h"
+#include "print/prnselect.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
-PrintCommand::PrintCommand(PrintHost &host, Services &services, QObject *parent)
+PrintCommand::PrintCommand(WindowForPrinting &host, Services &services, QObject *parent)
     : QObject(parent),
       m_host(host),
       m_services(services)

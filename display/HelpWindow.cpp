@@ -1,4 +1,4 @@
-#include "app/HelpWindow.h"
+#include "display/HelpWindow.h"
 
 #include "platform/MessageCatalogue.h"
 

@@ -4,9 +4,9 @@ class QImage;
 class QWidget;
 
 // What the print command needs from the main window.
-class PrintHost {
+class WindowForPrinting {
 public:
-    virtual ~PrintHost() = default;
+    virtual ~WindowForPrinting() = default;
 
     // Keeps the captured image (Picture2) until the next print.
     virtual void setPicture2(const QImage &image) = 0;

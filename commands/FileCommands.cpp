@@ -1,6 +1,7 @@
-#include "files/FileCommands.h"
+#include "commands/FileCommands.h"
 
-#include "files/FileCommandHost.h"
+#include "commands/OverwriteQuestion.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
 #include "platform/Beeper.h"
@@ -17,7 +18,7 @@ namespace {
 const QString kLineBreak = QStringLiteral("\n");
 }
 
-FileCommands::FileCommands(FileCommandHost &host, Services &services)
+FileCommands::FileCommands(WindowForFiles &host, Services &services)
     : m_host(host),
       m_services(services)
 {
@@ -47,16 +48,8 @@ void FileCommands::mnuSave_Click()
         return;
     }
     const QString path = DataFile::withDefaultExtension(chosen);
-    if (QFileInfo::exists(path)) {
-        const bool overwrite = m_services.prompter->askYesNo(MessageCatalogue::text(kMsgTitle),
-                                                             MessageCatalogue::text(kMsgOverwrite),
-                                                             Prompter::Icon::Question);
-        if (!overwrite) {
-            m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                        MessageCatalogue::text(kMsgNewName), Prompter::Icon::None);
-            return;
-        }
-    }
+    if (!OverwriteQuestion::allows(*m_services.prompter, path))
+        return;
 
     m_host.showProgressBar2(kProgressMaximum);
     const DataFile::WriteResult result = DataFile::write(

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "files/FileCommandHost.h"
+#include "commands/WindowForFiles.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
 
 #include <QStringList>
 
 // Records what the file commands do to the main window, in order.
-class FakeFileCommandHost : public FileCommandHost {
+class FakeWindowForFiles : public WindowForFiles {
 public:
     PointTableModel &points() override { return model; }
     void replaceTable(const PointTable &table, const QString &stepName) override

@@ -1,4 +1,4 @@
-#include "display/PointTableHistory.h"
+#include "commands/PointTableHistory.h"
 
 #include <QUndoCommand>
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class FileCommandHost;
+class WindowForFiles;
 struct Services;
 
 // CSV export and import of the 50 values, for the main window's file menu.
@@ -17,8 +17,6 @@ public:
     // The undo step of an import: "CSV import of tank.csv".
     static constexpr quint16 kMsgStepImport = 1110;
     static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
     static constexpr quint16 kMsgReplace = 535;
     static constexpr quint16 kMsgSaveFailed = 910;
     static constexpr quint16 kMsgLoadFailed = 911;
@@ -37,7 +35,7 @@ public:
     static constexpr quint16 kMsgFileKind = 944;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
-    CsvCommands(FileCommandHost &host, Services &services);
+    CsvCommands(WindowForFiles &host, Services &services);
 
     // Writes the 50 values to a CSV file the operator names (atomically).
     void exportCsv();
@@ -53,6 +51,6 @@ private:
     QString dataFolder() const;
     void endCommand();
 
-    FileCommandHost &m_host;
+    WindowForFiles &m_host;
     Services &m_services;
 };

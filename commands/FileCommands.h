@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class FileCommandHost;
+class WindowForFiles;
 struct Services;
 
 // The file save and file load commands of the main window.
@@ -17,8 +17,6 @@ public:
     // The undo step of a load: "load of tank.dat".
     static constexpr quint16 kMsgStepLoad = 1109;
     static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
     static constexpr quint16 kMsgReplace = 535;
     static constexpr quint16 kMsgSaveFailed = 910;
     static constexpr quint16 kMsgLoadFailed = 911;
@@ -30,7 +28,7 @@ public:
     static constexpr quint16 kMsgTooLarge = DataFile::kMsgTooLarge;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
-    FileCommands(FileCommandHost &host, Services &services);
+    FileCommands(WindowForFiles &host, Services &services);
 
     void mnuSave_Click();
     void mnuLoad_Click();
@@ -46,6 +44,6 @@ private:
     void makeProgramFolderCurrent();
     void endCommand();
 
-    FileCommandHost &m_host;
+    WindowForFiles &m_host;
     Services &m_services;
 };

@@ -1,0 +1,31 @@
+#include "commands/ClosingCommand.h"
+
+#include "commands/WindowForJobs.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Prompter.h"
+#include "platform/Services.h"
+#include "session/ConverterSession.h"
+
+ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window, Services &services)
+    : m_session(session),
+      m_window(window),
+      m_services(services)
+{
+}
+
+bool ClosingCommand::confirmEnd()
+{
+    const bool yes = m_services.prompter->askYesNo(
+        MessageCatalogue::text(1), MessageCatalogue::text(95), Prompter::Icon::Question);
+    if (yes) {
+        m_session.shutdown();
+        return true;
+    }
+    m_services.beeper->beep();
+    m_session.closeRefused();
+    // mnuFile holds the transfer commands: while the session works it stays as it is.
+    if (!m_session.isOnline() && !m_session.busy())
+        m_window.enableMnuFile();
+    return false;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Prompter;
+
+// The question before a save replaces a file, the same for a data file, a CSV and a picture.
+class OverwriteQuestion {
+public:
+    static constexpr quint16 kMsgTitle = 1;
+    static constexpr quint16 kMsgOverwrite = 507;
+    static constexpr quint16 kMsgNewName = 508;
+
+    // True when nothing is at path or the operator agrees to replace it; otherwise the operator
+    // is told to choose another name and nothing may be written.
+    static bool allows(Prompter &prompter, const QString &path);
+};
