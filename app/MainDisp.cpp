@@ -1,31 +1,31 @@
 #include "app/MainDisp.h"
 
-#include "session/CommObject.h"
-#include "display/GraphView.h"
-#include "display/PointTableView.h"
-#include "display/PictureCommand.h"
+#include "app/HelpWindow.h"
+#include "app/SubDisp_About.h"
+#include "app/TableEditCommands.h"
 #include "display/FitCommand.h"
-#include "model/FitMessages.h"
+#include "display/GraphView.h"
+#include "display/PictureCommand.h"
+#include "display/PointTableHistory.h"
+#include "display/PointTableView.h"
 #include "files/CompareDialog.h"
 #include "files/CsvCommands.h"
+#include "files/FileCommands.h"
+#include "model/DataFile.h"
+#include "model/FitMessages.h"
+#include "platform/Beeper.h"
 #include "platform/DataFolder.h"
 #include "platform/FileDialogs.h"
 #include "platform/InstallPaths.h"
-#include "files/FileCommands.h"
-#include "model/DataFile.h"
-#include "platform/PortSetting.h"
-#include "port/SubDisp_comm.h"
-#include "print/PrintCommand.h"
-#include "platform/Beeper.h"
-#include "app/HelpWindow.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/PortSetting.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
-#include "app/SubDisp_About.h"
-#include "app/TableEditCommands.h"
-#include "display/PointTableHistory.h"
 #include "platform/Twips.h"
+#include "port/SubDisp_comm.h"
+#include "print/PrintCommand.h"
+#include "session/CommObject.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,8 +36,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -58,8 +58,8 @@ constexpr std::chrono::milliseconds kViewRefresh{30};
 constexpr int kCancelRow = 480;
 }  // namespace
 
-MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
-                   QString &portText, const QString &programFolder, QWidget *parent)
+MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, QString &portText,
+                   const QString &programFolder, QWidget *parent)
     : QMainWindow(parent),
       m_services(services),
       m_portText(portText),
@@ -108,7 +108,8 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     for (int i = 0; i < 2; ++i)
         connect(m_cmdFile.at(std::size_t(i)), &QPushButton::clicked, this,
                 [this, i] { m_files->Cmd_File_Click(i); });
-    const bool english = MessageCatalogue::text(41) == QLatin1String("Main display");
+    const bool english =
+        MessageCatalogue::text(MessageId::MainTab) == QLatin1String("Main display");
     // Beside the program in a build, in the shared data folder once installed.
     m_helpFilePath = InstallPaths::helpFile(m_programFolder, english);
     setCaptions();
@@ -348,37 +349,38 @@ void MainDisp::buildControls()
 
 void MainDisp::setCaptions()
 {
-    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
-    setWindowTitle(t(1));
-    m_mnuFile->setTitle(t(3));
-    action("mnuUpload")->setText(t(4));
-    action("mnuDownload")->setText(t(5));
-    action("mnuSave")->setText(t(6));
-    action("mnuLoad")->setText(t(7));
-    action("mnuFilePrint")->setText(t(33));
-    action("mnuExit")->setText(t(8));
-    m_mnuSet->setTitle(t(13));
-    action("mnuComset")->setText(t(14));
-    action("mnuVerify")->setText(t(920));
+    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
+    setWindowTitle(t(MessageId::Title));
+    m_mnuFile->setTitle(t(MessageId::MenuFile));
+    action("mnuUpload")->setText(t(MessageId::MenuUpload));
+    action("mnuDownload")->setText(t(MessageId::MenuDownload));
+    action("mnuSave")->setText(t(MessageId::MenuSave));
+    action("mnuLoad")->setText(t(MessageId::MenuLoad));
+    action("mnuFilePrint")->setText(t(MessageId::MenuPrint));
+    action("mnuExit")->setText(t(MessageId::MenuExit));
+    m_mnuSet->setTitle(t(MessageId::MenuSetting));
+    action("mnuComset")->setText(t(MessageId::MenuPortSetting));
+    action("mnuVerify")->setText(t(MessageId::MenuVerify));
     action("mnuVerify")->setChecked(verifyAfterDownload());
-    action("mnuCompare")->setText(t(921));
+    action("mnuCompare")->setText(t(MessageId::MenuCompare));
     action("mnuCsvExport")->setText(t(CsvCommands::kMsgExportMenu));
     action("mnuCsvImport")->setText(t(CsvCommands::kMsgImportMenu));
     action("mnuPicture")->setText(t(PictureCommand::kMsgMenu));
     action("mnuFit")->setText(t(FitMessages::kMsgMenu));
-    m_mnuHelp->setTitle(t(15));
-    action("mnuHelp2")->setText(t(16));
-    action("mnuVer")->setText(t(17));
-    m_textReadmsg2->setText(t(451));
+    m_mnuHelp->setTitle(t(MessageId::MenuHelp));
+    action("mnuHelp2")->setText(t(MessageId::MenuHelpContents));
+    action("mnuVer")->setText(t(MessageId::MenuVersion));
+    m_textReadmsg2->setText(t(MessageId::CommError));
     // The message box line break shows as a line break in the notice too.
-    m_textReadmsg3->setText(QString(t(452)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_ssTab1->setTabText(0, t(41));
-    m_frame1->setHeaders(t(360), t(361));
-    m_cmdUpDown[0]->setText(t(9));
-    m_cmdUpDown[1]->setText(t(10));
-    m_cmdFile[0]->setText(t(11));
-    m_cmdFile[1]->setText(t(12));
-    m_cmdCancel->setText(t(30));
+    m_textReadmsg3->setText(QString(t(MessageId::KeysInOperation))
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_ssTab1->setTabText(0, t(MessageId::MainTab));
+    m_frame1->setHeaders(t(MessageId::InputAxis), t(MessageId::OutputAxis));
+    m_cmdUpDown[0]->setText(t(MessageId::ButtonUpload));
+    m_cmdUpDown[1]->setText(t(MessageId::ButtonDownload));
+    m_cmdFile[0]->setText(t(MessageId::ButtonSave));
+    m_cmdFile[1]->setText(t(MessageId::ButtonLoad));
+    m_cmdCancel->setText(t(MessageId::Cancel));
     m_lblXaxis[12]->setText(t(GraphView::kMsgInputTitle));
     m_lblYaxis[13]->setText(t(GraphView::kMsgOutputTitle));
 }
@@ -392,9 +394,10 @@ void MainDisp::bulkCommand(bool upload)
     // The command set is disabled while the session works; this only guards a stray call.
     if (m_session->busy())
         return;
-    const QString title = MessageCatalogue::text(1);
-    if (!m_services.prompter->askYesNo(title, MessageCatalogue::text(upload ? 511 : 512),
-                                       Prompter::Icon::Question)) {
+    const QString title = MessageCatalogue::text(MessageId::Title);
+    if (!m_services.prompter->askYesNo(
+            title, MessageCatalogue::text(upload ? MessageId::AskUpload : MessageId::AskDownload),
+            Prompter::Icon::Question)) {
         m_services.beeper->beep();
         focusMainTab();
         return;
@@ -418,12 +421,13 @@ void MainDisp::connectSession()
     connect(s, &ConverterSession::bulkRefused, this, &MainDisp::onBulkRefused);
     connect(s, &ConverterSession::keysInOperation, this, &MainDisp::onKeysInOperation);
     connect(s, &ConverterSession::transferStarted, this, [this](qint16 job) {
-        showTransferFrame(MessageCatalogue::text(job == ConverterSession::WriteJob ? 501 : 502));
+        showTransferFrame(MessageCatalogue::text(
+            job == ConverterSession::WriteJob ? MessageId::DownloadNow : MessageId::UploadNow));
     });
     connect(s, &ConverterSession::progressStarted, this, [this] { showProgress1(0); });
     connect(s, &ConverterSession::progress, this, &MainDisp::setProgress1);
     connect(s, &ConverterSession::verifyStarted, this, [this] {
-        m_lblUPmsg->setText(MessageCatalogue::text(922));
+        m_lblUPmsg->setText(MessageCatalogue::text(MessageId::VerifyNow));
         setProgress1(0);
     });
     connect(s, &ConverterSession::jobFinished, this, &MainDisp::onJobFinished);
@@ -436,8 +440,8 @@ void MainDisp::onConnectionChecked()
     if (!m_session->OnlineFlag())
         enableMnuFile();
     // An offline start shows no box; the second panel names the device that did not open.
-    m_statusPanels[1]->setText(QString(portDetail()).replace(QStringLiteral("\r\n"),
-                                                             QStringLiteral(" ")));
+    m_statusPanels[1]->setText(
+        QString(portDetail()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     Read_data2();
     setCommandSetEnabled(true);
 }
@@ -445,12 +449,13 @@ void MainDisp::onConnectionChecked()
 void MainDisp::onBulkRefused(ConverterSession::Refusal why)
 {
     flushView();
-    const QString title = MessageCatalogue::text(1);
+    const QString title = MessageCatalogue::text(MessageId::Title);
     if (why == ConverterSession::Refusal::WrongModel) {
-        m_services.prompter->notify(title, MessageCatalogue::text(279), Prompter::Icon::None);
+        m_services.prompter->notify(title, MessageCatalogue::text(MessageId::WrongModel),
+                                    Prompter::Icon::None);
     } else {
-        QString text =
-            MessageCatalogue::text(451) + QStringLiteral("\r\n") + MessageCatalogue::text(270);
+        QString text = MessageCatalogue::text(MessageId::CommError) + QStringLiteral("\r\n") +
+                       MessageCatalogue::text(MessageId::CheckPortSetting);
         const QString detail = portDetail();
         if (!detail.isEmpty())
             text += QStringLiteral("\r\n\r\n") + detail;
@@ -466,9 +471,9 @@ QString MainDisp::portDetail() const
     const QString why = m_session->lastPortError();
     if (device.isEmpty() || why.isEmpty())
         return {};
-    QString detail = MessageCatalogue::text(982).arg(device, why);
+    QString detail = MessageCatalogue::text(MessageId::DeviceTried).arg(device, why);
     if (why.contains(QLatin1String("ermission")))
-        detail += QStringLiteral("\r\n") + MessageCatalogue::text(983);
+        detail += QStringLiteral("\r\n") + MessageCatalogue::text(MessageId::DeviceAccessHint);
     return detail;
 }
 
@@ -487,13 +492,14 @@ void MainDisp::onJobFinished(const JobReport &report)
     if (report.job == JobReport::Job::Upload && report.reachedItems())
         m_points.applyUpload(report.values);
     flushView();
-    const QString title = MessageCatalogue::text(1);
+    const QString title = MessageCatalogue::text(MessageId::Title);
     switch (report.end) {
     case JobReport::End::KeysAtProbe:
         setCommandSetEnabled(true);
         return;
     case JobReport::End::KeysDuringWrite:
-        m_services.prompter->notify(title, MessageCatalogue::text(292), Prompter::Icon::None);
+        m_services.prompter->notify(title, MessageCatalogue::text(MessageId::KeysDuringDownload),
+                                    Prompter::Icon::None);
         hideTransferFrame();
         setCommandSetEnabled(true);
         break;
@@ -553,10 +559,10 @@ void MainDisp::mnuCompare_Click()
     if (m_session->busy())
         return;
     m_services.beeper->beep();
-    const QString chosen = m_services.fileDialogs
-                               ? m_services.fileDialogs->getOpenFileName(
-                                     DataFolder::locate(m_programFolder))
-                               : QString();
+    const QString chosen =
+        m_services.fileDialogs
+            ? m_services.fileDialogs->getOpenFileName(DataFolder::locate(m_programFolder))
+            : QString();
     if (chosen.isEmpty()) {
         focusMainTab();
         return;
@@ -566,12 +572,11 @@ void MainDisp::mnuCompare_Click()
     // The file first: a bad one is refused before anything goes to the converter.
     const DataFile::ReadResult read = DataFile::read(path);
     if (!read.ok()) {
-        m_services.prompter->notify(MessageCatalogue::text(1),
-                                    MessageCatalogue::text(FileCommands::kMsgLoadFailed) +
-                                        QStringLiteral("\r\n") +
-                                        FileCommands::reasonText(read.failure, read.item,
-                                                                 read.field),
-                                    Prompter::Icon::Exclamation);
+        m_services.prompter->notify(
+            MessageCatalogue::text(MessageId::Title),
+            MessageCatalogue::text(FileCommands::kMsgLoadFailed) + QStringLiteral("\r\n") +
+                FileCommands::reasonText(read.failure, read.item, read.field),
+            Prompter::Icon::Exclamation);
         focusMainTab();
         return;
     }
@@ -603,8 +608,7 @@ void MainDisp::mnuFit_Click()
 
 bool MainDisp::verifyAfterDownload() const
 {
-    return m_services.settings->value(QStringLiteral("VerifyAfterDownload")) !=
-           QLatin1String("0");
+    return m_services.settings->value(QStringLiteral("VerifyAfterDownload")) != QLatin1String("0");
 }
 
 void MainDisp::mnuVerify_Click(bool checked)
@@ -615,14 +619,15 @@ void MainDisp::mnuVerify_Click(bool checked)
 
 QString MainDisp::verifyText(const JobReport &report, const PointTable &expected)
 {
-    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
-    QStringList lines{t(923)};
+    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
+    QStringList lines{t(MessageId::ReadBackDiffers)};
     for (int item : report.differences(expected)) {
         const QString name = PointTable::itemName(item);
         // Only values read back differ; one not read is told with the items not read back.
         const qint16 read = report.values.at(std::size_t(item)).value_or(0);
         lines << QStringLiteral("  ") + name + QStringLiteral(": ") +
-                     t(924).arg(expected.FormatPointValue(item), PointTable::formatValue(read));
+                     t(MessageId::ExpectedRead)
+                         .arg(expected.FormatPointValue(item), PointTable::formatValue(read));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -645,13 +650,13 @@ void MainDisp::Cmd_Cancel_Click()
 
 QString MainDisp::reportText(const JobReport &report)
 {
-    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
+    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
     const bool upload = report.job != JobReport::Job::Download;
     QStringList lines;
     if (report.end == JobReport::End::Cancelled)
-        lines << t(917);
+        lines << t(MessageId::TransferCancelled);
     // Written counts only what the converter acknowledged or the read-back showed it holds.
-    lines << t(upload ? 901 : 902).arg(report.doneCount());
+    lines << t(upload ? MessageId::ValuesRead : MessageId::ValuesWritten).arg(report.doneCount());
     // Each group under its heading, neighbouring items with the same reason on one line:
     // "Not confirmed:" / "  X9: no valid reply".
     for (const JobReport::Part &part : report.parts()) {
@@ -660,12 +665,12 @@ QString MainDisp::reportText(const JobReport &report)
         for (const QString &span : part.spans)
             lines << QStringLiteral("  ") + span;
         if (part.group == JobReport::Group::NotRead && upload)
-            lines << t(918);
+            lines << t(MessageId::NotReadKeptHint);
     }
     // A read-back that did not run to its end says how far it got.
     if (report.verified && report.end != JobReport::End::Completed &&
         report.readBackCount() < PointTable::kLastItem)
-        lines << t(984).arg(report.readBackCount());
+        lines << t(MessageId::ReadBackCount).arg(report.readBackCount());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -689,8 +694,9 @@ void MainDisp::mnuComset_Click()
 void MainDisp::mnuHelp2_Click()
 {
     if (!QFileInfo::exists(m_helpFilePath)) {
-        m_services.prompter->notify(MessageCatalogue::text(1),
-                                    MessageCatalogue::text(900) + QLatin1Char('\n') +
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    MessageCatalogue::text(MessageId::HelpFileMissing) +
+                                        QLatin1Char('\n') +
                                         QDir::toNativeSeparators(m_helpFilePath),
                                     Prompter::Icon::Exclamation);
         return;
@@ -727,8 +733,9 @@ void MainDisp::closeEvent(QCloseEvent *event)
     const QPointer<QWindow> handle = windowHandle();
     if (handle)
         handle->installEventFilter(this);
-    const bool yes = m_services.prompter->askYesNo(
-        MessageCatalogue::text(1), MessageCatalogue::text(95), Prompter::Icon::Question);
+    const bool yes = m_services.prompter->askYesNo(MessageCatalogue::text(MessageId::Title),
+                                                   MessageCatalogue::text(MessageId::AskClose),
+                                                   Prompter::Icon::Question);
     if (handle)
         handle->removeEventFilter(this);
     m_closeAsking = false;

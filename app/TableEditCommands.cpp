@@ -17,9 +17,9 @@
 #include <QMenu>
 
 namespace {
-constexpr quint16 kMsgTitle = 1;
+constexpr MessageId kMsgTitle = MessageId::Title;
 
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
 // A file name such as "a&b.dat" must not become a mnemonic in the menu.
 QString menuSafe(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
@@ -64,7 +64,7 @@ void TableEditCommands::buildMenu(QWidget *parent)
 {
     m_menu = new QMenu(t(kMsgMenu), parent);
     m_menu->setObjectName(QStringLiteral("mnuEdit"));
-    const auto add = [this](const char *name, quint16 caption) {
+    const auto add = [this](const char *name, MessageId caption) {
         QAction *a = m_menu->addAction(t(caption));
         a->setObjectName(QLatin1String(name));
         return a;

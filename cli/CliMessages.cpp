@@ -5,29 +5,33 @@
 #include <algorithm>
 
 namespace {
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
-constexpr quint16 kMsgSpan = 919;
-constexpr quint16 kMsgMoreItems = 1204;
-constexpr quint16 kMsgReadBackCount = 984;
+constexpr MessageId kMsgSpan = MessageId::Span;
+constexpr MessageId kMsgMoreItems = MessageId::MoreItems;
+constexpr MessageId kMsgReadBackCount = MessageId::ReadBackCount;
 }  // namespace
 
 QString CliMessages::noConnection(const QString &device, const QString &portError)
 {
-    const QString why = portError.isEmpty() ? t(905) : portError;
-    return QStringLiteral("%1 - %2 (%3: %4)").arg(t(451), t(270), device, why);
+    const QString why = portError.isEmpty() ? t(MessageId::NoReply) : portError;
+    return QStringLiteral("%1 - %2 (%3: %4)")
+        .arg(t(MessageId::CommError), t(MessageId::CheckPortSetting), device, why);
 }
 
 QString CliMessages::wrongModel(qint16 modelCode)
 {
-    return QStringLiteral("%1 (%2)").arg(t(279)).arg(modelCode);
+    return QStringLiteral("%1 (%2)").arg(t(MessageId::WrongModel)).arg(modelCode);
 }
 
-QString CliMessages::keysAtProbe() { return t(452).remove(QStringLiteral("\r\n")); }
+QString CliMessages::keysAtProbe()
+{
+    return t(MessageId::KeysInOperation).remove(QStringLiteral("\r\n"));
+}
 
-QString CliMessages::keysDuringWrite() { return t(292); }
+QString CliMessages::keysDuringWrite() { return t(MessageId::KeysDuringDownload); }
 
-QString CliMessages::asFoundNotRead() { return t(1837); }
+QString CliMessages::asFoundNotRead() { return t(MessageId::AsFoundNotRead); }
 
 QString CliMessages::capped(const QStringList &entries, const QList<int> &sizes,
                             const QString &separator)
@@ -62,7 +66,8 @@ QStringList CliMessages::jobLines(const JobReport &report,
                              report.readBackCount() < PointTable::kLastItem;
     if (failures || readBackCut) {
         const bool download = report.job == JobReport::Job::Download;
-        lines << t(download ? 902 : 901).arg(report.doneCount());
+        lines << t(download ? MessageId::ValuesWritten : MessageId::ValuesRead)
+                     .arg(report.doneCount());
         for (const JobReport::Part &part : parts)
             lines << partLine(part);
         if (readBackCut)
@@ -175,7 +180,8 @@ QString CliMessages::outOfRange(const QString &path, const QList<int> &items,
     const QString range = t(kMsgSpan).arg(PointTable::formatValue(PointTable::kLowestValue),
                                           PointTable::formatValue(PointTable::kHighestValue));
     return QStringLiteral("%1: %2 (%3) %4")
-        .arg(path, t(229), range, capped(parts, sizes, QStringLiteral(", ")));
+        .arg(path, t(MessageId::OutOfSettingRange), range,
+             capped(parts, sizes, QStringLiteral(", ")));
 }
 
 QString CliMessages::outputNotWritten(const QString &path, const DataFile::WriteResult &result)

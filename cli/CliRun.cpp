@@ -72,7 +72,7 @@ void CliRun::stop()
     m_stopping = true;
     if (m_progress)
         m_progress->clear();
-    err(MessageCatalogue::text(975) + QLatin1Char('\n'));
+    err(MessageCatalogue::text(MessageId::StoppingAfterExchange) + QLatin1Char('\n'));
     for (PortRun *run : std::as_const(m_runs))
         run->cancel();
 }

@@ -19,7 +19,7 @@ QString cell(const QString &text, int width) { return text.leftJustified(width);
 
 QString rightCell(const QString &text, int width) { return text.rightJustified(width); }
 
-constexpr quint16 kMsgNoDifference = 981;
+constexpr MessageId kMsgNoDifference = MessageId::NoDifference;
 
 // The job's record: where it went, its number there and its hash; "pending" when the store did
 // not answer in time (the record is still stored before the program ends).
@@ -203,7 +203,9 @@ QString ResultWriter::summaryLine(const PortOutcome &o)
     if (parts.isEmpty() && o.report && o.code == ExitCode::Success) {
         const JobReport &r = *o.report;
         const bool download = r.job == JobReport::Job::Download;
-        QString done = MessageCatalogue::text(download ? 902 : 901).arg(r.doneCount());
+        QString done =
+            MessageCatalogue::text(download ? MessageId::ValuesWritten : MessageId::ValuesRead)
+                .arg(r.doneCount());
         if (!o.file.isEmpty() && o.command == CliOptions::Command::Read)
             done += QStringLiteral(" -> ") + o.file;
         parts << done << CliMessages::successLines(r);

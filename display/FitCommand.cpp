@@ -14,9 +14,9 @@
 
 namespace {
 // The catalogue's "CSV file".
-constexpr quint16 kMsgCsvFile = 944;
+constexpr MessageId kMsgCsvFile = MessageId::CsvFileKind;
 // The window's title for notices.
-constexpr quint16 kMsgWindowTitle = 1;
+constexpr MessageId kMsgWindowTitle = MessageId::Title;
 }  // namespace
 
 FitCommand::FitCommand(Services &services, QWidget *parent)

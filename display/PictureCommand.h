@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/PictureDialog.h"
+#include "platform/MessageId.h"
 
 #include <functional>
 #include <optional>
@@ -13,11 +14,11 @@ struct Services;
 class PictureCommand {
 public:
     // Menu caption for the window.
-    static constexpr quint16 kMsgMenu = 958;
-    static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgOverwrite = 507;
-    static constexpr quint16 kMsgNewName = 508;
-    static constexpr quint16 kMsgFailed = 964;
+    static constexpr MessageId kMsgMenu = MessageId::MenuPicture;
+    static constexpr MessageId kMsgTitle = MessageId::Title;
+    static constexpr MessageId kMsgOverwrite = MessageId::AskOverwrite;
+    static constexpr MessageId kMsgNewName = MessageId::ChooseNewName;
+    static constexpr MessageId kMsgFailed = MessageId::PictureSaveFailed;
 
     // The operator's format and size, nothing when cancelled; PictureDialog unless replaced.
     using Chooser =

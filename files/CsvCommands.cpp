@@ -96,7 +96,7 @@ void CsvCommands::importCsv()
 
 QString CsvCommands::reasonText(CsvTable::Failure failure, int line, int item, const QString &field)
 {
-    auto text = [](quint16 id) { return MessageCatalogue::text(id); };
+    auto text = [](MessageId id) { return MessageCatalogue::text(id); };
     switch (failure) {
     case CsvTable::Failure::None:
         return {};

@@ -111,7 +111,7 @@ void FileCommands::mnuLoad_Click()
 
 QString FileCommands::reasonText(DataFile::Failure failure, int item, const QString &field)
 {
-    auto withDetail = [&field](quint16 id) {
+    auto withDetail = [&field](MessageId id) {
         return field.isEmpty() ? MessageCatalogue::text(id)
                                : MessageCatalogue::text(id) + kLineBreak + field;
     };

@@ -3,7 +3,7 @@
 #include "platform/MessageCatalogue.h"
 
 namespace {
-QString text(quint16 id) { return MessageCatalogue::text(id); }
+QString text(MessageId id) { return MessageCatalogue::text(id); }
 }  // namespace
 
 QString FitMessages::dataRefused(const MeasuredData::Result &result)

@@ -2,35 +2,36 @@
 
 #include "fit/LinearizerFit.h"
 #include "fit/MeasuredData.h"
+#include "platform/MessageId.h"
 
 #include <QString>
 
 // The texts of the fit from measured data, in the catalogue's language, for window and tool.
 class FitMessages {
 public:
-    static constexpr quint16 kMsgMenu = 990;
-    static constexpr quint16 kMsgTitle = 991;
-    static constexpr quint16 kMsgDataRefused = 992;
-    static constexpr quint16 kMsgCannotRead = 993;
-    static constexpr quint16 kMsgNoData = 994;
-    static constexpr quint16 kMsgTooMany = 995;
-    static constexpr quint16 kMsgFieldCount = 996;
-    static constexpr quint16 kMsgUnclosedQuote = 997;
-    static constexpr quint16 kMsgNotANumber = 998;
-    static constexpr quint16 kMsgOutOfRange = 999;
-    static constexpr quint16 kMsgFitRefused = 1000;
-    static constexpr quint16 kMsgTooFewInputs = 1001;
-    static constexpr quint16 kMsgRangeTooNarrow = 1002;
-    static constexpr quint16 kMsgBadInputs = 1003;
-    static constexpr quint16 kMsgFitting = 1004;
-    static constexpr quint16 kMsgFigure = 1005;
-    static constexpr quint16 kMsgMeasured = 1006;
-    static constexpr quint16 kMsgFittedLine = 1007;
-    static constexpr quint16 kMsgDeviation = 1008;
-    static constexpr quint16 kMsgApply = 1009;
-    static constexpr quint16 kMsgCancel = 1010;
-    static constexpr quint16 kMsgSampleCount = 1011;
-    static constexpr quint16 kMsgTooLarge = 1012;
+    static constexpr MessageId kMsgMenu = MessageId::MenuFit;
+    static constexpr MessageId kMsgTitle = MessageId::FitTitle;
+    static constexpr MessageId kMsgDataRefused = MessageId::FitDataRefused;
+    static constexpr MessageId kMsgCannotRead = MessageId::FitCannotRead;
+    static constexpr MessageId kMsgNoData = MessageId::FitNoData;
+    static constexpr MessageId kMsgTooMany = MessageId::FitTooMany;
+    static constexpr MessageId kMsgFieldCount = MessageId::FitFieldCount;
+    static constexpr MessageId kMsgUnclosedQuote = MessageId::FitUnclosedQuote;
+    static constexpr MessageId kMsgNotANumber = MessageId::FitNotANumber;
+    static constexpr MessageId kMsgOutOfRange = MessageId::FitOutOfRange;
+    static constexpr MessageId kMsgFitRefused = MessageId::FitRefused;
+    static constexpr MessageId kMsgTooFewInputs = MessageId::FitTooFewInputs;
+    static constexpr MessageId kMsgRangeTooNarrow = MessageId::FitRangeTooNarrow;
+    static constexpr MessageId kMsgBadInputs = MessageId::FitBadInputs;
+    static constexpr MessageId kMsgFitting = MessageId::FitRunning;
+    static constexpr MessageId kMsgFigure = MessageId::FitFigure;
+    static constexpr MessageId kMsgMeasured = MessageId::FitMeasured;
+    static constexpr MessageId kMsgFittedLine = MessageId::FitLine;
+    static constexpr MessageId kMsgDeviation = MessageId::FitDeviation;
+    static constexpr MessageId kMsgApply = MessageId::FitApply;
+    static constexpr MessageId kMsgCancel = MessageId::FitCancel;
+    static constexpr MessageId kMsgSampleCount = MessageId::FitSampleCount;
+    static constexpr MessageId kMsgTooLarge = MessageId::FitTooLarge;
 
     // Why the measured data was refused, naming the line where there is one; empty when ok.
     static QString dataRefused(const MeasuredData::Result &result);
