@@ -12,7 +12,6 @@
 #include "files/CsvCommands.h"
 #include "files/FileCommands.h"
 #include "model/DataFile.h"
-#include "model/FitMessages.h"
 #include "platform/Beeper.h"
 #include "platform/DataFolder.h"
 #include "platform/FileDialogs.h"
@@ -26,6 +25,10 @@
 #include "port/SubDisp_comm.h"
 #include "print/PrintCommand.h"
 #include "session/CommObject.h"
+#include "texts/DifferenceText.h"
+#include "texts/FileErrorText.h"
+#include "texts/PortText.h"
+#include "texts/ReportText.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -366,7 +369,7 @@ void MainDisp::setCaptions()
     action("mnuCsvExport")->setText(t(CsvCommands::kMsgExportMenu));
     action("mnuCsvImport")->setText(t(CsvCommands::kMsgImportMenu));
     action("mnuPicture")->setText(t(PictureCommand::kMsgMenu));
-    action("mnuFit")->setText(t(FitMessages::kMsgMenu));
+    action("mnuFit")->setText(t(MessageId::MenuFit));
     m_mnuHelp->setTitle(t(MessageId::MenuHelp));
     action("mnuHelp2")->setText(t(MessageId::MenuHelpContents));
     action("mnuVer")->setText(t(MessageId::MenuVersion));
@@ -467,14 +470,7 @@ void MainDisp::onBulkRefused(ConverterSession::Refusal why)
 
 QString MainDisp::portDetail() const
 {
-    const QString device = m_session->lastDevice();
-    const QString why = m_session->lastPortError();
-    if (device.isEmpty() || why.isEmpty())
-        return {};
-    QString detail = MessageCatalogue::text(MessageId::DeviceTried).arg(device, why);
-    if (why.contains(QLatin1String("ermission")))
-        detail += QStringLiteral("\r\n") + MessageCatalogue::text(MessageId::DeviceAccessHint);
-    return detail;
+    return PortText::detail(m_session->lastDevice(), m_session->lastPortError());
 }
 
 void MainDisp::onKeysInOperation()
@@ -521,12 +517,12 @@ void MainDisp::onJobFinished(const JobReport &report)
     // which values came back different, in the same message.
     QStringList parts;
     if (!report.fullySucceeded())
-        parts << reportText(report);
+        parts << ReportText::windowText(ReportText::parts(report));
     if (report.verified && report.end == JobReport::End::Completed) {
         // Against what was sent: a value read back that is not the value written.
         const QList<int> differences = report.differences(report.written);
         if (!differences.isEmpty()) {
-            parts << verifyText(report, report.written);
+            parts << DifferenceText::readBack(report, report.written);
             m_points.markDifferences(differences);
         }
     }
@@ -572,11 +568,10 @@ void MainDisp::mnuCompare_Click()
     // The file first: a bad one is refused before anything goes to the converter.
     const DataFile::ReadResult read = DataFile::read(path);
     if (!read.ok()) {
-        m_services.prompter->notify(
-            MessageCatalogue::text(MessageId::Title),
-            MessageCatalogue::text(FileCommands::kMsgLoadFailed) + QStringLiteral("\r\n") +
-                FileCommands::reasonText(read.failure, read.item, read.field),
-            Prompter::Icon::Exclamation);
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    MessageCatalogue::text(FileCommands::kMsgLoadFailed) +
+                                        QStringLiteral("\r\n") + FileErrorText::read(read),
+                                    Prompter::Icon::Exclamation);
         focusMainTab();
         return;
     }
@@ -617,21 +612,6 @@ void MainDisp::mnuVerify_Click(bool checked)
                                   checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString MainDisp::verifyText(const JobReport &report, const PointTable &expected)
-{
-    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
-    QStringList lines{t(MessageId::ReadBackDiffers)};
-    for (int item : report.differences(expected)) {
-        const QString name = PointTable::itemName(item);
-        // Only values read back differ; one not read is told with the items not read back.
-        const qint16 read = report.values.at(std::size_t(item)).value_or(0);
-        lines << QStringLiteral("  ") + name + QStringLiteral(": ") +
-                     t(MessageId::ExpectedRead)
-                         .arg(expected.FormatPointValue(item), PointTable::formatValue(read));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 void MainDisp::onActivityChanged()
 {
     // The start-up check locks the commands like every other talk with the converter.
@@ -646,32 +626,6 @@ void MainDisp::Cmd_Cancel_Click()
         return;
     m_cmdCancel->setEnabled(false);
     m_session->cancel();
-}
-
-QString MainDisp::reportText(const JobReport &report)
-{
-    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
-    const bool upload = report.job != JobReport::Job::Download;
-    QStringList lines;
-    if (report.end == JobReport::End::Cancelled)
-        lines << t(MessageId::TransferCancelled);
-    // Written counts only what the converter acknowledged or the read-back showed it holds.
-    lines << t(upload ? MessageId::ValuesRead : MessageId::ValuesWritten).arg(report.doneCount());
-    // Each group under its heading, neighbouring items with the same reason on one line:
-    // "Not confirmed:" / "  X9: no valid reply".
-    for (const JobReport::Part &part : report.parts()) {
-        if (!part.heading.isEmpty())
-            lines << part.heading;
-        for (const QString &span : part.spans)
-            lines << QStringLiteral("  ") + span;
-        if (part.group == JobReport::Group::NotRead && upload)
-            lines << t(MessageId::NotReadKeptHint);
-    }
-    // A read-back that did not run to its end says how far it got.
-    if (report.verified && report.end != JobReport::End::Completed &&
-        report.readBackCount() < PointTable::kLastItem)
-        lines << t(MessageId::ReadBackCount).arg(report.readBackCount());
-    return lines.join(QLatin1Char('\n'));
 }
 
 void MainDisp::Cmd_UpDown_Click(int index)

@@ -122,10 +122,6 @@ public:
     // Redraw the graph from the point table.
     void Lineart();
     void focusMainTab();
-    // The text of the report after a job that did not fully succeed.
-    static QString reportText(const JobReport &report);
-    // The differences a verified download found, item by item with the value expected and read.
-    static QString verifyText(const JobReport &report, const PointTable &expected);
 
     // Steps ProgressBar2 1 to 50; the cells were redrawn when the table changed.
     void Read_data3() override;

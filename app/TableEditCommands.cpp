@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/gui/QtClipboard.h"
 #include "session/JobReport.h"
+#include "texts/FileErrorText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -209,7 +210,7 @@ QString TableEditCommands::refusalText(const ClipboardTable::PasteResult &result
             .arg(result.columns)
             .arg(PointTable::itemName(anchorItem));
     case ClipboardTable::Refusal::Cell:
-        return CsvCommands::reasonText(result.failure, result.line, result.item, result.field);
+        return FileErrorText::csv(result.failure, result.line, result.item, result.field);
     }
     return {};
 }

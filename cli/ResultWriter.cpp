@@ -201,18 +201,10 @@ QString ResultWriter::summaryLine(const PortOutcome &o)
     QStringList parts =
         o.messageLines.isEmpty() && !o.message.isEmpty() ? QStringList{o.message} : o.messageLines;
     if (parts.isEmpty() && o.report && o.code == ExitCode::Success) {
-        const JobReport &r = *o.report;
-        const bool download = r.job == JobReport::Job::Download;
-        QString done =
-            MessageCatalogue::text(download ? MessageId::ValuesWritten : MessageId::ValuesRead)
-                .arg(r.doneCount());
+        // The count first; a read names the file it went to.
+        parts = CliMessages::successLines(*o.report, o.expected.has_value());
         if (!o.file.isEmpty() && o.command == CliOptions::Command::Read)
-            done += QStringLiteral(" -> ") + o.file;
-        parts << done << CliMessages::successLines(r);
-        if (download && r.verified)
-            parts << QStringLiteral("Read back: all 50 values match.");
-        else if (!download && o.expected)
-            parts << QStringLiteral("All 50 values match the file.");
+            parts.first() += QStringLiteral(" -> ") + o.file;
     }
     if (!parts.isEmpty())
         line += QStringLiteral(" - ") + parts.takeFirst();

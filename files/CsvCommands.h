@@ -47,8 +47,6 @@ public:
 
     // "CSV file (*.csv)" in the current language.
     static QString nameFilter();
-    // The operator's explanation of a failed read or write.
-    static QString reasonText(CsvTable::Failure failure, int line, int item, const QString &field);
 
 private:
     QString dataFolder() const;

@@ -40,9 +40,6 @@ public:
 
     QString dataFolder() const;
 
-    // The operator's explanation of a failed read or write.
-    static QString reasonText(DataFile::Failure failure, int item, const QString &field);
-
 private:
     void makeProgramFolderCurrent();
     void endCommand();

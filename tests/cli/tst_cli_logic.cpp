@@ -2,11 +2,11 @@
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
-#include "cli/InputFile.h"
 #include "cli/OutcomeJudge.h"
 #include "cli/ResultWriter.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
+#include "texts/DataFileCheck.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -506,12 +506,12 @@ void tst_cli_logic::inputFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    const InputFile::Result r = InputFile::load(path);
+    const DataFileCheck::Result r = DataFileCheck::read(path, DataFileCheck::Range::Settable);
     QCOMPARE(r.ok, ok);
     if (ok)
         QCOMPARE(DataFile::format(r.table), content);
     else
-        QCOMPARE(r.message, path + QStringLiteral(": ") + message);
+        QCOMPARE(DataFileCheck::oneLine(path, r), path + QStringLiteral(": ") + message);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_logic)

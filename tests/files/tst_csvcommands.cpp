@@ -1,4 +1,5 @@
 #include "files/CsvCommands.h"
+#include "texts/FileErrorText.h"
 
 #include "CsvForms.h"
 #include "FakeFileCommandHost.h"
@@ -262,7 +263,7 @@ void tst_csvcommands::messagesInBothLanguages()
     }
     MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
     QCOMPARE(CsvCommands::nameFilter(), QStringLiteral("CSVファイル (*.csv)"));
-    QCOMPARE(CsvCommands::reasonText(CsvTable::Failure::NotANumber, 4, 0, QStringLiteral("x")),
+    QCOMPARE(FileErrorText::csv(CsvTable::Failure::NotANumber, 4, 0, QStringLiteral("x")),
              QStringLiteral("4行目: x は数値ではありません。"));
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
 }
