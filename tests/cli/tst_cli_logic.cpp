@@ -58,6 +58,8 @@ private Q_SLOTS:
     void itemVerdicts();
     void reportLines_data();
     void reportLines();
+    void reportLinesInJapanese_data();
+    void reportLinesInJapanese();
     void refusals_data();
     void refusals();
     void identity_data();
@@ -458,6 +460,54 @@ void tst_cli_logic::outputPerPort()
     CliOptions o;
     o.output = output;
     QCOMPARE(o.outputFor(port), path);
+}
+
+void tst_cli_logic::reportLinesInJapanese_data()
+{
+    QTest::addColumn<JobReport>("report");
+    QTest::addColumn<QStringList>("lines");
+
+    const PointTable t = ramp();
+    using Job = JobReport::Job;
+    JobReport refused = goodReport(Job::Download, t, true);
+    refused.items[10] = Item::Refused;
+    refused.codes[10] = QLatin1Char('3');
+    refused.values[10] = qint16(0);
+    QTest::newRow("refused, then read back different")
+        << refused
+        << QStringList{"LNZP へ 50 個中 49 個の設定値の書込みを確認しました。",
+                       "書き込めなかった設定値: X10: 変換器が受け付けませんでした (コード 3)",
+                       "50 個中 1 個の設定値が異なります: X10 (ファイル 10.0、変換器 0.0)"};
+    JobReport lost = goodReport(Job::Upload, t);
+    for (int k = 20; k <= 50; ++k) {
+        lost.items[std::size_t(k)] = Item::PortLost;
+        lost.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("neighbours grouped")
+        << lost
+        << QStringList{"LNZP から 50 個中 19 個の設定値を読み取りました。",
+                       "読み取れなかった設定値: X20～Y25: 通信ポートが失われました"};
+    JobReport scattered = goodReport(Job::Upload, t);
+    for (int k = 1; k <= 50; k += 2) {
+        scattered.items[std::size_t(k)] = Item::NoReply;
+        scattered.values[std::size_t(k)].reset();
+    }
+    QTest::newRow("many spans capped")
+        << scattered
+        << QStringList{
+               "LNZP から 50 個中 25 個の設定値を読み取りました。",
+               "読み取れなかった設定値: X1: 応答なし; X3: 応答なし; X5: 応答なし; X7: 応答なし; "
+               "X9: 応答なし; X11: 応答なし; X13: 応答なし; X15: 応答なし; ほか 17 項目"};
+}
+
+void tst_cli_logic::reportLinesInJapanese()
+{
+    QFETCH(JobReport, report);
+    QFETCH(QStringList, lines);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
+    const QStringList told = CliMessages::jobLines(report, ramp(), false);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    QCOMPARE(told, lines);
 }
 
 void tst_cli_logic::inputFile_data()
