@@ -190,13 +190,7 @@ CsvTable::ReadResult CsvTable::read(const QString &path)
 CsvTable::WriteResult CsvTable::write(const QString &path, const PointTable &table)
 {
     const AtomicFile::Result written = AtomicFile::write(path, format(table));
-    WriteResult result;
-    result.detail = written.detail;
-    if (written.failure == AtomicFile::Failure::CannotOpen)
-        result.failure = Failure::CannotOpen;
-    else if (written.failure == AtomicFile::Failure::CannotWrite)
-        result.failure = Failure::CannotWrite;
-    return result;
+    return AtomicFile::as<WriteResult>(written);
 }
 
 QString CsvTable::withDefaultExtension(const QString &path)

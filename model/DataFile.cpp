@@ -190,13 +190,7 @@ DataFile::WriteResult DataFile::write(const QString &path, const PointTable &tab
         if (progress && chunks > 1)
             progress(chunks - 1);
     });
-    WriteResult result;
-    result.detail = written.detail;
-    if (written.failure == AtomicFile::Failure::CannotOpen)
-        result.failure = Failure::CannotOpen;
-    else if (written.failure == AtomicFile::Failure::CannotWrite)
-        result.failure = Failure::CannotWrite;
-    return result;
+    return AtomicFile::as<WriteResult>(written);
 }
 
 QString DataFile::withDefaultExtension(const QString &path)

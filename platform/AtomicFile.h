@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -24,6 +25,21 @@ public:
     using Progress = std::function<void(int written)>;
 
     static Result write(const QString &path, const QByteArray &bytes);
+
+    // The result as a file type's own write result, whose Failure names CannotOpen and
+    // CannotWrite too.
+    template <typename WriteResult>
+    static WriteResult as(const Result &result)
+    {
+        using TypeFailure = decltype(WriteResult::failure);
+        WriteResult own;
+        own.detail = result.detail;
+        if (result.failure == Failure::CannotOpen)
+            own.failure = TypeFailure::CannotOpen;
+        else if (result.failure == Failure::CannotWrite)
+            own.failure = TypeFailure::CannotWrite;
+        return own;
+    }
     // The chunks one after the other, progress after each.
     static Result write(const QString &path, const QList<QByteArray> &chunks,
                         const Progress &progress);

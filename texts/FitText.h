@@ -2,7 +2,6 @@
 
 #include "fit/LinearizerFit.h"
 #include "fit/MeasuredData.h"
-#include "model/PointTable.h"
 
 #include <QString>
 

@@ -34,6 +34,16 @@ JobReport goodReport(JobReport::Job job, const PointTable &table, bool verified 
     return r;
 }
 
+// Items first to last, every step-th, not done for the reason given: no value read.
+JobReport without(JobReport r, int first, int last, int step, Item why)
+{
+    for (int k = first; k <= last; k += step) {
+        r.items[std::size_t(k)] = why;
+        r.values[std::size_t(k)].reset();
+    }
+    return r;
+}
+
 PointTable ramp()
 {
     PointTable t;
@@ -291,21 +301,13 @@ void tst_cli_logic::reportLines_data()
                        "Not read back: X9: no reply",
                        "1 of 50 values differ: X10 (file 10.0, converter 0.0)"};
     // Every other item lost: grouped neighbours, then capped.
-    JobReport scattered = goodReport(Job::Upload, t);
-    for (int k = 1; k <= 50; k += 2) {
-        scattered.items[std::size_t(k)] = Item::NoReply;
-        scattered.values[std::size_t(k)].reset();
-    }
+    const JobReport scattered = without(goodReport(Job::Upload, t), 1, 50, 2, Item::NoReply);
     QTest::newRow("many spans capped")
         << scattered
         << QStringList{"25 of 50 values were read from LNZP.",
                        "Not read: X1: no reply; X3: no reply; X5: no reply; X7: no reply; X9: no "
                        "reply; X11: no reply; X13: no reply; X15: no reply; and 17 more items"};
-    JobReport lost = goodReport(Job::Upload, t);
-    for (int k = 20; k <= 50; ++k) {
-        lost.items[std::size_t(k)] = Item::PortLost;
-        lost.values[std::size_t(k)].reset();
-    }
+    const JobReport lost = without(goodReport(Job::Upload, t), 20, 50, 1, Item::PortLost);
     QTest::newRow("neighbours grouped")
         << lost
         << QStringList{"19 of 50 values were read from LNZP.",
@@ -478,20 +480,12 @@ void tst_cli_logic::reportLinesInJapanese_data()
         << QStringList{"LNZP へ 50 個中 49 個の設定値の書込みを確認しました。",
                        "書き込めなかった設定値: X10: 変換器が受け付けませんでした (コード 3)",
                        "50 個中 1 個の設定値が異なります: X10 (ファイル 10.0、変換器 0.0)"};
-    JobReport lost = goodReport(Job::Upload, t);
-    for (int k = 20; k <= 50; ++k) {
-        lost.items[std::size_t(k)] = Item::PortLost;
-        lost.values[std::size_t(k)].reset();
-    }
+    const JobReport lost = without(goodReport(Job::Upload, t), 20, 50, 1, Item::PortLost);
     QTest::newRow("neighbours grouped")
         << lost
         << QStringList{"LNZP から 50 個中 19 個の設定値を読み取りました。",
                        "読み取れなかった設定値: X20～Y25: 通信ポートが失われました"};
-    JobReport scattered = goodReport(Job::Upload, t);
-    for (int k = 1; k <= 50; k += 2) {
-        scattered.items[std::size_t(k)] = Item::NoReply;
-        scattered.values[std::size_t(k)].reset();
-    }
+    const JobReport scattered = without(goodReport(Job::Upload, t), 1, 50, 2, Item::NoReply);
     QTest::newRow("many spans capped")
         << scattered
         << QStringList{
