@@ -2,10 +2,10 @@
 
 #include "platform/DataFolder.h"
 
-#include "platform/Beeper.h"
 #include "app/MainDisp.h"
-#include "platform/MessageCatalogue.h"
 #include "app/OpeningDisp.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 
@@ -46,13 +46,13 @@ void LNZ::prepareProgramFolder(const QString &programFolder)
 }
 
 std::unique_ptr<MainDisp> LNZ::Main(Services &services, ConverterSession::CommFactory makeComm,
-                                    QString &portText,
-                                    const QString &programFolder, const QString &lockFolder,
-                                    std::unique_ptr<QLockFile> &lock)
+                                    QString &portText, const QString &programFolder,
+                                    const QString &lockFolder, std::unique_ptr<QLockFile> &lock)
 {
     lock = claimSingleInstance(lockFolder);
     if (!lock) {
-        services.prompter->notify(MessageCatalogue::text(1), MessageCatalogue::text(56),
+        services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                  MessageCatalogue::text(MessageId::AlreadyRunning),
                                   Prompter::Icon::Critical);
         services.beeper->beep();
         return nullptr;

@@ -4,7 +4,7 @@
 #include "commands/PictureCommand.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
-#include "model/FitMessages.h"
+#include "texts/FitText.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
 
@@ -246,36 +246,36 @@ void MainDispLayout::buildStatusBar()
 
 void MainDispLayout::setCaptions()
 {
-    const auto t = [](quint16 id) { return MessageCatalogue::text(id); };
-    m_window.setWindowTitle(t(1));
-    m_mnuFile->setTitle(t(3));
-    action("mnuUpload")->setText(t(4));
-    action("mnuDownload")->setText(t(5));
-    action("mnuSave")->setText(t(6));
-    action("mnuLoad")->setText(t(7));
-    action("mnuFilePrint")->setText(t(33));
-    action("mnuExit")->setText(t(8));
-    m_mnuSet->setTitle(t(13));
-    action("mnuComset")->setText(t(14));
-    action("mnuVerify")->setText(t(920));
-    action("mnuCompare")->setText(t(921));
+    const auto t = [](MessageId id) { return MessageCatalogue::text(id); };
+    m_window.setWindowTitle(t(MessageId::Title));
+    m_mnuFile->setTitle(t(MessageId::MenuFile));
+    action("mnuUpload")->setText(t(MessageId::MenuUpload));
+    action("mnuDownload")->setText(t(MessageId::MenuDownload));
+    action("mnuSave")->setText(t(MessageId::MenuSave));
+    action("mnuLoad")->setText(t(MessageId::MenuLoad));
+    action("mnuFilePrint")->setText(t(MessageId::MenuPrint));
+    action("mnuExit")->setText(t(MessageId::MenuExit));
+    m_mnuSet->setTitle(t(MessageId::MenuSetting));
+    action("mnuComset")->setText(t(MessageId::MenuPortSetting));
+    action("mnuVerify")->setText(t(MessageId::MenuVerify));
+    action("mnuCompare")->setText(t(MessageId::MenuCompare));
     action("mnuCsvExport")->setText(t(CsvCommands::kMsgExportMenu));
     action("mnuCsvImport")->setText(t(CsvCommands::kMsgImportMenu));
     action("mnuPicture")->setText(t(PictureCommand::kMsgMenu));
-    action("mnuFit")->setText(t(FitMessages::kMsgMenu));
-    m_mnuHelp->setTitle(t(15));
-    action("mnuHelp2")->setText(t(16));
-    action("mnuVer")->setText(t(17));
-    m_textReadmsg2->setText(t(451));
+    action("mnuFit")->setText(t(MessageId::MenuFit));
+    m_mnuHelp->setTitle(t(MessageId::MenuHelp));
+    action("mnuHelp2")->setText(t(MessageId::MenuHelpContents));
+    action("mnuVer")->setText(t(MessageId::MenuVersion));
+    m_textReadmsg2->setText(t(MessageId::CommError));
     // The message box line break shows as a line break in the notice too.
-    m_textReadmsg3->setText(QString(t(452)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_ssTab1->setTabText(0, t(41));
-    m_frame1->setHeaders(t(360), t(361));
-    m_cmdUpDown[0]->setText(t(9));
-    m_cmdUpDown[1]->setText(t(10));
-    m_cmdFile[0]->setText(t(11));
-    m_cmdFile[1]->setText(t(12));
-    m_cmdCancel->setText(t(30));
+    m_textReadmsg3->setText(QString(t(MessageId::KeysInOperation)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_ssTab1->setTabText(0, t(MessageId::MainTab));
+    m_frame1->setHeaders(t(MessageId::InputAxis), t(MessageId::OutputAxis));
+    m_cmdUpDown[0]->setText(t(MessageId::ButtonUpload));
+    m_cmdUpDown[1]->setText(t(MessageId::ButtonDownload));
+    m_cmdFile[0]->setText(t(MessageId::ButtonSave));
+    m_cmdFile[1]->setText(t(MessageId::ButtonLoad));
+    m_cmdCancel->setText(t(MessageId::Cancel));
     m_lblXaxis[12]->setText(t(GraphView::kMsgInputTitle));
     m_lblYaxis[13]->setText(t(GraphView::kMsgOutputTitle));
 }

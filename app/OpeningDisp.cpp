@@ -1,8 +1,8 @@
 #include "app/OpeningDisp.h"
 
-#include "platform/PortSetting.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/PortSetting.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
@@ -89,9 +89,9 @@ OpeningDisp::OpeningDisp(Services &services, QString &portText, QWidget *parent)
     connect(m_exit, &QPushButton::clicked, this, [this] { Cmd_OK_Click(1); });
 
     // Load handling.
-    m_lblType0->setText(MessageCatalogue::text(2));
-    m_lblPort->setText(MessageCatalogue::text(20));
-    m_exit->setText(MessageCatalogue::text(18));
+    m_lblType0->setText(MessageCatalogue::text(MessageId::Maker));
+    m_lblPort->setText(MessageCatalogue::text(MessageId::PortsLabel));
+    m_exit->setText(MessageCatalogue::text(MessageId::ButtonExit));
     m_portText = PortSetting::read(*m_services.settings);
     m_cmbPort->setCurrentIndex(PortSetting::listIndexFor(m_portText));
 }
@@ -107,7 +107,8 @@ void OpeningDisp::Cmd_OK_Click(int index)
         return;
     }
     m_services.beeper->beep();
-    if (m_services.prompter->askYesNo(MessageCatalogue::text(1), MessageCatalogue::text(95),
+    if (m_services.prompter->askYesNo(MessageCatalogue::text(MessageId::Title),
+                                      MessageCatalogue::text(MessageId::AskClose),
                                       Prompter::Icon::Question))
         leave();
 }

@@ -43,17 +43,18 @@ SessionPresenter::SessionPresenter(MainDispLayout &layout, ConverterSession &ses
     connect(s, &ConverterSession::exchangeMark, this, [this](LinkReply::Mark mark) {
         setStatusPanel(mark == LinkReply::Mark::Clear
                            ? QString()
-                           : MessageCatalogue::text(mark == LinkReply::Mark::Ok ? 1350 : 1351));
+                           : MessageCatalogue::text(mark == LinkReply::Mark::Ok ? MessageId::ExchangeOk
+                                                                  : MessageId::ExchangeNg));
     });
     connect(s, &ConverterSession::commError, this, [this] { setCommErrorVisible(true); });
     connect(s, &ConverterSession::keysInOperation, this, &SessionPresenter::onKeysInOperation);
     connect(s, &ConverterSession::transferStarted, this, [this](ConverterSession::State job) {
-        showTransferFrame(MessageCatalogue::text(job == ConverterSession::WriteJob ? 501 : 502));
+        showTransferFrame(MessageCatalogue::text(job == ConverterSession::WriteJob ? MessageId::DownloadNow : MessageId::UploadNow));
     });
     connect(s, &ConverterSession::progressStarted, this, [this] { showProgress1(0); });
     connect(s, &ConverterSession::progress, this, &SessionPresenter::setProgress1);
     connect(s, &ConverterSession::verifyStarted, this, [this] {
-        m_layout.Lbl_UPmsg()->setText(MessageCatalogue::text(922));
+        m_layout.Lbl_UPmsg()->setText(MessageCatalogue::text(MessageId::VerifyNow));
         setProgress1(0);
     });
     connect(s, &ConverterSession::activityChanged, this, &SessionPresenter::onActivityChanged);
@@ -85,7 +86,7 @@ bool SessionPresenter::showJobEnd(const JobReport &report)
         setCommandSetEnabled(true);
         return false;
     case JobReport::End::KeysDuringWrite:
-        m_services.prompter->notify(MessageCatalogue::text(1), MessageCatalogue::text(292),
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title), MessageCatalogue::text(MessageId::KeysDuringDownload),
                                     Prompter::Icon::None);
         hideTransferFrame();
         setCommandSetEnabled(true);

@@ -14,7 +14,7 @@ SubDisp_About::SubDisp_About(Beeper &beeper, QWidget *parent)
       m_beeper(beeper)
 {
     setObjectName(QStringLiteral("SubDisp_About"));
-    setWindowTitle(MessageCatalogue::text(256));
+    setWindowTitle(MessageCatalogue::text(MessageId::VersionTitle));
     setFixedSize(Twips::px(5355), Twips::px(2805));
 
     auto *picture = new QLabel(this);

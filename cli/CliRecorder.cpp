@@ -65,9 +65,9 @@ QString CliRecorder::note(const StoreResult &result)
 {
     switch (result.place) {
     case StoreResult::Place::Spooled:
-        return MessageCatalogue::text(1800).arg(result.reason);
+        return MessageCatalogue::text(MessageId::RecordSpooled).arg(result.reason);
     case StoreResult::Place::Nowhere:
-        return MessageCatalogue::text(1801).arg(result.reason);
+        return MessageCatalogue::text(MessageId::RecordNotStored).arg(result.reason);
     case StoreResult::Place::Local:
     case StoreResult::Place::Shared:
         break;

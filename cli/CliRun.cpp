@@ -1,12 +1,12 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliRecorder.h"
-#include "cli/InputFile.h"
 #include "cli/PortRun.h"
 #include "cli/ProgressLine.h"
 #include "cli/ResultWriter.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/PortSetting.h"
+#include "texts/DataFileCheck.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -37,9 +37,10 @@ void CliRun::err(const QString &text)
 void CliRun::start()
 {
     if (m_options.needsFile()) {
-        const InputFile::Result file = InputFile::load(m_options.file);
+        const DataFileCheck::Result file =
+            DataFileCheck::read(m_options.file, DataFileCheck::Range::Settable);
         if (!file.ok) {
-            refuseFile(file.message);
+            refuseFile(DataFileCheck::oneLine(m_options.file, file));
             return;
         }
         m_expected = file.table;
@@ -72,7 +73,7 @@ void CliRun::stop()
     m_stopping = true;
     if (m_progress)
         m_progress->clear();
-    err(MessageCatalogue::text(975) + QLatin1Char('\n'));
+    err(MessageCatalogue::text(MessageId::StoppingAfterExchange) + QLatin1Char('\n'));
     for (PortRun *run : std::as_const(m_runs))
         run->cancel();
 }

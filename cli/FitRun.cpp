@@ -1,12 +1,13 @@
 #include "cli/FitRun.h"
 
-#include "cli/CliMessages.h"
-#include "cli/InputFile.h"
 #include "fit/LinearizerFit.h"
 #include "fit/MeasuredData.h"
 #include "model/DataFile.h"
-#include "model/FitMessages.h"
 #include "platform/MessageCatalogue.h"
+#include "texts/DataFileCheck.h"
+#include "texts/FileErrorText.h"
+#include "texts/FitText.h"
+#include "texts/FittedTable.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -54,14 +55,16 @@ FitRun::Output FitRun::run(const CliOptions &options)
     if (!data.ok())
         return r.refuse(QStringLiteral("file-error"),
                         QStringLiteral("%1: %2 %3")
-                            .arg(options.file, MessageCatalogue::text(FitMessages::kMsgDataRefused),
-                                 FitMessages::dataRefused(data)));
+                            .arg(options.file, MessageCatalogue::text(MessageId::FitDataRefused),
+                                 FitText::dataRefused(data)));
 
     QVector<qint16> kept;
     if (!options.keepInputs.isEmpty()) {
-        const InputFile::Result file = InputFile::load(options.keepInputs);
+        const DataFileCheck::Result file =
+            DataFileCheck::read(options.keepInputs, DataFileCheck::Range::Settable);
         if (!file.ok)
-            return r.refuse(QStringLiteral("file-error"), file.message);
+            return r.refuse(QStringLiteral("file-error"),
+                            DataFileCheck::oneLine(options.keepInputs, file));
         for (int k = 1; k <= PointTable::kPointsPerAxis; ++k)
             kept << file.table.value(k);
     }
@@ -75,20 +78,16 @@ FitRun::Output FitRun::run(const CliOptions &options)
     if (!fit.ok())
         return r.refuse(QStringLiteral("fit-refused"),
                         QStringLiteral("%1: %2")
-                            .arg(options.file, FitMessages::fitRefused(fit))
+                            .arg(options.file, FitText::fitRefused(fit))
                             .replace(QLatin1Char('\n'), QLatin1Char(' ')));
 
-    PointTable table;
-    for (int k = 0; k < PointTable::kPointsPerAxis; ++k) {
-        table.setValue(k + 1, fit.inputs.at(k));
-        table.setValue(k + 1 + PointTable::kPointsPerAxis, fit.outputs.at(k));
-    }
+    const PointTable table = FittedTable::of(fit);
     const DataFile::WriteResult written = DataFile::write(options.output, table);
     if (!written.ok())
         return r.refuse(QStringLiteral("file-error"),
-                        CliMessages::outputNotWritten(options.output, written));
+                        FileErrorText::oneLine(options.output, FileErrorText::write(written)));
 
-    const QString figure = FitMessages::figure(fit.worstDeviation, fit.worstInput);
+    const QString figure = FitText::figure(fit.worstDeviation, fit.worstInput);
     if (options.json) {
         QJsonArray values;
         for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
@@ -108,10 +107,11 @@ FitRun::Output FitRun::run(const CliOptions &options)
         // The figure is the command's result; --quiet drops only the line about the file.
         r.output.out = figure + QLatin1Char('\n');
         if (!options.quiet)
-            r.output.out += QStringLiteral("%1 measurements, fitted in %2 ms, written to %3\n")
+            r.output.out += MessageCatalogue::text(MessageId::FitWritten)
                                 .arg(data.samples.size())
                                 .arg(fitMs)
-                                .arg(options.output);
+                                .arg(options.output) +
+                            QLatin1Char('\n');
     }
     return r.output;
 }

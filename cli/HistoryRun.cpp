@@ -7,7 +7,7 @@
 
 namespace {
 
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
 QString valueText(const std::optional<qint16> &v)
 {
@@ -18,13 +18,13 @@ QString faultText(ChainCheck::Fault fault)
 {
     switch (fault) {
     case ChainCheck::Fault::ContentChanged:
-        return t(1804);
+        return t(MessageId::FaultContentChanged);
     case ChainCheck::Fault::LinkBroken:
-        return t(1805);
+        return t(MessageId::FaultChainBroken);
     case ChainCheck::Fault::HashChanged:
-        return t(1806);
+        return t(MessageId::FaultHashChanged);
     case ChainCheck::Fault::Unreadable:
-        return t(1807);
+        return t(MessageId::FaultBadField);
     case ChainCheck::Fault::None:
     case ChainCheck::Fault::DatabaseError:
         break;
@@ -55,7 +55,10 @@ QString HistoryRun::csvField(const QString &text)
 
 QString HistoryRun::textTable(const QList<JobRecord> &records)
 {
-    QStringList header{t(1812), t(1813), t(1814), t(946), t(1816), t(1817), t(1818)};
+    QStringList header{t(MessageId::RecordColumn),    t(MessageId::TimeColumn),
+                       t(MessageId::OperationColumn), t(MessageId::Port),
+                       t(MessageId::TagColumn),       t(MessageId::ModelColumn),
+                       t(MessageId::OutcomeColumn)};
     QList<QStringList> rows;
     for (const JobRecord &r : records) {
         rows << QStringList{QString::number(r.id),
@@ -147,33 +150,36 @@ QString HistoryRun::detail(const JobRecord &r)
     const auto field = [&text](const QString &label, const QString &value) {
         text += QStringLiteral("%1: %2\n").arg(label, value);
     };
-    field(t(1812), QStringLiteral("%1  %2").arg(r.id).arg(r.uuid));
-    field(t(1813), JobRecord::timeText(r.time));
-    field(t(1819), r.computer);
-    field(t(1820), r.osUser);
-    field(t(1821),
+    field(t(MessageId::RecordColumn), QStringLiteral("%1  %2").arg(r.id).arg(r.uuid));
+    field(t(MessageId::TimeColumn), JobRecord::timeText(r.time));
+    field(t(MessageId::ComputerColumn), r.computer);
+    field(t(MessageId::UserColumn), r.osUser);
+    field(t(MessageId::ProgramColumn),
           QStringLiteral("%1 %2 (%3)").arg(r.program, r.programVersion, JobRecord::word(r.origin)));
-    field(t(1814), JobRecord::word(r.operation));
-    field(t(946), r.port);
-    field(t(947), r.device);
-    field(t(1835),
+    field(t(MessageId::OperationColumn), JobRecord::word(r.operation));
+    field(t(MessageId::Port), r.port);
+    field(t(MessageId::Device), r.device);
+    field(t(MessageId::ConnectionField),
           r.connected ? QStringLiteral("yes") : QStringLiteral("no %1").arg(r.portError).trimmed());
-    field(t(1817), r.modelCode ? QString::number(*r.modelCode) : QString());
-    field(t(1823), r.station ? QString(*r.station) : QString());
-    field(t(1816), r.tag);
-    field(t(1824), r.note);
-    field(t(1818), JobRecord::word(r.outcome));
+    field(t(MessageId::ModelColumn), r.modelCode ? QString::number(*r.modelCode) : QString());
+    field(t(MessageId::StationColumn), r.station ? QString(*r.station) : QString());
+    field(t(MessageId::TagColumn), r.tag);
+    field(t(MessageId::NoteColumn), r.note);
+    field(t(MessageId::OutcomeColumn), JobRecord::word(r.outcome));
     if (!r.fileName.isEmpty())
-        field(t(1825), QStringLiteral("%1  sha256 %2").arg(r.fileName, r.fileSha256));
+        field(t(MessageId::FileField),
+              QStringLiteral("%1  sha256 %2").arg(r.fileName, r.fileSha256));
     if (r.fitWorstDeviation)
-        field(t(1826), QString::number(*r.fitWorstDeviation, 'f', 2) + QStringLiteral(" %"));
+        field(t(MessageId::FitDeviationField),
+              QString::number(*r.fitWorstDeviation, 'f', 2) + QStringLiteral(" %"));
     if (!r.corrects.isEmpty())
-        field(t(1827), r.corrects);
-    field(t(1828), r.sha256);
+        field(t(MessageId::CorrectsField), r.corrects);
+    field(t(MessageId::HashField), r.sha256);
     text += QLatin1Char('\n');
-    QStringList header{t(926), t(1830), t(1831), t(1832), t(1833)};
+    QStringList header{t(MessageId::Item), t(MessageId::FileValueColumn), t(MessageId::ReadColumn),
+                       t(MessageId::WriteColumn), t(MessageId::ReadBackColumn)};
     if (r.asFound)
-        header.insert(1, t(1834));
+        header.insert(1, t(MessageId::AsFoundColumn));
     QList<QStringList> rows{header};
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
@@ -206,13 +212,14 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
     RecordKeeper keeper(config);
     if (query.action == HistoryQuery::Action::Push) {
         if (!config.server && config.settingError.isEmpty()) {
-            o.err = t(1836) + QLatin1Char('\n');
+            o.err = t(MessageId::NoSharedDatabase) + QLatin1Char('\n');
             return o;
         }
         const RecordKeeper::PushResult pushed = keeper.push();
-        o.out = t(1809).arg(pushed.pushed).arg(pushed.remaining) + QLatin1Char('\n');
+        o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
+                QLatin1Char('\n');
         if (!pushed.error.isEmpty())
-            o.err = t(1808).arg(pushed.error) + QLatin1Char('\n');
+            o.err = t(MessageId::RecordsUnreadable).arg(pushed.error) + QLatin1Char('\n');
         if (pushed.remaining > 0 || !pushed.error.isEmpty())
             o.code = HistoryExit::DatabaseError;
         return o;
@@ -220,7 +227,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
     QString error;
     RecordStore *store = keeper.history(&error);
     if (!store) {
-        o.err = t(1808).arg(error) + QLatin1Char('\n');
+        o.err = t(MessageId::RecordsUnreadable).arg(error) + QLatin1Char('\n');
         o.code = HistoryExit::DatabaseError;
         return o;
     }
@@ -228,7 +235,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
     case HistoryQuery::Action::List: {
         const QList<JobRecord> records = store->list(query.filter);
         if (records.isEmpty() && !store->lastError().isEmpty()) {
-            o.err = t(1808).arg(store->lastError()) + QLatin1Char('\n');
+            o.err = t(MessageId::RecordsUnreadable).arg(store->lastError()) + QLatin1Char('\n');
             o.code = HistoryExit::DatabaseError;
             return o;
         }
@@ -249,8 +256,9 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
         const qint64 id = query.id.toLongLong(&isNumber);
         const std::optional<JobRecord> r = isNumber ? store->find(id) : store->findUuid(query.id);
         if (!r) {
-            o.err = (store->lastError().isEmpty() ? t(1810).arg(query.id)
-                                                  : t(1808).arg(store->lastError())) +
+            o.err = (store->lastError().isEmpty()
+                         ? t(MessageId::NoSuchRecord).arg(query.id)
+                         : t(MessageId::RecordsUnreadable).arg(store->lastError())) +
                     QLatin1Char('\n');
             o.code = store->lastError().isEmpty() ? HistoryExit::Usage : HistoryExit::DatabaseError;
             return o;
@@ -264,13 +272,14 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
     case HistoryQuery::Action::Check: {
         const ChainCheck c = store->check();
         if (c.fault == ChainCheck::Fault::DatabaseError) {
-            o.err = t(1808).arg(c.error) + QLatin1Char('\n');
+            o.err = t(MessageId::RecordsUnreadable).arg(c.error) + QLatin1Char('\n');
             o.code = HistoryExit::DatabaseError;
         } else if (!c.ok()) {
-            o.err = t(1803).arg(c.recordId).arg(c.uuid, faultText(c.fault)) + QLatin1Char('\n');
+            o.err = t(MessageId::RecordMismatch).arg(c.recordId).arg(c.uuid, faultText(c.fault)) +
+                    QLatin1Char('\n');
             o.code = HistoryExit::ChainBroken;
         } else {
-            o.out = t(1802).arg(c.checked) + QLatin1Char('\n');
+            o.out = t(MessageId::ChainIntact).arg(c.checked) + QLatin1Char('\n');
         }
         break;
     }
@@ -278,6 +287,6 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
         break;
     }
     if (const qint64 waiting = config.server ? keeper.spooled() : 0; waiting > 0)
-        o.err += t(1811).arg(waiting) + QLatin1Char('\n');
+        o.err += t(MessageId::RecordsWaiting).arg(waiting) + QLatin1Char('\n');
     return o;
 }

@@ -6,6 +6,8 @@
 #include "platform/PortSetting.h"
 #include "platform/SettingsStore.h"
 #include "session/LNZCom.h"
+#include "texts/FileErrorText.h"
+#include "texts/PortText.h"
 
 PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsStore &settings,
                  const std::optional<PointTable> &expected, QObject *parent)
@@ -187,8 +189,7 @@ QStringList PortRun::jobMessage(const JobReport &report) const
         return {CliMessages::keysAtProbe()};
     QString portDetail;
     if (!m_session.lastPortError().isEmpty())
-        portDetail =
-            QStringLiteral("(%1: %2)").arg(m_session.lastDevice(), m_session.lastPortError());
+        portDetail = PortText::oneLine(m_session.lastDevice(), m_session.lastPortError());
     // Compare prints its own table; its message only counts.
     return CliMessages::jobLines(report, m_outcome.expected,
                                  m_options.command == CliOptions::Command::Compare, portDetail);
@@ -214,7 +215,7 @@ void PortRun::saveOutput(const JobReport &report)
     if (!written.ok()) {
         m_outcome.code = ExitCode::UsageOrFile;
         m_outcome.outcome = QStringLiteral("file-error");
-        m_outcome.message = CliMessages::outputNotWritten(path, written);
+        m_outcome.message = FileErrorText::oneLine(path, FileErrorText::write(written));
         m_outcome.messageLines.clear();
     }
 }

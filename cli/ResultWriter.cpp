@@ -19,7 +19,7 @@ QString cell(const QString &text, int width) { return text.leftJustified(width);
 
 QString rightCell(const QString &text, int width) { return text.rightJustified(width); }
 
-constexpr quint16 kMsgNoDifference = 981;
+constexpr MessageId kMsgNoDifference = MessageId::NoDifference;
 
 // The job's record: where it went, its number there and its hash; "pending" when the store did
 // not answer in time (the record is still stored before the program ends).
@@ -201,16 +201,10 @@ QString ResultWriter::summaryLine(const PortOutcome &o)
     QStringList parts =
         o.messageLines.isEmpty() && !o.message.isEmpty() ? QStringList{o.message} : o.messageLines;
     if (parts.isEmpty() && o.report && o.code == ExitCode::Success) {
-        const JobReport &r = *o.report;
-        const bool download = r.job == JobReport::Job::Download;
-        QString done = MessageCatalogue::text(download ? 902 : 901).arg(r.doneCount());
+        // The count first; a read names the file it went to.
+        parts = CliMessages::successLines(*o.report, o.expected.has_value());
         if (!o.file.isEmpty() && o.command == CliOptions::Command::Read)
-            done += QStringLiteral(" -> ") + o.file;
-        parts << done << CliMessages::successLines(r);
-        if (download && r.verified)
-            parts << QStringLiteral("Read back: all 50 values match.");
-        else if (!download && o.expected)
-            parts << QStringLiteral("All 50 values match the file.");
+            parts.first() += QStringLiteral(" -> ") + o.file;
     }
     if (!parts.isEmpty())
         line += QStringLiteral(" - ") + parts.takeFirst();

@@ -33,10 +33,6 @@ public:
     // The session would not start a job: wrong model, or no converter on the port.
     void showRefusal(ConverterSession::Refusal why);
 
-    // The text of the report after a job that did not fully succeed.
-    static QString reportText(const JobReport &report);
-    // The differences a verified download found, item by item with the value expected and read.
-    static QString verifyText(const JobReport &report, const PointTable &expected);
     // The device tried and the system's reason, when the port did not open.
     static QString portDetail(const ConverterSession &session);
 

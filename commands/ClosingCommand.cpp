@@ -17,7 +17,7 @@ ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window,
 bool ClosingCommand::confirmEnd()
 {
     const bool yes = m_services.prompter->askYesNo(
-        MessageCatalogue::text(1), MessageCatalogue::text(95), Prompter::Icon::Question);
+        MessageCatalogue::text(MessageId::Title), MessageCatalogue::text(MessageId::AskClose), Prompter::Icon::Question);
     if (yes) {
         m_session.shutdown();
         return true;

@@ -1,5 +1,7 @@
 #include "commands/CompareCommand.h"
 
+#include "texts/FileErrorText.h"
+
 #include "commands/FileCommands.h"
 #include "commands/WindowForJobs.h"
 #include "display/CompareDialog.h"
@@ -41,9 +43,9 @@ void CompareCommand::start()
     const DataFile::ReadResult read = DataFile::read(path);
     if (!read.ok()) {
         m_services.prompter->notify(
-            MessageCatalogue::text(1),
+            MessageCatalogue::text(MessageId::Title),
             MessageCatalogue::text(FileCommands::kMsgLoadFailed) + QStringLiteral("\r\n") +
-                FileCommands::reasonText(read.failure, read.item, read.field),
+                FileErrorText::read(read),
             Prompter::Icon::Exclamation);
         m_window.focusMainTab();
         return;

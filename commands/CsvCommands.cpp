@@ -11,6 +11,7 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "texts/FileErrorText.h"
 
 #include <QFileInfo>
 
@@ -46,10 +47,10 @@ void CsvCommands::exportCsv()
         return;
     const CsvTable::WriteResult result = CsvTable::write(path, m_host.points().table());
     if (!result.ok()) {
-        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                    MessageCatalogue::text(kMsgSaveFailed) + kLineBreak +
-                                        reasonText(result.failure, 0, 0, result.detail),
-                                    Prompter::Icon::Exclamation);
+        m_services.prompter->notify(
+            MessageCatalogue::text(kMsgTitle),
+            MessageCatalogue::text(kMsgSaveFailed) + kLineBreak + FileErrorText::write(result),
+            Prompter::Icon::Exclamation);
     }
     m_host.focusSSTab1();
 }
@@ -73,8 +74,7 @@ void CsvCommands::importCsv()
     if (!result.ok()) {
         m_services.prompter->notify(
             MessageCatalogue::text(kMsgTitle),
-            MessageCatalogue::text(kMsgLoadFailed) + kLineBreak +
-                reasonText(result.failure, result.line, result.item, result.field),
+            MessageCatalogue::text(kMsgLoadFailed) + kLineBreak + FileErrorText::read(result),
             Prompter::Icon::Exclamation);
         m_host.focusSSTab1();
         return;
@@ -85,40 +85,6 @@ void CsvCommands::importCsv()
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();
     endCommand();
-}
-
-QString CsvCommands::reasonText(CsvTable::Failure failure, int line, int item, const QString &field)
-{
-    auto text = [](quint16 id) { return MessageCatalogue::text(id); };
-    switch (failure) {
-    case CsvTable::Failure::None:
-        return {};
-    case CsvTable::Failure::CannotOpen:
-        return field.isEmpty() ? text(kMsgCannotOpen) : text(kMsgCannotOpen) + kLineBreak + field;
-    case CsvTable::Failure::CannotWrite:
-        return field.isEmpty() ? text(kMsgCannotWrite) : text(kMsgCannotWrite) + kLineBreak + field;
-    case CsvTable::Failure::TooLarge:
-        return text(kMsgTooLarge).arg(CsvTable::kMaxFileSize);
-    case CsvTable::Failure::OpenQuote:
-        return text(kMsgOpenQuote).arg(line);
-    case CsvTable::Failure::MissingItem:
-        return text(kMsgMissingItem).arg(line);
-    case CsvTable::Failure::NotAnItem:
-        return text(kMsgNotAnItem).arg(line).arg(field);
-    case CsvTable::Failure::RepeatedItem:
-        return text(kMsgRepeatedItem).arg(line).arg(item);
-    case CsvTable::Failure::MissingValue:
-        return text(kMsgMissingValue).arg(line);
-    case CsvTable::Failure::NotANumber:
-        return text(kMsgNotANumber).arg(line).arg(field);
-    case CsvTable::Failure::OutOfRange:
-        return text(kMsgOutOfRange).arg(line).arg(field);
-    case CsvTable::Failure::TooManyDecimals:
-        return text(kMsgTooManyDecimals).arg(line).arg(field);
-    case CsvTable::Failure::ItemAbsent:
-        return text(kMsgItemAbsent).arg(item);
-    }
-    return {};
 }
 
 void CsvCommands::endCommand()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CsvTable.h"
+#include "platform/MessageId.h"
 
 #include <QString>
 
@@ -11,28 +12,28 @@ struct Services;
 class CsvCommands {
 public:
     // Menu captions for the window.
-    static constexpr quint16 kMsgExportMenu = 932;
-    static constexpr quint16 kMsgImportMenu = 933;
+    static constexpr MessageId kMsgExportMenu = MessageId::MenuCsvExport;
+    static constexpr MessageId kMsgImportMenu = MessageId::MenuCsvImport;
     // Message ids.
     // The undo step of an import: "CSV import of tank.csv".
-    static constexpr quint16 kMsgStepImport = 1110;
-    static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgReplace = 535;
-    static constexpr quint16 kMsgSaveFailed = 910;
-    static constexpr quint16 kMsgLoadFailed = 911;
-    static constexpr quint16 kMsgCannotOpen = 912;
-    static constexpr quint16 kMsgCannotWrite = 913;
-    static constexpr quint16 kMsgOpenQuote = 934;
-    static constexpr quint16 kMsgMissingItem = 935;
-    static constexpr quint16 kMsgNotAnItem = 936;
-    static constexpr quint16 kMsgRepeatedItem = 937;
-    static constexpr quint16 kMsgMissingValue = 938;
-    static constexpr quint16 kMsgNotANumber = 939;
-    static constexpr quint16 kMsgOutOfRange = 940;
-    static constexpr quint16 kMsgTooManyDecimals = 941;
-    static constexpr quint16 kMsgItemAbsent = 942;
-    static constexpr quint16 kMsgTooLarge = 943;
-    static constexpr quint16 kMsgFileKind = 944;
+    static constexpr MessageId kMsgStepImport = MessageId::StepCsvImport;
+    static constexpr MessageId kMsgTitle = MessageId::Title;
+    static constexpr MessageId kMsgReplace = MessageId::AskReplaceDisplay;
+    static constexpr MessageId kMsgSaveFailed = MessageId::SaveFailed;
+    static constexpr MessageId kMsgLoadFailed = MessageId::LoadFailed;
+    static constexpr MessageId kMsgCannotOpen = MessageId::FileCannotOpen;
+    static constexpr MessageId kMsgCannotWrite = MessageId::FileCannotWrite;
+    static constexpr MessageId kMsgOpenQuote = MessageId::CsvOpenQuote;
+    static constexpr MessageId kMsgMissingItem = MessageId::CsvMissingItem;
+    static constexpr MessageId kMsgNotAnItem = MessageId::CsvNotAnItem;
+    static constexpr MessageId kMsgRepeatedItem = MessageId::CsvRepeatedItem;
+    static constexpr MessageId kMsgMissingValue = MessageId::CsvMissingValue;
+    static constexpr MessageId kMsgNotANumber = MessageId::CsvNotANumber;
+    static constexpr MessageId kMsgOutOfRange = MessageId::CsvOutOfRange;
+    static constexpr MessageId kMsgTooManyDecimals = MessageId::CsvTooManyDecimals;
+    static constexpr MessageId kMsgItemAbsent = MessageId::CsvItemAbsent;
+    static constexpr MessageId kMsgTooLarge = MessageId::CsvTooLarge;
+    static constexpr MessageId kMsgFileKind = MessageId::CsvFileKind;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
     CsvCommands(WindowForFiles &host, Services &services);
@@ -44,8 +45,6 @@ public:
 
     // "CSV file (*.csv)" in the current language.
     static QString nameFilter();
-    // The operator's explanation of a failed read or write.
-    static QString reasonText(CsvTable::Failure failure, int line, int item, const QString &field);
 
 private:
     QString dataFolder() const;

@@ -10,6 +10,7 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "texts/FileErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,10 +58,10 @@ void FileCommands::mnuSave_Click()
     m_host.hideProgressBar2();
     if (!result.ok()) {
         // The old file is still whole; the operator has to know the new one is not there.
-        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                    MessageCatalogue::text(kMsgSaveFailed) + kLineBreak +
-                                        reasonText(result.failure, 0, result.detail),
-                                    Prompter::Icon::Exclamation);
+        m_services.prompter->notify(
+            MessageCatalogue::text(kMsgTitle),
+            MessageCatalogue::text(kMsgSaveFailed) + kLineBreak + FileErrorText::write(result),
+            Prompter::Icon::Exclamation);
     }
     m_host.focusSSTab1();
 }
@@ -86,10 +87,10 @@ void FileCommands::mnuLoad_Click()
     const DataFile::ReadResult result = DataFile::read(path);
     if (!result.ok()) {
         m_host.hideProgressBar2();
-        m_services.prompter->notify(MessageCatalogue::text(kMsgTitle),
-                                    MessageCatalogue::text(kMsgLoadFailed) + kLineBreak +
-                                        reasonText(result.failure, result.item, result.field),
-                                    Prompter::Icon::Exclamation);
+        m_services.prompter->notify(
+            MessageCatalogue::text(kMsgTitle),
+            MessageCatalogue::text(kMsgLoadFailed) + kLineBreak + FileErrorText::read(result),
+            Prompter::Icon::Exclamation);
         m_host.focusSSTab1();
         return;
     }
@@ -100,31 +101,6 @@ void FileCommands::mnuLoad_Click()
     m_host.showProgressBar2(kProgressMaximum);
     m_host.Read_data3();
     endCommand();
-}
-
-QString FileCommands::reasonText(DataFile::Failure failure, int item, const QString &field)
-{
-    auto withDetail = [&field](quint16 id) {
-        return field.isEmpty() ? MessageCatalogue::text(id)
-                               : MessageCatalogue::text(id) + kLineBreak + field;
-    };
-    switch (failure) {
-    case DataFile::Failure::None:
-        return {};
-    case DataFile::Failure::CannotOpen:
-        return withDetail(kMsgCannotOpen);
-    case DataFile::Failure::CannotWrite:
-        return withDetail(kMsgCannotWrite);
-    case DataFile::Failure::TooShort:
-        return MessageCatalogue::text(kMsgTooShort);
-    case DataFile::Failure::OutOfRange:
-        return MessageCatalogue::text(kMsgOutOfRange).arg(item).arg(field);
-    case DataFile::Failure::NotANumber:
-        return MessageCatalogue::text(kMsgNotANumber).arg(item).arg(field);
-    case DataFile::Failure::TooLarge:
-        return MessageCatalogue::text(kMsgTooLarge).arg(DataFile::kMaxFileSize);
-    }
-    return {};
 }
 
 void FileCommands::makeProgramFolderCurrent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataFile.h"
+#include "platform/MessageId.h"
 
 #include <QString>
 
@@ -15,17 +16,17 @@ public:
 
     // Message ids.
     // The undo step of a load: "load of tank.dat".
-    static constexpr quint16 kMsgStepLoad = 1109;
-    static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgReplace = 535;
-    static constexpr quint16 kMsgSaveFailed = 910;
-    static constexpr quint16 kMsgLoadFailed = 911;
-    static constexpr quint16 kMsgCannotOpen = DataFile::kMsgCannotOpen;
-    static constexpr quint16 kMsgCannotWrite = DataFile::kMsgCannotWrite;
-    static constexpr quint16 kMsgTooShort = DataFile::kMsgTooShort;
-    static constexpr quint16 kMsgOutOfRange = DataFile::kMsgOutOfRange;
-    static constexpr quint16 kMsgNotANumber = DataFile::kMsgNotANumber;
-    static constexpr quint16 kMsgTooLarge = DataFile::kMsgTooLarge;
+    static constexpr MessageId kMsgStepLoad = MessageId::StepLoad;
+    static constexpr MessageId kMsgTitle = MessageId::Title;
+    static constexpr MessageId kMsgReplace = MessageId::AskReplaceDisplay;
+    static constexpr MessageId kMsgSaveFailed = MessageId::SaveFailed;
+    static constexpr MessageId kMsgLoadFailed = MessageId::LoadFailed;
+    static constexpr MessageId kMsgCannotOpen = DataFile::kMsgCannotOpen;
+    static constexpr MessageId kMsgCannotWrite = DataFile::kMsgCannotWrite;
+    static constexpr MessageId kMsgTooShort = DataFile::kMsgTooShort;
+    static constexpr MessageId kMsgOutOfRange = DataFile::kMsgOutOfRange;
+    static constexpr MessageId kMsgNotANumber = DataFile::kMsgNotANumber;
+    static constexpr MessageId kMsgTooLarge = DataFile::kMsgTooLarge;
 
     // Uses the prompter, beeper and file dialogs of services; nothing is owned.
     FileCommands(WindowForFiles &host, Services &services);
@@ -37,8 +38,6 @@ public:
 
     QString dataFolder() const;
 
-    // The operator's explanation of a failed read or write.
-    static QString reasonText(DataFile::Failure failure, int item, const QString &field);
 
 private:
     void makeProgramFolderCurrent();

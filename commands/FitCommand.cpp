@@ -2,11 +2,12 @@
 
 #include "display/FitDialog.h"
 #include "fit/MeasuredData.h"
-#include "model/FitMessages.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "texts/FitText.h"
+#include "texts/FittedTable.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -14,9 +15,9 @@
 
 namespace {
 // The catalogue's "CSV file".
-constexpr quint16 kMsgCsvFile = 944;
+constexpr MessageId kMsgCsvFile = MessageId::CsvFileKind;
 // The window's title for notices.
-constexpr quint16 kMsgWindowTitle = 1;
+constexpr MessageId kMsgWindowTitle = MessageId::Title;
 }  // namespace
 
 FitCommand::FitCommand(Services &services, QWidget *parent)
@@ -40,19 +41,6 @@ QString FitCommand::nameFilter()
     return MessageCatalogue::text(kMsgCsvFile) + QStringLiteral(" (*.csv);;* (*)");
 }
 
-PointTable FitCommand::tableOf(const LinearizerFit::Result &result)
-{
-    PointTable table;
-    const int n = int(std::min<qsizetype>(PointTable::kPointsPerAxis,
-                                          std::min(result.inputs.size(), result.outputs.size())));
-    for (int k = 0; k < n; ++k) {
-        table.setValue(PointTable::kFirstItem + k, result.inputs.at(k));
-        table.setValue(PointTable::kFirstItem + PointTable::kPointsPerAxis + k,
-                       result.outputs.at(k));
-    }
-    return table;
-}
-
 void FitCommand::start(const QString &folder)
 {
     if (m_running)
@@ -69,8 +57,8 @@ void FitCommand::start(const QString &folder)
     const MeasuredData::Result data = MeasuredData::read(path);
     if (!data.ok()) {
         m_services.prompter->notify(MessageCatalogue::text(kMsgWindowTitle),
-                                    MessageCatalogue::text(FitMessages::kMsgDataRefused) +
-                                        QLatin1Char('\n') + FitMessages::dataRefused(data),
+                                    MessageCatalogue::text(MessageId::FitDataRefused) +
+                                        QLatin1Char('\n') + FitText::dataRefused(data),
                                     Prompter::Icon::Exclamation);
         end();
         return;
@@ -81,8 +69,8 @@ void FitCommand::start(const QString &folder)
     // Wild data can take seconds: the window keeps painting, its input waits behind the box.
     m_busy = new QProgressDialog(m_parent);
     m_busy->setObjectName(QStringLiteral("FitBusy"));
-    m_busy->setWindowTitle(MessageCatalogue::text(FitMessages::kMsgTitle));
-    m_busy->setLabelText(MessageCatalogue::text(FitMessages::kMsgFitting).arg(m_samples.size()));
+    m_busy->setWindowTitle(MessageCatalogue::text(MessageId::FitTitle));
+    m_busy->setLabelText(MessageCatalogue::text(MessageId::FitRunning).arg(m_samples.size()));
     m_busy->setCancelButton(nullptr);
     m_busy->setRange(0, 0);
     m_busy->setMinimumDuration(0);
@@ -99,7 +87,7 @@ void FitCommand::onFitDone()
     m_busy = nullptr;
     const QString title = MessageCatalogue::text(kMsgWindowTitle);
     if (!result.ok()) {
-        m_services.prompter->notify(title, FitMessages::fitRefused(result),
+        m_services.prompter->notify(title, FitText::fitRefused(result),
                                     Prompter::Icon::Exclamation);
         end();
         return;
@@ -107,7 +95,7 @@ void FitCommand::onFitDone()
     FitPlot::Data data{m_samples, result.inputs, result.outputs};
     FitDialog dialog(data, result.worstDeviation, result.worstInput, m_fileName, m_parent);
     if (dialog.exec() == QDialog::Accepted)
-        Q_EMIT applied(tableOf(result), m_fileName);
+        Q_EMIT applied(FittedTable::of(result), m_fileName);
     end();
 }
 

@@ -28,8 +28,6 @@ public:
 
     // "CSV file (*.csv)" in the current language, then all files.
     static QString nameFilter();
-    // The fitted points as the table holds them: X1..X25, then Y1..Y25.
-    static PointTable tableOf(const LinearizerFit::Result &result);
 
 Q_SIGNALS:
     // fileName: the CSV's name without its folder, for the window's file label.

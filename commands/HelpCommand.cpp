@@ -12,7 +12,7 @@ HelpCommand::HelpCommand(Prompter &prompter, const QString &programFolder, QWidg
     : m_prompter(prompter),
       m_parent(parent)
 {
-    const bool english = MessageCatalogue::text(41) == QLatin1String("Main display");
+    const bool english = MessageCatalogue::text(MessageId::MainTab) == QLatin1String("Main display");
     // Beside the program in a build, in the shared data folder once installed.
     m_filePath = InstallPaths::helpFile(programFolder, english);
 }
@@ -21,8 +21,8 @@ void HelpCommand::open()
 {
     if (!QFileInfo::exists(m_filePath)) {
         m_prompter.notify(
-            MessageCatalogue::text(1),
-            MessageCatalogue::text(900) + QLatin1Char('\n') + QDir::toNativeSeparators(m_filePath),
+            MessageCatalogue::text(MessageId::Title),
+            MessageCatalogue::text(MessageId::HelpFileMissing) + QLatin1Char('\n') + QDir::toNativeSeparators(m_filePath),
             Prompter::Icon::Exclamation);
         return;
     }

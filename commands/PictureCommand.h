@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/PictureDialog.h"
+#include "platform/MessageId.h"
 
 #include <functional>
 #include <optional>
@@ -13,9 +14,9 @@ struct Services;
 class PictureCommand {
 public:
     // Menu caption for the window.
-    static constexpr quint16 kMsgMenu = 958;
-    static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgFailed = 964;
+    static constexpr MessageId kMsgMenu = MessageId::MenuPicture;
+    static constexpr MessageId kMsgTitle = MessageId::Title;
+    static constexpr MessageId kMsgFailed = MessageId::PictureSaveFailed;
 
     // The operator's format and size, nothing when cancelled; PictureDialog unless replaced.
     using Chooser =

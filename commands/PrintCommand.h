@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageId.h"
+
 #include <QImage>
 #include <QObject>
 #include <QTimer>
@@ -17,8 +19,8 @@ class PrintCommand : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kTimer2Interval{1000};
-    static constexpr quint16 kMsgTitle = 1;
-    static constexpr quint16 kMsgNoPrinter = 57;
+    static constexpr MessageId kMsgTitle = MessageId::Title;
+    static constexpr MessageId kMsgNoPrinter = MessageId::NoPrinter;
 
     // Uses the beeper, prompter and printers of services; nothing is owned.
     PrintCommand(WindowForPrinting &host, Services &services, QObject *parent = nullptr);

@@ -12,14 +12,15 @@
 #include "platform/Services.h"
 #include "platform/gui/QtClipboard.h"
 #include "session/JobReport.h"
+#include "texts/FileErrorText.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace {
-constexpr quint16 kMsgTitle = 1;
+constexpr MessageId kMsgTitle = MessageId::Title;
 
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
 // A file name such as "a&b.dat" must not become a mnemonic in the menu.
 QString menuSafe(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
@@ -64,7 +65,7 @@ void TableEditCommands::buildMenu(QWidget *parent)
 {
     m_menu = new QMenu(t(kMsgMenu), parent);
     m_menu->setObjectName(QStringLiteral("mnuEdit"));
-    const auto add = [this](const char *name, quint16 caption) {
+    const auto add = [this](const char *name, MessageId caption) {
         QAction *a = m_menu->addAction(t(caption));
         a->setObjectName(QLatin1String(name));
         return a;
@@ -209,7 +210,7 @@ QString TableEditCommands::refusalText(const ClipboardTable::PasteResult &result
             .arg(result.columns)
             .arg(PointTable::itemName(anchorItem));
     case ClipboardTable::Refusal::Cell:
-        return CsvCommands::reasonText(result.failure, result.line, result.item, result.field);
+        return FileErrorText::csv(result.failure, result.line, result.item, result.field);
     }
     return {};
 }

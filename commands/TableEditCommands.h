@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardTable.h"
+#include "platform/MessageId.h"
 #include "session/ConverterSession.h"
 
 #include <QObject>
@@ -24,27 +25,27 @@ struct Services;
 class TableEditCommands : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kMsgMenu = 1100;
-    static constexpr quint16 kMsgUndo = 1101;
-    static constexpr quint16 kMsgUndoStep = 1102;
-    static constexpr quint16 kMsgRedo = 1103;
-    static constexpr quint16 kMsgRedoStep = 1104;
-    static constexpr quint16 kMsgCopy = 1105;
-    static constexpr quint16 kMsgPaste = 1106;
-    static constexpr quint16 kMsgStepEdit = 1107;
-    static constexpr quint16 kMsgStepPaste = 1108;
-    static constexpr quint16 kMsgStepFit = 1111;
-    static constexpr quint16 kMsgStepUpload = 1112;
-    static constexpr quint16 kMsgPasteFailed = 1113;
-    static constexpr quint16 kMsgClipboardEmpty = 1114;
-    static constexpr quint16 kMsgTooManyColumns = 1115;
-    static constexpr quint16 kMsgDoesNotFit = 1116;
-    static constexpr quint16 kMsgGraph = 1121;
-    static constexpr quint16 kMsgGraphPoint = 1122;
+    static constexpr MessageId kMsgMenu = MessageId::MenuEdit;
+    static constexpr MessageId kMsgUndo = MessageId::MenuUndo;
+    static constexpr MessageId kMsgUndoStep = MessageId::MenuUndoStep;
+    static constexpr MessageId kMsgRedo = MessageId::MenuRedo;
+    static constexpr MessageId kMsgRedoStep = MessageId::MenuRedoStep;
+    static constexpr MessageId kMsgCopy = MessageId::MenuCopy;
+    static constexpr MessageId kMsgPaste = MessageId::MenuPaste;
+    static constexpr MessageId kMsgStepEdit = MessageId::StepEdit;
+    static constexpr MessageId kMsgStepPaste = MessageId::StepPaste;
+    static constexpr MessageId kMsgStepFit = MessageId::StepFit;
+    static constexpr MessageId kMsgStepUpload = MessageId::StepUpload;
+    static constexpr MessageId kMsgPasteFailed = MessageId::PasteFailed;
+    static constexpr MessageId kMsgClipboardEmpty = MessageId::ClipboardEmpty;
+    static constexpr MessageId kMsgTooManyColumns = MessageId::PasteTooManyColumns;
+    static constexpr MessageId kMsgDoesNotFit = MessageId::PasteDoesNotFit;
+    static constexpr MessageId kMsgGraph = MessageId::GraphDescription;
+    static constexpr MessageId kMsgGraphPoint = MessageId::GraphPoint;
     // Header of the whole table on the clipboard.
-    static constexpr quint16 kMsgItem = 926;
-    static constexpr quint16 kMsgInput = 75;
-    static constexpr quint16 kMsgOutput = 76;
+    static constexpr MessageId kMsgItem = MessageId::Item;
+    static constexpr MessageId kMsgInput = MessageId::Input;
+    static constexpr MessageId kMsgOutput = MessageId::Output;
 
     // graph: takes the accessible description of the 25 points. parent: the dialogs' parent.
     TableEditCommands(PointTableModel &points, PointTableView &view, PointTableHistory &history,

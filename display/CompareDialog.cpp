@@ -16,12 +16,14 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CompareDialog"));
-    setWindowTitle(MessageCatalogue::text(980) + QStringLiteral(" - ") + fileName);
+    setWindowTitle(MessageCatalogue::text(MessageId::CompareTitle) + QStringLiteral(" - ") +
+                   fileName);
     const int rows = PointTable::kLastItem - PointTable::kFirstItem + 1;
     m_table = new QTableWidget(rows, 3, this);
     m_table->setHorizontalHeaderLabels(
-        {MessageCatalogue::text(926), MessageCatalogue::text(927) + QStringLiteral(": ") + fileName,
-         MessageCatalogue::text(928)});
+        {MessageCatalogue::text(MessageId::Item),
+         MessageCatalogue::text(MessageId::FileColumn) + QStringLiteral(": ") + fileName,
+         MessageCatalogue::text(MessageId::LnzpColumn)});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -49,11 +51,12 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    QStringList summary{m_differences.isEmpty()
-                            ? MessageCatalogue::text(981)
-                            : MessageCatalogue::text(929).arg(m_differences.size())};
+    QStringList summary{
+        m_differences.isEmpty()
+            ? MessageCatalogue::text(MessageId::NoDifference)
+            : MessageCatalogue::text(MessageId::ValuesDiffer).arg(m_differences.size())};
     if (!notRead.isEmpty())
-        summary << MessageCatalogue::text(903) << notRead;
+        summary << MessageCatalogue::text(MessageId::NotRead) << notRead;
     m_summary = new QLabel(summary.join(QLatin1Char('\n')), this);
     m_summary->setObjectName(QStringLiteral("CompareSummary"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

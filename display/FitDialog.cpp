@@ -1,7 +1,7 @@
 #include "display/FitDialog.h"
 
-#include "model/FitMessages.h"
 #include "platform/MessageCatalogue.h"
+#include "texts/FitText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,11 +13,11 @@ FitDialog::FitDialog(const FitPlot::Data &data, double worstDeviation, double wo
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FitDialog"));
-    setWindowTitle(MessageCatalogue::text(FitMessages::kMsgTitle));
+    setWindowTitle(MessageCatalogue::text(MessageId::FitTitle));
     auto *layout = new QVBoxLayout(this);
 
     auto *source = new QLabel(
-        MessageCatalogue::text(FitMessages::kMsgSampleCount).arg(data.samples.size()).arg(fileName),
+        MessageCatalogue::text(MessageId::FitSampleCount).arg(data.samples.size()).arg(fileName),
         this);
     source->setObjectName(QStringLiteral("source"));
     layout->addWidget(source);
@@ -26,7 +26,7 @@ FitDialog::FitDialog(const FitPlot::Data &data, double worstDeviation, double wo
     m_plot->setData(data);
     layout->addWidget(m_plot, 1);
 
-    m_figure = new QLabel(FitMessages::figure(worstDeviation, worstInput), this);
+    m_figure = new QLabel(FitText::figure(worstDeviation, worstInput), this);
     m_figure->setObjectName(QStringLiteral("figure"));
     QFont bold = m_figure->font();
     bold.setBold(true);
@@ -34,10 +34,10 @@ FitDialog::FitDialog(const FitPlot::Data &data, double worstDeviation, double wo
     layout->addWidget(m_figure);
 
     auto *buttons = new QDialogButtonBox(this);
-    m_apply = buttons->addButton(MessageCatalogue::text(FitMessages::kMsgApply),
+    m_apply = buttons->addButton(MessageCatalogue::text(MessageId::FitApply),
                                  QDialogButtonBox::AcceptRole);
     m_apply->setObjectName(QStringLiteral("apply"));
-    m_cancel = buttons->addButton(MessageCatalogue::text(FitMessages::kMsgCancel),
+    m_cancel = buttons->addButton(MessageCatalogue::text(MessageId::FitCancel),
                                   QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     // Cancel first: a stray Return must not change the table.

@@ -1,8 +1,8 @@
 #include "display/FitPlot.h"
 
 #include "fit/FittedLine.h"
-#include "model/FitMessages.h"
 #include "platform/MessageCatalogue.h"
+#include "texts/FitText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -164,15 +164,14 @@ void FitPlot::draw(QPainter &painter, const QSize &size, const Data &data)
     // Captions: the legend above, the lower plot's name above it.
     const double captionY = kTop - metrics.descent() - 4;
     painter.setPen(QColor(kSample));
-    const QString measured =
-        QStringLiteral("● ") + MessageCatalogue::text(FitMessages::kMsgMeasured);
+    const QString measured = QStringLiteral("● ") + MessageCatalogue::text(MessageId::FitMeasured);
     painter.drawText(QPointF(f.upper.left(), captionY), measured);
     painter.setPen(QColor(kLine));
     painter.drawText(QPointF(f.upper.left() + metrics.horizontalAdvance(measured) + 16, captionY),
-                     QStringLiteral("— ") + MessageCatalogue::text(FitMessages::kMsgFittedLine));
+                     QStringLiteral("— ") + MessageCatalogue::text(MessageId::FitLine));
     painter.setPen(QColor(kAxis));
     painter.drawText(QPointF(f.lower.left(), f.lower.top() - metrics.descent() - 3),
-                     MessageCatalogue::text(FitMessages::kMsgDeviation));
+                     MessageCatalogue::text(MessageId::FitDeviation));
 
     painter.setClipRect(f.upper.adjusted(-1, -1, 1, 1));
     painter.setRenderHint(QPainter::Antialiasing);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "model/PointTable.h"
+#include "platform/MessageId.h"
 
 // Picture1: the characteristic graph, drawn from the point values.
 class GraphView : public QWidget {
@@ -15,8 +16,8 @@ public:
     // The sunken edge around the plot, each side.
     static constexpr int kBorderPx = 2;
     // Axis titles, also the window's labels under and above the scale.
-    static constexpr quint16 kMsgInputTitle = 75;
-    static constexpr quint16 kMsgOutputTitle = 76;
+    static constexpr MessageId kMsgInputTitle = MessageId::Input;
+    static constexpr MessageId kMsgOutputTitle = MessageId::Output;
     // Axis numbers every 10.0 %, in 0.1 %: X from 0.0, Y from -10.0, both to 110.0. The -10.0 at
     // the corner stands for both axes, as in the window.
     static constexpr int kScaleStep = 100;

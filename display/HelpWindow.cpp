@@ -10,8 +10,9 @@ HelpWindow::HelpWindow(const QString &path, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(MessageCatalogue::text(1) + QStringLiteral(" - ") +
-                   QString(MessageCatalogue::text(16)).remove(QStringLiteral("(&P)")));
+    setWindowTitle(MessageCatalogue::text(MessageId::Title) + QStringLiteral(" - ") +
+                   QString(MessageCatalogue::text(MessageId::MenuHelpContents))
+                       .remove(QStringLiteral("(&P)")));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(720, 640);
     m_browser = new QTextBrowser(this);

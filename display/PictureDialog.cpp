@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr quint16 kMsgCancel = 30;
-constexpr quint16 kMsgTitle = 959;
-constexpr quint16 kMsgFormat = 960;
-constexpr quint16 kMsgWidth = 961;
-constexpr quint16 kMsgHeight = 962;
-constexpr quint16 kMsgPixels = 963;
+constexpr MessageId kMsgCancel = MessageId::Cancel;
+constexpr MessageId kMsgTitle = MessageId::PictureTitle;
+constexpr MessageId kMsgFormat = MessageId::PictureFormat;
+constexpr MessageId kMsgWidth = MessageId::PictureWidth;
+constexpr MessageId kMsgHeight = MessageId::PictureHeight;
+constexpr MessageId kMsgPixels = MessageId::Pixels;
 
 QSpinBox *makeSide(QWidget *parent, const char *name)
 {

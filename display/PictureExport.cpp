@@ -13,8 +13,8 @@
 #include <QSvgGenerator>
 
 namespace {
-constexpr quint16 kMsgInput = 360;
-constexpr quint16 kMsgOutput = 361;
+constexpr MessageId kMsgInput = MessageId::InputAxis;
+constexpr MessageId kMsgOutput = MessageId::OutputAxis;
 constexpr int kRows = PointTable::kPointsPerAxis + 1;  // header and 25 points
 // Share of the width the table takes.
 constexpr double kTableShare = 0.34;

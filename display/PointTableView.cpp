@@ -10,11 +10,11 @@
 
 namespace {
 constexpr int kRowPitch = 300;
-constexpr quint16 kMsgTableName = 1123;
-constexpr quint16 kMsgInputCell = 1117;
-constexpr quint16 kMsgOutputCell = 1118;
-constexpr quint16 kMsgNotRead = 1119;
-constexpr quint16 kMsgDiffers = 1120;
+constexpr MessageId kMsgTableName = MessageId::TableName;
+constexpr MessageId kMsgInputCell = MessageId::InputCell;
+constexpr MessageId kMsgOutputCell = MessageId::OutputCell;
+constexpr MessageId kMsgNotRead = MessageId::CellNotRead;
+constexpr MessageId kMsgDiffers = MessageId::CellDiffers;
 constexpr int kFirstRowTop = 600;
 
 QLabel *makeHeader(QWidget *parent, int left, int width)

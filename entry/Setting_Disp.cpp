@@ -20,14 +20,14 @@ constexpr int kKeyWidth = 495;
 constexpr std::array<int, 3> kKeyLefts{360, 840, 1320};
 constexpr double kFieldPointSize = 15.75;
 
-constexpr quint16 kMsgTitle = 1;
-constexpr quint16 kMsgCancel = 30;
-constexpr quint16 kMsgOutOfRange = 229;
-constexpr quint16 kMsgDialogTitle = 230;
-constexpr quint16 kMsgCurrentValue = 231;
-constexpr quint16 kMsgRange = 232;
-constexpr quint16 kMsgCheckInput = 559;
-constexpr quint16 kMsgEntryHint = 931;
+constexpr MessageId kMsgTitle = MessageId::Title;
+constexpr MessageId kMsgCancel = MessageId::Cancel;
+constexpr MessageId kMsgOutOfRange = MessageId::OutOfSettingRange;
+constexpr MessageId kMsgDialogTitle = MessageId::SettingTitle;
+constexpr MessageId kMsgCurrentValue = MessageId::CurrentValue;
+constexpr MessageId kMsgRange = MessageId::SettingRange;
+constexpr MessageId kMsgCheckInput = MessageId::CheckInput;
+constexpr MessageId kMsgEntryHint = MessageId::EntryHint;
 
 // The hint fills the gap between the field (bottom 1575) and the top key row (1800).
 constexpr int kHintTop = 1575;
@@ -172,7 +172,7 @@ void Setting_Disp::apply(const EntryLogic &entry)
     m_dispSetdata->setText(entry.field());
 }
 
-void Setting_Disp::notify(quint16 messageId)
+void Setting_Disp::notify(MessageId messageId)
 {
     m_prompter.notify(MessageCatalogue::text(kMsgTitle), MessageCatalogue::text(messageId),
                       Prompter::Icon::None);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageId.h"
+
 #include <QDialog>
 #include <array>
 
@@ -56,7 +58,7 @@ private:
     EntryLogic entry() const;
     void apply(const EntryLogic &entry);
     void outOfRange();
-    void notify(quint16 messageId);
+    void notify(MessageId messageId);
 
     Prompter &m_prompter;
     Beeper &m_beeper;

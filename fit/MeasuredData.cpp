@@ -1,6 +1,6 @@
-#include "MeasuredData.h"
+#include "fit/MeasuredData.h"
 
-#include <csv.h>
+#include "platform/CsvSplitter.h"
 
 #include <QFile>
 #include <QList>
@@ -11,11 +11,6 @@ namespace {
 using Failure = MeasuredData::Failure;
 using Result = MeasuredData::Result;
 
-struct Record {
-    int line = 0;
-    QList<QByteArray> fields;
-};
-
 Result refuse(Failure failure, int line, const QString &why)
 {
     Result result;
@@ -23,69 +18,6 @@ Result refuse(Failure failure, int line, const QString &why)
     result.line = line;
     result.message = line > 0 ? QStringLiteral("Line %1: %2").arg(line).arg(why) : why;
     return result;
-}
-
-// What libcsv's callbacks fill while the bytes are fed to it one line at a time.
-struct Collector {
-    int line = 0;         // the line being fed
-    int lastEndLine = 0;  // the line on which the last record ended
-    Record current;
-    QList<Record> records;
-};
-
-void onField(void *data, size_t length, void *context)
-{
-    auto *collector = static_cast<Collector *>(context);
-    if (collector->current.fields.isEmpty())
-        collector->current.line = collector->line;
-    collector->current.fields << QByteArray(static_cast<const char *>(data), qsizetype(length));
-}
-
-void onRecordEnd(int, void *context)
-{
-    auto *collector = static_cast<Collector *>(context);
-    collector->records << collector->current;
-    collector->current = Record();
-    collector->lastEndLine = collector->line;
-}
-
-// Splits the lines after the header into records with libcsv, each with the line it starts on.
-// False on a quote left open or text after a closing quote; badLine names the line.
-bool splitRecords(const QByteArray &bytes, qsizetype start, char separator, QList<Record> &records,
-                  int &badLine)
-{
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        return false;
-    csv_set_delim(&parser, static_cast<unsigned char>(separator));
-    Collector collector;
-    collector.line = 1;  // the header, not fed
-    collector.lastEndLine = 1;
-    QList<bool> blank{false, false};  // by line number; the header counts as written
-    bool sound = true;
-    while (sound && start < bytes.size()) {
-        ++collector.line;
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        blank << bytes.mid(start, end - start).trimmed().isEmpty();
-        const size_t length = size_t(end - start);
-        sound = csv_parse(&parser, bytes.constData() + start, length, onField, onRecordEnd,
-                          &collector) == length;
-        start = end;
-    }
-    badLine = collector.line;
-    if (sound && csv_fini(&parser, onField, onRecordEnd, &collector) != 0) {
-        // A quote left open runs to the end: name the line where its record begins.
-        sound = false;
-        badLine = collector.lastEndLine + 1;
-        while (badLine < blank.size() - 1 && blank.at(badLine))
-            ++badLine;
-        if (!collector.current.fields.isEmpty())
-            badLine = collector.current.line;
-    }
-    csv_free(&parser);
-    records = collector.records;
-    return sound;
 }
 
 bool hasUnquoted(const QByteArray &line, char c)
@@ -175,14 +107,14 @@ MeasuredData::Result MeasuredData::parse(const QByteArray &bytes)
         break;
     }
 
-    QList<Record> records;
-    int badLine = 0;
-    if (!splitRecords(text, bodyStart, separator, records, badLine))
-        return refuse(Failure::UnclosedQuote, badLine,
+    // The header, line 1, is not split.
+    const CsvSplitter::Result split = CsvSplitter::split(text, separator, bodyStart, 2);
+    if (!split.ok)
+        return refuse(Failure::UnclosedQuote, split.badLine,
                       QStringLiteral("a quoted value is not closed properly."));
 
     Result result;
-    for (const Record &record : records) {
+    for (const CsvSplitter::Record &record : split.records) {
         const int lineNumber = record.line;
         const QList<QByteArray> &fields = record.fields;
         // A line of blanks only is no measurement.

@@ -1,11 +1,11 @@
 #include "model/CsvTable.h"
 
-#include <csv.h>
+#include "platform/AtomicFile.h"
+#include "platform/CsvSplitter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <array>
 
@@ -13,35 +13,6 @@ namespace {
 
 constexpr int kShownFieldLength = 40;
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-
-struct Record {
-    int line = 0;
-    QList<QByteArray> fields;
-};
-
-// What libcsv's callbacks fill while the bytes are fed to it one line at a time.
-struct Collector {
-    int line = 0;         // the line being fed
-    int lastEndLine = 0;  // the line on which the last record ended
-    Record current;
-    QList<Record> records;
-};
-
-void onField(void *data, size_t length, void *context)
-{
-    auto *collector = static_cast<Collector *>(context);
-    if (collector->current.fields.isEmpty())
-        collector->current.line = collector->line;
-    collector->current.fields << QByteArray(static_cast<const char *>(data), qsizetype(length));
-}
-
-void onRecordEnd(int, void *context)
-{
-    auto *collector = static_cast<Collector *>(context);
-    collector->records << collector->current;
-    collector->current = Record();
-    collector->lastEndLine = collector->line;
-}
 
 // Spreadsheets write a semicolon where the decimal mark is a comma; a comma file has none.
 char separatorOf(const QByteArray &bytes)
@@ -133,40 +104,6 @@ CsvTable::ReadResult failed(CsvTable::Failure failure, int line, const QByteArra
     return result;
 }
 
-// Splits into records with libcsv, each with the line it stands on.
-bool splitRecords(const QByteArray &bytes, char separator, QList<Record> &records, int &badLine)
-{
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        return false;
-    csv_set_delim(&parser, static_cast<unsigned char>(separator));
-    Collector collector;
-    QList<QByteArray> lines;
-    bool sound = true;
-    qsizetype start = 0;
-    while (sound && start < bytes.size()) {
-        ++collector.line;
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        lines << bytes.mid(start, end - start);
-        const size_t length = size_t(end - start);
-        sound = csv_parse(&parser, bytes.constData() + start, length, onField, onRecordEnd,
-                          &collector) == length;
-        start = end;
-    }
-    badLine = collector.line;
-    if (sound && csv_fini(&parser, onField, onRecordEnd, &collector) != 0) {
-        // A quote left open runs to the end: name the line where its record begins.
-        sound = false;
-        badLine = collector.lastEndLine + 1;
-        while (badLine < lines.size() && lines.at(badLine - 1).trimmed().isEmpty())
-            ++badLine;
-    }
-    csv_free(&parser);
-    records = collector.records;
-    return sound;
-}
-
 }  // namespace
 
 QByteArray CsvTable::format(const PointTable &table)
@@ -188,15 +125,14 @@ CsvTable::ReadResult CsvTable::parse(const QByteArray &input)
     const char separator = separatorOf(bytes);
     const bool decimalComma = separator == ';';
 
-    QList<Record> records;
-    int badLine = 0;
-    if (!splitRecords(bytes, separator, records, badLine))
-        return failed(Failure::OpenQuote, badLine);
+    CsvSplitter::Result split = CsvSplitter::split(bytes, separator);
+    if (!split.ok)
+        return failed(Failure::OpenQuote, split.badLine);
 
     ReadResult result;
     std::array<bool, PointTable::kPointsPerAxis + 1> seen{};
     bool first = true;
-    for (Record &record : records) {
+    for (CsvSplitter::Record &record : split.records) {
         // Spreadsheets pad rows with empty cells and write empty rows as bare separators.
         while (!record.fields.isEmpty() && record.fields.constLast().trimmed().isEmpty())
             record.fields.removeLast();
@@ -253,28 +189,8 @@ CsvTable::ReadResult CsvTable::read(const QString &path)
 
 CsvTable::WriteResult CsvTable::write(const QString &path, const PointTable &table)
 {
-    WriteResult result;
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk) shows in the count of the write itself.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.failure = Failure::CannotOpen;
-        result.detail = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = format(table);
-    if (file.write(bytes) != bytes.size()) {
-        result.failure = Failure::CannotWrite;
-        // A short write sets no error of its own.
-        if (file.error() != QFileDevice::NoError)
-            result.detail = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.failure = Failure::CannotWrite;
-        result.detail = file.errorString();
-    }
-    return result;
+    const AtomicFile::Result written = AtomicFile::write(path, format(table));
+    return AtomicFile::as<WriteResult>(written);
 }
 
 QString CsvTable::withDefaultExtension(const QString &path)

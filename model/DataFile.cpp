@@ -1,8 +1,9 @@
 #include "model/DataFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -181,37 +182,15 @@ DataFile::ReadResult DataFile::read(const QString &path)
 DataFile::WriteResult DataFile::write(const QString &path, const PointTable &table,
                                       const Progress &progress)
 {
-    WriteResult result;
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk) shows in the count of each write.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.failure = Failure::CannotOpen;
-        result.detail = file.errorString();
-        return result;
-    }
-    auto writeLine = [&file](const QByteArray &text) {
-        const QByteArray line = text + kLineEnd;
-        return file.write(line) == line.size();
-    };
-    bool written = writeLine(kHeader);
-    for (int item = PointTable::kFirstItem; written && item <= PointTable::kLastItem; ++item) {
-        written = writeLine(QByteArray::number(table.value(item)));
-        if (written && progress)
-            progress(item - PointTable::kFirstItem + 1);
-    }
-    if (!written) {
-        result.failure = Failure::CannotWrite;
-        // A short write sets no error of its own.
-        if (file.error() != QFileDevice::NoError)
-            result.detail = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.failure = Failure::CannotWrite;
-        result.detail = file.errorString();
-    }
-    return result;
+    // The header, then a line a value, so the progress counts the values written.
+    QList<QByteArray> lines{QByteArray(kHeader) + kLineEnd};
+    for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
+        lines << QByteArray::number(table.value(item)) + kLineEnd;
+    const AtomicFile::Result written = AtomicFile::write(path, lines, [&progress](int chunks) {
+        if (progress && chunks > 1)
+            progress(chunks - 1);
+    });
+    return AtomicFile::as<WriteResult>(written);
 }
 
 QString DataFile::withDefaultExtension(const QString &path)

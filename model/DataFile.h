@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PointTable.h"
+#include "platform/MessageId.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,12 +19,12 @@ public:
     static constexpr qint64 kMaxFileSize = 16 * 1024;
 
     // Catalogue texts for the failures, shared by the window and the command line.
-    static constexpr quint16 kMsgCannotOpen = 912;
-    static constexpr quint16 kMsgCannotWrite = 913;
-    static constexpr quint16 kMsgTooShort = 914;
-    static constexpr quint16 kMsgOutOfRange = 915;
-    static constexpr quint16 kMsgNotANumber = 916;
-    static constexpr quint16 kMsgTooLarge = 930;
+    static constexpr MessageId kMsgCannotOpen = MessageId::FileCannotOpen;
+    static constexpr MessageId kMsgCannotWrite = MessageId::FileCannotWrite;
+    static constexpr MessageId kMsgTooShort = MessageId::FileTooShort;
+    static constexpr MessageId kMsgOutOfRange = MessageId::FileValueOutOfRange;
+    static constexpr MessageId kMsgNotANumber = MessageId::FileValueNotNumber;
+    static constexpr MessageId kMsgTooLarge = MessageId::DataFileTooLarge;
 
     enum class Failure {
         None,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageId.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -14,7 +16,9 @@ public:
     static Language language();
     static void setLanguage(Language language);
 
-    // Empty for an id that is not in the catalogue.
+    static QString text(MessageId id) { return text(quint16(id)); }
+    static QString text(MessageId id, Language language) { return text(quint16(id), language); }
+    // By number, for a walk over the table; empty for an id that is not in the catalogue.
     static QString text(quint16 id);
     static QString text(quint16 id, Language language);
 

@@ -216,6 +216,13 @@ const MessageEntry kMessageTable[] = {
     {1202, "confirmed by the read-back", "読み戻しで書込みを確認"},
     {1203, "Not read back:", "読み戻せなかった設定値:"},
     {1204, "and %1 more items", "ほか %1 項目"},
+    // Texts the window and the command line share (1300-1349).
+    {1300, "%1 (file %2, converter %3)", "%1 (ファイル %2、変換器 %3)"},
+    {1301, "%1 of 50 values differ: %2", "50 個中 %1 個の設定値が異なります: %2"},
+    {1302, "Read back: all 50 values match.", "読み戻し: 50 個すべての設定値が一致しました。"},
+    {1303, "All 50 values match the file.", "50 個すべての設定値がファイルと一致しています。"},
+    {1304, "%1 measurements, fitted in %2 ms, written to %3",
+     "%1 個の測定値を %2 ms でフィットし、%3 に書き込みました"},
     // The converter session's verdict of an exchange in the status panel (1350-1369).
     {1350, "OK", "OK"},
     {1351, "NG", "NG"},

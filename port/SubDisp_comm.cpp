@@ -18,26 +18,26 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-constexpr quint16 kMsgTitle = 253;
-constexpr quint16 kMsgCancel = 30;
-constexpr quint16 kMsgPortsAndDevices = 945;
-constexpr quint16 kMsgPort = 946;
-constexpr quint16 kMsgDevice = 947;
-constexpr quint16 kMsgState = 948;
-constexpr quint16 kMsgPresent = 949;
-constexpr quint16 kMsgAbsent = 950;
-constexpr quint16 kMsgSystemPorts = 951;
-constexpr quint16 kMsgDescription = 952;
-constexpr quint16 kMsgMaker = 953;
-constexpr quint16 kMsgUsbId = 954;
-constexpr quint16 kMsgSearching = 955;
-constexpr quint16 kMsgNoPorts = 956;
-constexpr quint16 kMsgAssign = 957;
+constexpr MessageId kMsgTitle = MessageId::PortSelection;
+constexpr MessageId kMsgCancel = MessageId::Cancel;
+constexpr MessageId kMsgPortsAndDevices = MessageId::PortsAndDevices;
+constexpr MessageId kMsgPort = MessageId::Port;
+constexpr MessageId kMsgDevice = MessageId::Device;
+constexpr MessageId kMsgState = MessageId::PortState;
+constexpr MessageId kMsgPresent = MessageId::PortPresent;
+constexpr MessageId kMsgAbsent = MessageId::PortAbsent;
+constexpr MessageId kMsgSystemPorts = MessageId::SystemPorts;
+constexpr MessageId kMsgDescription = MessageId::PortDescription;
+constexpr MessageId kMsgMaker = MessageId::PortMaker;
+constexpr MessageId kMsgUsbId = MessageId::UsbId;
+constexpr MessageId kMsgSearching = MessageId::SearchingPorts;
+constexpr MessageId kMsgNoPorts = MessageId::NoPortsFound;
+constexpr MessageId kMsgAssign = MessageId::AssignPort;
 
 constexpr int kSystemRowsShown = 4;
 constexpr int kWidth = 560;
 
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
 // Heights the list to show the given number of rows without scrolling.
 void fitRows(QTreeWidget *list, int rows)

@@ -1,22 +1,22 @@
 #include "print/prnselect.h"
 
-#include "print/FindPrinterIndex.h"
-#include "platform/gui/PrinterSystem.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Twips.h"
+#include "platform/gui/PrinterSystem.h"
+#include "print/FindPrinterIndex.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-constexpr quint16 kMsgTitle = 1;
-constexpr quint16 kMsgCancel = 30;
-constexpr quint16 kMsgCaption = 34;
-constexpr quint16 kMsgPrinterName = 35;
-constexpr quint16 kMsgNoPrinter = 57;
+constexpr MessageId kMsgTitle = MessageId::Title;
+constexpr MessageId kMsgCancel = MessageId::Cancel;
+constexpr MessageId kMsgCaption = MessageId::PrinterSelection;
+constexpr MessageId kMsgPrinterName = MessageId::PrinterName;
+constexpr MessageId kMsgNoPrinter = MessageId::NoPrinter;
 // The client area around the controls.
 constexpr int kWidthTwips = 5655;
 constexpr int kHeightTwips = 1815;

@@ -3,35 +3,36 @@
 #include "platform/MessageCatalogue.h"
 
 namespace {
-QString t(quint16 id) { return MessageCatalogue::text(id); }
+QString t(MessageId id) { return MessageCatalogue::text(id); }
 
-constexpr quint16 kMsgNotRead = 903;
-constexpr quint16 kMsgNotWritten = 904;
-constexpr quint16 kMsgSpan = 919;
-constexpr quint16 kMsgNotConfirmed = 1200;
-constexpr quint16 kMsgNoValidReply = 1201;
-constexpr quint16 kMsgConfirmedByReadBack = 1202;
-constexpr quint16 kMsgNotReadBack = 1203;
+constexpr MessageId kMsgNotRead = MessageId::NotRead;
+constexpr MessageId kMsgNotWritten = MessageId::NotWritten;
+constexpr MessageId kMsgSpan = MessageId::Span;
+constexpr MessageId kMsgNotConfirmed = MessageId::NotConfirmed;
+constexpr MessageId kMsgNoValidReply = MessageId::NoValidReply;
+constexpr MessageId kMsgConfirmedByReadBack = MessageId::ConfirmedByReadBack;
+constexpr MessageId kMsgNotReadBack = MessageId::NotReadBack;
 }  // namespace
 
 QString JobReport::reason(Item item, QChar code)
 {
     switch (item) {
     case Item::NoReply:
-        return t(905);
+        return t(MessageId::NoReply);
     case Item::Unconfirmed:
         return t(kMsgNoValidReply);
     case Item::Refused:
-        return t(906).arg(code.isNull() ? QStringLiteral("?") : QString(code));
+        return t(MessageId::RefusedWithCode)
+            .arg(code.isNull() ? QStringLiteral("?") : QString(code));
     case Item::BadData:
-        return t(907);
+        return t(MessageId::ReplyWithoutValue);
     case Item::PortLost:
-        return t(908);
+        return t(MessageId::PortLost);
     case Item::NotAttempted:
     case Item::Done:
         break;
     }
-    return t(909);
+    return t(MessageId::NotSent);
 }
 
 QStringList JobReport::spans(const QList<int> &items, const std::function<QString(int)> &reason,

@@ -2,11 +2,11 @@
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
-#include "cli/InputFile.h"
 #include "cli/OutcomeJudge.h"
 #include "cli/ResultWriter.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
+#include "texts/DataFileCheck.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +30,16 @@ JobReport goodReport(JobReport::Job job, const PointTable &table, bool verified 
             if (verified)
                 r.readItems.at(std::size_t(k)) = Item::Done;
         }
+    }
+    return r;
+}
+
+// Items first to last, every step-th, not done for the reason given: no value read.
+JobReport without(JobReport r, int first, int last, int step, Item why)
+{
+    for (int k = first; k <= last; k += step) {
+        r.items[std::size_t(k)] = why;
+        r.values[std::size_t(k)].reset();
     }
     return r;
 }
@@ -58,6 +68,8 @@ private Q_SLOTS:
     void itemVerdicts();
     void reportLines_data();
     void reportLines();
+    void reportLinesInJapanese_data();
+    void reportLinesInJapanese();
     void refusals_data();
     void refusals();
     void identity_data();
@@ -289,21 +301,13 @@ void tst_cli_logic::reportLines_data()
                        "Not read back: X9: no reply",
                        "1 of 50 values differ: X10 (file 10.0, converter 0.0)"};
     // Every other item lost: grouped neighbours, then capped.
-    JobReport scattered = goodReport(Job::Upload, t);
-    for (int k = 1; k <= 50; k += 2) {
-        scattered.items[std::size_t(k)] = Item::NoReply;
-        scattered.values[std::size_t(k)].reset();
-    }
+    const JobReport scattered = without(goodReport(Job::Upload, t), 1, 50, 2, Item::NoReply);
     QTest::newRow("many spans capped")
         << scattered
         << QStringList{"25 of 50 values were read from LNZP.",
                        "Not read: X1: no reply; X3: no reply; X5: no reply; X7: no reply; X9: no "
                        "reply; X11: no reply; X13: no reply; X15: no reply; and 17 more items"};
-    JobReport lost = goodReport(Job::Upload, t);
-    for (int k = 20; k <= 50; ++k) {
-        lost.items[std::size_t(k)] = Item::PortLost;
-        lost.values[std::size_t(k)].reset();
-    }
+    const JobReport lost = without(goodReport(Job::Upload, t), 20, 50, 1, Item::PortLost);
     QTest::newRow("neighbours grouped")
         << lost
         << QStringList{"19 of 50 values were read from LNZP.",
@@ -460,6 +464,46 @@ void tst_cli_logic::outputPerPort()
     QCOMPARE(o.outputFor(port), path);
 }
 
+void tst_cli_logic::reportLinesInJapanese_data()
+{
+    QTest::addColumn<JobReport>("report");
+    QTest::addColumn<QStringList>("lines");
+
+    const PointTable t = ramp();
+    using Job = JobReport::Job;
+    JobReport refused = goodReport(Job::Download, t, true);
+    refused.items[10] = Item::Refused;
+    refused.codes[10] = QLatin1Char('3');
+    refused.values[10] = qint16(0);
+    QTest::newRow("refused, then read back different")
+        << refused
+        << QStringList{"LNZP へ 50 個中 49 個の設定値の書込みを確認しました。",
+                       "書き込めなかった設定値: X10: 変換器が受け付けませんでした (コード 3)",
+                       "50 個中 1 個の設定値が異なります: X10 (ファイル 10.0、変換器 0.0)"};
+    const JobReport lost = without(goodReport(Job::Upload, t), 20, 50, 1, Item::PortLost);
+    QTest::newRow("neighbours grouped")
+        << lost
+        << QStringList{"LNZP から 50 個中 19 個の設定値を読み取りました。",
+                       "読み取れなかった設定値: X20～Y25: 通信ポートが失われました"};
+    const JobReport scattered = without(goodReport(Job::Upload, t), 1, 50, 2, Item::NoReply);
+    QTest::newRow("many spans capped")
+        << scattered
+        << QStringList{
+               "LNZP から 50 個中 25 個の設定値を読み取りました。",
+               "読み取れなかった設定値: X1: 応答なし; X3: 応答なし; X5: 応答なし; X7: 応答なし; "
+               "X9: 応答なし; X11: 応答なし; X13: 応答なし; X15: 応答なし; ほか 17 項目"};
+}
+
+void tst_cli_logic::reportLinesInJapanese()
+{
+    QFETCH(JobReport, report);
+    QFETCH(QStringList, lines);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
+    const QStringList told = CliMessages::jobLines(report, ramp(), false);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    QCOMPARE(told, lines);
+}
+
 void tst_cli_logic::inputFile_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -506,12 +550,12 @@ void tst_cli_logic::inputFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    const InputFile::Result r = InputFile::load(path);
+    const DataFileCheck::Result r = DataFileCheck::read(path, DataFileCheck::Range::Settable);
     QCOMPARE(r.ok, ok);
     if (ok)
         QCOMPARE(DataFile::format(r.table), content);
     else
-        QCOMPARE(r.message, path + QStringLiteral(": ") + message);
+        QCOMPARE(DataFileCheck::oneLine(path, r), path + QStringLiteral(": ") + message);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_logic)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void portNameFromSettings();
     void writeThenVerify_data();
     void writeThenVerify();
+    void verifyNamesDifferences_data();
     void verifyNamesDifferences();
     void compareTable();
     void writeFaultTruth_data();
@@ -296,8 +297,18 @@ void tst_cli_sim::writeThenVerify()
     QCOMPARE(pointRequests(sim, QLatin1Char(' ')), verify ? 50 : 0);
 }
 
+void tst_cli_sim::verifyNamesDifferences_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("English") << "C.UTF-8" << false;
+    QTest::newRow("Japanese") << "ja_JP.UTF-8" << true;
+}
+
 void tst_cli_sim::verifyNamesDifferences()
 {
+    QFETCH(QString, lang);
+    QFETCH(bool, japanese);
     SimProcess sim;
     QVERIFY2(sim.start({"--load", writeFile("v-sim.dat", sampleTable())}),
              qPrintable(sim.errorString()));
@@ -306,12 +317,21 @@ void tst_cli_sim::verifyNamesDifferences()
     file.setValue(30, -50);
     const QString path = writeFile("v-file.dat", file);
 
+    m_cli.setLang(lang);
     const CliProcess::Result text = m_cli.run({"verify", "--port", sim.linkPath(), path});
+    m_cli.setLang(QStringLiteral("C.UTF-8"));
     QCOMPARE(text.exitCode, 1);
-    QVERIFY2(text.errText().contains(QStringLiteral("2 of 50 values differ")),
-             qPrintable(text.errText()));
-    QVERIFY(text.errText().contains(QStringLiteral("X3 (file 50.0, converter -3.1)")));
-    QVERIFY(text.errText().contains(QStringLiteral("Y5 (file -5.0, converter 59.0)")));
+    if (!japanese) {
+        QVERIFY2(text.errText().contains(QStringLiteral("2 of 50 values differ")),
+                 qPrintable(text.errText()));
+        QVERIFY(text.errText().contains(QStringLiteral("X3 (file 50.0, converter -3.1)")));
+        QVERIFY(text.errText().contains(QStringLiteral("Y5 (file -5.0, converter 59.0)")));
+    } else {
+        QVERIFY2(text.errText().contains(QStringLiteral("50 個中 2 個の設定値が異なります")),
+                 qPrintable(text.errText()));
+        QVERIFY(text.errText().contains(QStringLiteral("X3 (ファイル 50.0、変換器 -3.1)")));
+        QVERIFY(text.errText().contains(QStringLiteral("Y5 (ファイル -5.0、変換器 59.0)")));
+    }
 
     const CliProcess::Result json = m_cli.run({"verify", "--port", sim.linkPath(), path, "--json"});
     QCOMPARE(json.exitCode, 1);

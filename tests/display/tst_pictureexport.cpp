@@ -562,7 +562,7 @@ void tst_pictureexport::commandOverwriteDeclined()
     QVERIFY(!command.exportPicture(sampleTable(), dir.path()));
     QCOMPARE(FileBytes::readAll(path), QByteArray("keep"));
     QCOMPARE(prompter.shown.size(), 2);
-    QCOMPARE(prompter.shown.at(1).text, MessageCatalogue::text(508));
+    QCOMPARE(prompter.shown.at(1).text, MessageCatalogue::text(MessageId::ChooseNewName));
 }
 
 void tst_pictureexport::writeSamples()

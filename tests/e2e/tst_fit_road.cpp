@@ -8,6 +8,7 @@
 #include "fit/MeasuredData.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ModalDriver.h"
+#include "texts/FittedTable.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +51,7 @@ void tst_fit_road::tankFittedDownloadedUploaded()
     }
     const LinearizerFit::Result expected = LinearizerFit::fit(MeasuredData::parse(csv).samples);
     QVERIFY(expected.ok());
-    const PointTable fitted = FitCommand::tableOf(expected);
+    const PointTable fitted = FittedTable::of(expected);
     QVERIFY(fitted != PointTable());
 
     SimConsole c;

@@ -170,7 +170,7 @@ void tst_table_undo::undoRedoSequence()
     QCOMPARE(w.pointTable(), states.at(3).table);
     const int asked = c.prompter.shown.size();
     QVERIFY(c.runCommand(false));
-    QCOMPARE(c.prompter.shown.at(asked).text, MessageCatalogue::text(512));
+    QCOMPARE(c.prompter.shown.at(asked).text, MessageCatalogue::text(MessageId::AskDownload));
     const auto dump = c.sim.dump();
     QVERIFY(dump);
     // X5 still does not answer, so it keeps the converter's value; every other item is written.

@@ -1,6 +1,7 @@
 // Reading back after a download and comparing the converter with a file, through the window,
 // against the simulator.
 #include "SimConsole.h"
+#include "texts/ReportText.h"
 
 #include "commands/BulkCommand.h"
 #include "display/CompareDialog.h"
@@ -271,7 +272,7 @@ void tst_verify_compare::reportWording()
     r.items[11] = JobReport::Item::Unconfirmed;  // read back as written
     MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
                                            : MessageCatalogue::Language::English);
-    const QString report = BulkCommand::reportText(r);
+    const QString report = ReportText::windowText(ReportText::parts(r));
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
     QCOMPARE(report, text);
 }

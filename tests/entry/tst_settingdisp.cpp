@@ -76,8 +76,8 @@ void tst_settingdisp::captions()
 
     MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
     Setting_Disp japanese(m_prompter, m_beeper);
-    QCOMPARE(japanese.windowTitle(), MessageCatalogue::text(230));
-    QCOMPARE(japanese.Command4()->text(), MessageCatalogue::text(30));
+    QCOMPARE(japanese.windowTitle(), MessageCatalogue::text(MessageId::SettingTitle));
+    QCOMPARE(japanese.Command4()->text(), MessageCatalogue::text(MessageId::Cancel));
     QVERIFY(japanese.windowTitle() != m_dialog->windowTitle());
 }
 
@@ -158,7 +158,7 @@ void tst_settingdisp::enterOnEmptyFieldWarnsOnce()
     QTest::keyClick(m_dialog->Disp_setdata(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown.at(0).text, QStringLiteral("Check the input value."));
-    QCOMPARE(m_prompter.shown.at(0).title, MessageCatalogue::text(1));
+    QCOMPARE(m_prompter.shown.at(0).title, MessageCatalogue::text(MessageId::Title));
     QCOMPARE(m_prompter.shown.at(0).icon, Prompter::Icon::None);
     QVERIFY(!m_prompter.shown.at(0).question);
     // The message comes first, then the beep.
@@ -304,7 +304,7 @@ void tst_settingdisp::hintUnderField()
     m_dialog = std::make_unique<Setting_Disp>(m_prompter, m_beeper);
     QLabel *hint = m_dialog->entryHint();
     QVERIFY(hint);
-    QCOMPARE(hint->text(), MessageCatalogue::text(931));
+    QCOMPARE(hint->text(), MessageCatalogue::text(MessageId::EntryHint));
     QVERIFY(hint->text().contains(QStringLiteral("5 5 5")));
     QVERIFY(hint->text().contains(QStringLiteral("55.5")));
     const QRect place = hint->geometry();

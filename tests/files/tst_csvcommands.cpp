@@ -1,4 +1,5 @@
 #include "commands/CsvCommands.h"
+#include "texts/FileErrorText.h"
 
 #include "CsvForms.h"
 #include "FakeWindowForFiles.h"
@@ -123,8 +124,8 @@ void tst_csvcommands::exportOverwriteDeclined()
     m_commands->exportCsv();
     QCOMPARE(readAll(path), QByteArray("keep"));
     QCOMPARE(m_prompter.shown.size(), 2);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(507));
-    QCOMPARE(m_prompter.shown.at(1).text, MessageCatalogue::text(508));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::AskOverwrite));
+    QCOMPARE(m_prompter.shown.at(1).text, MessageCatalogue::text(MessageId::ChooseNewName));
 }
 
 void tst_csvcommands::exportOverwriteAccepted()
@@ -148,8 +149,9 @@ void tst_csvcommands::exportFailureTells()
     m_dialogs.saveAnswer = plain + QStringLiteral("/new.csv");
     m_commands->exportCsv();
     QCOMPARE(m_prompter.shown.size(), 1);
-    QVERIFY(m_prompter.shown.at(0).text.startsWith(MessageCatalogue::text(910)));
-    QVERIFY(m_prompter.shown.at(0).text.contains(MessageCatalogue::text(912)));
+    QVERIFY(m_prompter.shown.at(0).text.startsWith(MessageCatalogue::text(MessageId::SaveFailed)));
+    QVERIFY(
+        m_prompter.shown.at(0).text.contains(MessageCatalogue::text(MessageId::FileCannotOpen)));
     QCOMPARE(readAll(plain), QByteArray("x"));
 }
 
@@ -185,7 +187,7 @@ void tst_csvcommands::editedInSpreadsheetLoadsBack()
     QCOMPARE(m_host.steps, QStringList{QStringLiteral("CSV import of from spreadsheet.csv")});
     QCOMPARE(m_dialogs.openFilters, QStringList{QStringLiteral("CSV file (*.csv)")});
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(535));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::AskReplaceDisplay));
 }
 
 void tst_csvcommands::importDeclined()
@@ -244,14 +246,16 @@ void tst_csvcommands::importRefused()
     QVERIFY(m_host.steps.isEmpty());
     QCOMPARE(m_prompter.shown.size(), 2);
     const QString text = m_prompter.shown.at(1).text;
-    QVERIFY2(text.startsWith(MessageCatalogue::text(911) + QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(text.startsWith(MessageCatalogue::text(MessageId::LoadFailed) + QLatin1Char('\n')),
+             qPrintable(text));
     QVERIFY2(text.contains(told), qPrintable(text));
     QCOMPARE(m_prompter.shown.at(1).icon, Prompter::Icon::Exclamation);
 }
 
 void tst_csvcommands::messagesInBothLanguages()
 {
-    for (quint16 id = CsvCommands::kMsgExportMenu; id <= CsvCommands::kMsgFileKind; ++id) {
+    for (auto id = quint16(CsvCommands::kMsgExportMenu); id <= quint16(CsvCommands::kMsgFileKind);
+         ++id) {
         const QString en = MessageCatalogue::text(id, MessageCatalogue::Language::English);
         const QString ja = MessageCatalogue::text(id, MessageCatalogue::Language::Japanese);
         QVERIFY2(!en.isEmpty() && !ja.isEmpty() && en != ja, qPrintable(QString::number(id)));
@@ -259,7 +263,7 @@ void tst_csvcommands::messagesInBothLanguages()
     }
     MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
     QCOMPARE(CsvCommands::nameFilter(), QStringLiteral("CSVファイル (*.csv)"));
-    QCOMPARE(CsvCommands::reasonText(CsvTable::Failure::NotANumber, 4, 0, QStringLiteral("x")),
+    QCOMPARE(FileErrorText::csv(CsvTable::Failure::NotANumber, 4, 0, QStringLiteral("x")),
              QStringLiteral("4行目: x は数値ではありません。"));
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
 }

@@ -141,10 +141,10 @@ void tst_filecommands::overwriteDeclined()
     QCOMPARE(readAll(path), old);
     QCOMPARE(m_prompter.shown.size(), 2);
     QVERIFY(m_prompter.shown.at(0).question);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(507));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::AskOverwrite));
     QCOMPARE(m_prompter.shown.at(0).icon, Prompter::Icon::Question);
     QVERIFY(!m_prompter.shown.at(1).question);
-    QCOMPARE(m_prompter.shown.at(1).text, MessageCatalogue::text(508));
+    QCOMPARE(m_prompter.shown.at(1).text, MessageCatalogue::text(MessageId::ChooseNewName));
     QCOMPARE(m_dialogs.saveFolders.size(), 1);  // not shown again
     QVERIFY(!m_host.calls.contains(QStringLiteral("show:51")));
 }
@@ -182,8 +182,9 @@ void tst_filecommands::failedSaveKeepsOldFileAndTells()
     QCOMPARE(m_prompter.shown.size(), 2);
     const FakePrompter::Shown &told = m_prompter.shown.at(1);
     QVERIFY(!told.question);
-    QVERIFY2(told.text.startsWith(MessageCatalogue::text(910)), qPrintable(told.text));
-    QVERIFY(told.text.contains(MessageCatalogue::text(913)));
+    QVERIFY2(told.text.startsWith(MessageCatalogue::text(MessageId::SaveFailed)),
+             qPrintable(told.text));
+    QVERIFY(told.text.contains(MessageCatalogue::text(MessageId::FileCannotWrite)));
     QCOMPARE(told.icon, Prompter::Icon::Exclamation);
     QCOMPARE(m_host.calls.last(), QStringLiteral("focus"));
     QVERIFY(m_host.calls.contains(QStringLiteral("hide")));
@@ -198,8 +199,9 @@ void tst_filecommands::saveIntoFileAsFolderTells()
     m_commands->mnuSave_Click();
 
     QCOMPARE(m_prompter.shown.size(), 1);
-    QVERIFY(m_prompter.shown.at(0).text.startsWith(MessageCatalogue::text(910)));
-    QVERIFY(m_prompter.shown.at(0).text.contains(MessageCatalogue::text(912)));
+    QVERIFY(m_prompter.shown.at(0).text.startsWith(MessageCatalogue::text(MessageId::SaveFailed)));
+    QVERIFY(
+        m_prompter.shown.at(0).text.contains(MessageCatalogue::text(MessageId::FileCannotOpen)));
     QCOMPARE(m_host.calls.last(), QStringLiteral("focus"));
 }
 
@@ -215,7 +217,7 @@ void tst_filecommands::loadDeclined()
     m_commands->mnuLoad_Click();
 
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(535));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::AskReplaceDisplay));
     QCOMPARE(m_prompter.shown.at(0).icon, Prompter::Icon::Exclamation);
     QVERIFY(m_dialogs.openFolders.isEmpty());
     QCOMPARE(m_host.table(), rampTable(0));
@@ -268,27 +270,28 @@ void tst_filecommands::loadTypedNameWithoutExtension()
 void tst_filecommands::failedLoadChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("reason");
+    QTest::addColumn<MessageId>("reason");
 
     QByteArray shortFile = DataFile::format(rampTable(4));
     shortFile.truncate(shortFile.indexOf("504\r\n"));  // ends after item 49
-    QTest::newRow("too short") << shortFile << 914;
+    QTest::newRow("too short") << shortFile << MessageId::FileTooShort;
     QByteArray outOfRange = DataFile::format(rampTable(4));
     outOfRange.replace("\r\n34\r\n", "\r\n40000\r\n");
-    QTest::newRow("out of range") << outOfRange << 915;
+    QTest::newRow("out of range") << outOfRange << MessageId::FileValueOutOfRange;
     QByteArray word = DataFile::format(rampTable(4));
     word.replace("\r\n34\r\n", "\r\nabc\r\n");
-    QTest::newRow("a word") << word << 916;
-    QTest::newRow("missing file") << QByteArray() << 912;
-    QTest::newRow("too large") << DataFile::format(rampTable(4)) + QByteArray(20000, ' ') << 930;
+    QTest::newRow("a word") << word << MessageId::FileValueNotNumber;
+    QTest::newRow("missing file") << QByteArray() << MessageId::FileCannotOpen;
+    QTest::newRow("too large") << DataFile::format(rampTable(4)) + QByteArray(20000, ' ')
+                               << MessageId::DataFileTooLarge;
 }
 
 void tst_filecommands::failedLoadChangesNothing()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, reason);
+    QFETCH(MessageId, reason);
     const QString path = dataPath(QStringLiteral("bad.dat"));
-    if (reason != 912)
+    if (reason != MessageId::FileCannotOpen)
         QVERIFY(writeAll(path, bytes));
     m_host.model.load(rampTable(0));
     m_host.label6 = QStringLiteral("before.dat");
@@ -302,13 +305,12 @@ void tst_filecommands::failedLoadChangesNothing()
     QVERIFY(m_host.steps.isEmpty());
     QCOMPARE(m_prompter.shown.size(), 2);
     const QString told = m_prompter.shown.at(1).text;
-    QVERIFY2(told.startsWith(MessageCatalogue::text(911)), qPrintable(told));
-    const QString reasonHead =
-        MessageCatalogue::text(quint16(reason)).section(QLatin1Char('%'), 0, 0);
+    QVERIFY2(told.startsWith(MessageCatalogue::text(MessageId::LoadFailed)), qPrintable(told));
+    const QString reasonHead = MessageCatalogue::text(reason).section(QLatin1Char('%'), 0, 0);
     QVERIFY2(told.contains(reasonHead), qPrintable(told));
-    if (reason == 915 || reason == 916)
+    if (reason == MessageId::FileValueOutOfRange || reason == MessageId::FileValueNotNumber)
         QVERIFY2(told.contains(QStringLiteral("Value 3 ")), qPrintable(told));  // 34 is item 3
-    if (reason == 930)
+    if (reason == MessageId::DataFileTooLarge)
         QVERIFY2(told.contains(QString::number(DataFile::kMaxFileSize)), qPrintable(told));
 }
 
@@ -325,7 +327,8 @@ void tst_filecommands::buttonIndexChoosesCommand()
 
 void tst_filecommands::newMessagesInBothLanguages()
 {
-    for (quint16 id = FileCommands::kMsgSaveFailed; id <= FileCommands::kMsgNotANumber; ++id) {
+    for (auto id = quint16(FileCommands::kMsgSaveFailed);
+         id <= quint16(FileCommands::kMsgNotANumber); ++id) {
         const QString en = MessageCatalogue::text(id, MessageCatalogue::Language::English);
         const QString ja = MessageCatalogue::text(id, MessageCatalogue::Language::Japanese);
         QVERIFY2(!en.isEmpty() && !ja.isEmpty() && en != ja, qPrintable(QString::number(id)));

@@ -207,13 +207,13 @@ void tst_subdispcomm::captions()
                                            : MessageCatalogue::Language::English);
     auto dialog = open(&twoPorts);
     QTRY_VERIFY(dialog->scanFinished());
-    QCOMPARE(dialog->windowTitle(), MessageCatalogue::text(253));
+    QCOMPARE(dialog->windowTitle(), MessageCatalogue::text(MessageId::PortSelection));
     QCOMPARE(dialog->portMap()->headerItem()->text(SubDisp_comm::MapDevice),
-             MessageCatalogue::text(947));
+             MessageCatalogue::text(MessageId::Device));
     QCOMPARE(dialog->systemPorts()->headerItem()->text(SubDisp_comm::SystemMaker),
-             MessageCatalogue::text(953));
+             MessageCatalogue::text(MessageId::PortMaker));
     QCOMPARE(dialog->portMap()->topLevelItem(2)->text(SubDisp_comm::MapState),
-             MessageCatalogue::text(950));
+             MessageCatalogue::text(MessageId::PortAbsent));
     for (quint16 id = 945; id <= 957; ++id) {
         const QString en = MessageCatalogue::text(id, MessageCatalogue::Language::English);
         const QString ja = MessageCatalogue::text(id, MessageCatalogue::Language::Japanese);

@@ -165,7 +165,7 @@ void tst_printcommand::noPrinterUntilCancel()
     QCOMPARE(m_shownTexts.size(), 2);
     QCOMPARE(m_prompter.shown.size(), 2);  // 57 on every load
     for (const FakePrompter::Shown &shown : m_prompter.shown)
-        QCOMPARE(shown.text, MessageCatalogue::text(57));
+        QCOMPARE(shown.text, MessageCatalogue::text(MessageId::NoPrinter));
     QVERIFY(!m_command->Timer2()->isActive());
     QVERIFY(m_printers.madeCurrent.isEmpty());
 }
@@ -177,7 +177,7 @@ void tst_printcommand::makeCurrentFails()
     m_command->mnuFilePrint_Click();
     QVERIFY(!m_command->Timer2()->isActive());
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(57));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::NoPrinter));
 }
 
 void tst_printcommand::tickCapturesAndPrints()
@@ -210,7 +210,7 @@ void tst_printcommand::printErrorTells()
     m_command->Timer2_Timer();
     QCOMPARE(m_printers.printed.size(), 1);
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(57));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::NoPrinter));
 }
 
 void tst_printcommand::twoCommandsTwoPages()

@@ -1,6 +1,6 @@
+#include "platform/MessageCatalogue.h"
 #include "print/FindPrinterIndex.h"
 #include "print/prnselect.h"
-#include "platform/MessageCatalogue.h"
 
 #include "FakePrinterSystem.h"
 #include "support/FakeBeeper.h"
@@ -62,9 +62,9 @@ void tst_prnselect::loadShowsCurrentPrinter()
 {
     qint16 index = -7;
     prnselect dialog(m_beeper, m_prompter, m_printers, index);
-    QCOMPARE(dialog.windowTitle(), MessageCatalogue::text(34));
-    QCOMPARE(dialog.Label1()->text(), MessageCatalogue::text(35));
-    QCOMPARE(dialog.prnCancel()->text(), MessageCatalogue::text(30));
+    QCOMPARE(dialog.windowTitle(), MessageCatalogue::text(MessageId::PrinterSelection));
+    QCOMPARE(dialog.Label1()->text(), MessageCatalogue::text(MessageId::PrinterName));
+    QCOMPARE(dialog.prnCancel()->text(), MessageCatalogue::text(MessageId::Cancel));
     QCOMPARE(dialog.prnOK()->text(), QStringLiteral("OK"));
     QCOMPARE(int(index), 1);
     QVERIFY(dialog.prnName()->isEditable());
@@ -128,10 +128,10 @@ void tst_prnselect::noPrinters()
     qint16 printerIndex = 3;
     prnselect dialog(m_beeper, m_prompter, m_printers, printerIndex);
     QCOMPARE(m_prompter.shown.size(), 1);
-    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(57));
+    QCOMPARE(m_prompter.shown.at(0).text, MessageCatalogue::text(MessageId::NoPrinter));
     QCOMPARE(int(printerIndex), 3);  // kept
     QCOMPARE(dialog.prnName()->count(), 0);
-    QCOMPARE(dialog.windowTitle(), MessageCatalogue::text(34));
+    QCOMPARE(dialog.windowTitle(), MessageCatalogue::text(MessageId::PrinterSelection));
     dialog.prnOK()->click();
     QCOMPARE(int(printerIndex), -1);
 }

@@ -9,6 +9,7 @@ private Q_SLOTS:
     void texts_data();
     void texts();
     void everyEntryOnceInBothLanguages();
+    void everyNamedIdInBothLanguages();
     void unknownIdIsEmpty();
     void languageFromLocale_data();
     void languageFromLocale();
@@ -17,65 +18,69 @@ private Q_SLOTS:
 
 void tst_catalogue::texts_data()
 {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<MessageId>("id");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("japanese");
-    QTest::newRow("1") << 1 << "KURVIX-7"
+    QTest::newRow("1") << MessageId::Title << "KURVIX-7"
                        << "KURVIX-7";
-    QTest::newRow("2") << 2 << "VORTAL SYSTEMS CO., LTD."
+    QTest::newRow("2") << MessageId::Maker << "VORTAL SYSTEMS CO., LTD."
                        << "ヴォータルシステムズ株式会社";
-    QTest::newRow("3") << 3 << "File(&F)"
+    QTest::newRow("3") << MessageId::MenuFile << "File(&F)"
                        << "ファイル(&F)";
-    QTest::newRow("4") << 4 << "Reading all values from LNZP(&U)"
+    QTest::newRow("4") << MessageId::MenuUpload << "Reading all values from LNZP(&U)"
                        << "LNZP→全設定値読取り(&U)";
-    QTest::newRow("5") << 5 << "Writing all values to LNZP(&D)"
+    QTest::newRow("5") << MessageId::MenuDownload << "Writing all values to LNZP(&D)"
                        << "LNZP←全設定値書込み(&D)";
-    QTest::newRow("13") << 13 << "Setting(&V)"
+    QTest::newRow("13") << MessageId::MenuSetting << "Setting(&V)"
                         << "設定(&V)";
-    QTest::newRow("15") << 15 << "Help(&H)"
+    QTest::newRow("15") << MessageId::MenuHelp << "Help(&H)"
                         << "ヘルプ(&H)";
-    QTest::newRow("41") << 41 << "Main display"
+    QTest::newRow("41") << MessageId::MainTab << "Main display"
                         << "メイン画面";
-    QTest::newRow("56") << 56 << "This software has already been started."
+    QTest::newRow("56") << MessageId::AlreadyRunning << "This software has already been started."
                         << "本コンソールソフトは、既に起動しています。";
-    QTest::newRow("95") << 95 << "Do you want to close the program?"
+    QTest::newRow("95") << MessageId::AskClose << "Do you want to close the program?"
                         << "本コンソールソフトを終了します。よろしいですか？";
     QTest::newRow("279")
-        << 279 << "Connected unit doesn't match unit information. Please check the connected unit."
+        << MessageId::WrongModel
+        << "Connected unit doesn't match unit information. Please check the connected unit."
         << "接続している変換器の機種情報が違います。機種を確認してください。";
     QTest::newRow("452")
-        << 452 << "The converter\r\n keys are being operated. Set values cannot be changed."
+        << MessageId::KeysInOperation
+        << "The converter\r\n keys are being operated. Set values cannot be changed."
         << "変換器側でキー操作中です。設定値の変更は出来ません。";
-    QTest::newRow("512") << 512 << "Do you want to downoad the Main display data to the LNZP?"
+    QTest::newRow("512") << MessageId::AskDownload
+                         << "Do you want to downoad the Main display data to the LNZP?"
                          << "メイン画面上の設定データを、LNZP にダウンロードしますか？";
-    QTest::newRow("559") << 559 << "Check the input value."
+    QTest::newRow("559") << MessageId::CheckInput << "Check the input value."
                          << "入力値を確認してください。";
     // The report of a bulk job: what is known of each item.
-    QTest::newRow("902") << 902 << "%1 of 50 values were confirmed written to LNZP."
+    QTest::newRow("902") << MessageId::ValuesWritten
+                         << "%1 of 50 values were confirmed written to LNZP."
                          << "LNZP へ 50 個中 %1 個の設定値の書込みを確認しました。";
-    QTest::newRow("1200") << 1200 << "Not confirmed:"
+    QTest::newRow("1200") << MessageId::NotConfirmed << "Not confirmed:"
                           << "書込みを確認できなかった設定値:";
-    QTest::newRow("1201") << 1201 << "no valid reply"
+    QTest::newRow("1201") << MessageId::NoValidReply << "no valid reply"
                           << "有効な応答なし";
-    QTest::newRow("1202") << 1202 << "confirmed by the read-back"
+    QTest::newRow("1202") << MessageId::ConfirmedByReadBack << "confirmed by the read-back"
                           << "読み戻しで書込みを確認";
-    QTest::newRow("1203") << 1203 << "Not read back:"
+    QTest::newRow("1203") << MessageId::NotReadBack << "Not read back:"
                           << "読み戻せなかった設定値:";
-    QTest::newRow("1204") << 1204 << "and %1 more items"
+    QTest::newRow("1204") << MessageId::MoreItems << "and %1 more items"
                           << "ほか %1 項目";
 }
 
 void tst_catalogue::texts()
 {
-    QFETCH(int, id);
+    QFETCH(MessageId, id);
     QFETCH(QString, english);
     QFETCH(QString, japanese);
-    QCOMPARE(MessageCatalogue::text(quint16(id), MessageCatalogue::Language::English), english);
-    QCOMPARE(MessageCatalogue::text(quint16(id), MessageCatalogue::Language::Japanese), japanese);
+    QCOMPARE(MessageCatalogue::text(id, MessageCatalogue::Language::English), english);
+    QCOMPARE(MessageCatalogue::text(id, MessageCatalogue::Language::Japanese), japanese);
     MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
-    QCOMPARE(MessageCatalogue::text(quint16(id)), japanese);
+    QCOMPARE(MessageCatalogue::text(id), japanese);
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
-    QCOMPARE(MessageCatalogue::text(quint16(id)), english);
+    QCOMPARE(MessageCatalogue::text(id), english);
 }
 
 void tst_catalogue::everyEntryOnceInBothLanguages()
@@ -98,6 +103,21 @@ void tst_catalogue::everyEntryOnceInBothLanguages()
         en.sort();
         ja.sort();
         QVERIFY2(en == ja, qPrintable("placeholders differ: " + id));
+    }
+}
+
+void tst_catalogue::everyNamedIdInBothLanguages()
+{
+    // Code names its texts; a name without a text, or two names for one number, is a slip.
+    QSet<quint16> numbers;
+    for (MessageId id : kNamedMessageIds) {
+        const QString number = QString::number(quint16(id));
+        QVERIFY2(!numbers.contains(quint16(id)), qPrintable("named twice: " + number));
+        numbers.insert(quint16(id));
+        QVERIFY2(!MessageCatalogue::text(id, MessageCatalogue::Language::English).isEmpty(),
+                 qPrintable("no English text: " + number));
+        QVERIFY2(!MessageCatalogue::text(id, MessageCatalogue::Language::Japanese).isEmpty(),
+                 qPrintable("no Japanese text: " + number));
     }
 }
 
@@ -127,11 +147,13 @@ void tst_catalogue::languageFromLocale()
 
 void tst_catalogue::message452LineBreak()
 {
-    const QString en = MessageCatalogue::text(452, MessageCatalogue::Language::English);
+    const QString en =
+        MessageCatalogue::text(MessageId::KeysInOperation, MessageCatalogue::Language::English);
     QCOMPARE(en.split(QStringLiteral("\r\n")).size(), 2);
     QVERIFY(en.split(QStringLiteral("\r\n")).at(1).startsWith(QLatin1Char(' ')));
-    QVERIFY(!MessageCatalogue::text(452, MessageCatalogue::Language::Japanese)
-                 .contains(QLatin1Char('\n')));
+    QVERIFY(
+        !MessageCatalogue::text(MessageId::KeysInOperation, MessageCatalogue::Language::Japanese)
+             .contains(QLatin1Char('\n')));
 }
 
 QTEST_MAIN(tst_catalogue)

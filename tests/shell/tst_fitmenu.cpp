@@ -14,6 +14,7 @@
 #include "support/MemorySettingsStore.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedComm.h"
+#include "texts/FittedTable.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -215,7 +216,7 @@ void tst_fitmenu::applyOrCancel()
     QVERIFY2(figure.contains(QString::number(expected.worstDeviation, 'f', 3)), qPrintable(figure));
     QVERIFY(m_prompter.shown.isEmpty());
 
-    const PointTable want = apply ? FitCommand::tableOf(expected) : ramp();
+    const PointTable want = apply ? FittedTable::of(expected) : ramp();
     QCOMPARE(w->pointTable(), want);
     QCOMPARE(w->Label6()->text(),
              apply ? QStringLiteral("measured.csv") : QStringLiteral("before.dat"));

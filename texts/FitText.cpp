@@ -1,12 +1,12 @@
-#include "model/FitMessages.h"
+#include "texts/FitText.h"
 
 #include "platform/MessageCatalogue.h"
 
 namespace {
-QString text(quint16 id) { return MessageCatalogue::text(id); }
+QString text(MessageId id) { return MessageCatalogue::text(id); }
 }  // namespace
 
-QString FitMessages::dataRefused(const MeasuredData::Result &result)
+QString FitText::dataRefused(const MeasuredData::Result &result)
 {
     using F = MeasuredData::Failure;
     switch (result.failure) {
@@ -14,27 +14,27 @@ QString FitMessages::dataRefused(const MeasuredData::Result &result)
         return {};
     case F::CannotOpen:
         // The core's text carries the system's reason.
-        return text(kMsgCannotRead) + QLatin1Char('\n') + result.message;
+        return text(MessageId::FitCannotRead) + QLatin1Char('\n') + result.message;
     case F::TooLarge:
-        return text(kMsgTooLarge).arg(MeasuredData::kMaxFileSize);
+        return text(MessageId::FitTooLarge).arg(MeasuredData::kMaxFileSize);
     case F::NoHeader:
     case F::NoData:
-        return text(kMsgNoData);
+        return text(MessageId::FitNoData);
     case F::TooMany:
-        return text(kMsgTooMany).arg(result.line).arg(LinearizerFit::kMaxSamples);
+        return text(MessageId::FitTooMany).arg(result.line).arg(LinearizerFit::kMaxSamples);
     case F::FieldCount:
-        return text(kMsgFieldCount).arg(result.line);
+        return text(MessageId::FitFieldCount).arg(result.line);
     case F::UnclosedQuote:
-        return text(kMsgUnclosedQuote).arg(result.line);
+        return text(MessageId::FitUnclosedQuote).arg(result.line);
     case F::NotANumber:
-        return text(kMsgNotANumber).arg(result.line);
+        return text(MessageId::FitNotANumber).arg(result.line);
     case F::OutOfRange:
-        return text(kMsgOutOfRange).arg(result.line);
+        return text(MessageId::FitOutOfRange).arg(result.line);
     }
     return result.message;
 }
 
-QString FitMessages::fitRefused(const LinearizerFit::Result &result)
+QString FitText::fitRefused(const LinearizerFit::Result &result)
 {
     using E = LinearizerFit::Error;
     QString why;
@@ -42,14 +42,14 @@ QString FitMessages::fitRefused(const LinearizerFit::Result &result)
     case E::None:
         return {};
     case E::TooFewInputs:
-        why = text(kMsgTooFewInputs);
+        why = text(MessageId::FitTooFewInputs);
         break;
     case E::RangeTooNarrow:
-        why = text(kMsgRangeTooNarrow);
+        why = text(MessageId::FitRangeTooNarrow);
         break;
     case E::BadInputs:
     case E::InputsNotCovering:
-        why = text(kMsgBadInputs);
+        why = text(MessageId::FitBadInputs);
         break;
     default:
         break;
@@ -57,11 +57,11 @@ QString FitMessages::fitRefused(const LinearizerFit::Result &result)
     // The core's own words carry the figures (which X, which span); they are English only.
     if (why.isEmpty() || MessageCatalogue::language() == MessageCatalogue::Language::English)
         why = result.message;
-    return text(kMsgFitRefused) + QLatin1Char('\n') + why;
+    return text(MessageId::FitRefused) + QLatin1Char('\n') + why;
 }
 
-QString FitMessages::figure(double worstDeviation, double worstInput)
+QString FitText::figure(double worstDeviation, double worstInput)
 {
-    return text(kMsgFigure)
+    return text(MessageId::FitFigure)
         .arg(QString::number(worstDeviation, 'f', 3), QString::number(worstInput, 'f', 2));
 }
