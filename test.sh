@@ -8,7 +8,26 @@ source "$(dirname "$0")/scripts/common.sh"
 cd "$ROOT"
 
 ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-build_console "$BUILD_DIR"
+build_console "$BUILD_DIR" "${TEST_CMAKE_ARGS[@]}"
+
+# The sanitizer tree builds at the lowest priority while the plain suite and the fuzz targets run:
+# most tests wait on the simulator's serial line and leave the cores half idle, and at nice 19
+# the compiler only takes what they leave, so their timing is as before.
+asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
+asan_build=""
+if [ "${KURVIX_ASAN:-1}" != 0 ]; then
+    mkdir -p "$asan_dir"
+    # A session of its own, so that a failure below can stop it with all its compilers.
+    setsid nice -n 19 bash -c 'source "$1/scripts/common.sh" && shift && build_console "$@"' _ \
+        "$ROOT" "$asan_dir" "${TEST_CMAKE_ARGS[@]}" -DKURVIX_SANITIZE=ON \
+        >"$asan_dir/build.log" 2>&1 </dev/null &
+    asan_build=$!
+    stop_asan_build() {
+        if [ -n "$asan_build" ]; then kill -- "-$asan_build" 2>/dev/null || true; fi
+    }
+    # The ctest hooks keep this trap and add their own.
+    trap stop_asan_build EXIT
+fi
 
 export QT_QPA_PLATFORM=offscreen
 for hook in "$ROOT"/tests/*/before-ctest.sh; do
@@ -22,10 +41,16 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     "$ROOT/fuzz/run-fuzz.sh" "$fuzz_seconds"
 fi
 
-if [ "${KURVIX_ASAN:-1}" != 0 ]; then
-    asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
+if [ -n "$asan_build" ]; then
     echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-    build_console "$asan_dir" -DKURVIX_SANITIZE=ON
+    build_status=0
+    wait "$asan_build" || build_status=$?
+    asan_build=""
+    if [ "$build_status" != 0 ]; then
+        cat "$asan_dir/build.log"
+        echo "the sanitizer build failed" >&2
+        exit "$build_status"
+    fi
     # AddressSanitizer reports (leaks too) go to files, so one from a child process (the
     # simulator) fails the run even when its test would not notice. UBSan stops the process.
     reports="$asan_dir/sanitizer-reports"
