@@ -10,23 +10,53 @@ cd "$ROOT"
 ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build_console "$BUILD_DIR" "${TEST_CMAKE_ARGS[@]}"
 
-# The sanitizer tree builds at the lowest priority while the plain suite and the fuzz targets run:
+# The fuzz targets and the sanitizer tree build at the lowest priority while the plain suite runs:
 # most tests wait on the simulator's serial line and leave the cores half idle, and at nice 19
-# the compiler only takes what they leave, so their timing is as before.
+# the compilers only take what the tests leave, so their timing is as before.
+background_builds=()
+# in_background <log> <command...>: started in a session of its own (so that a failure below
+# can stop it with all its compilers); its process id is appended to background_builds.
+in_background() {
+    local log="$1"; shift
+    mkdir -p "$(dirname "$log")"
+    setsid nice -n 19 "$@" >"$log" 2>&1 </dev/null &
+    background_builds+=($!)
+}
+# finish_background <pid> <log> <what>: waits for it; on failure shows its log and stops.
+finish_background() {
+    local status=0 pid
+    wait "$1" || status=$?
+    # Ended: not one to stop at exit (its number may be reused).
+    local still=()
+    for pid in "${background_builds[@]}"; do [ "$pid" = "$1" ] || still+=("$pid"); done
+    background_builds=("${still[@]+"${still[@]}"}")
+    if [ "$status" != 0 ]; then
+        cat "$2"
+        echo "test.sh: the $3 build failed" >&2
+        exit "$status"
+    fi
+}
+stop_background_builds() {
+    local pid
+    for pid in "${background_builds[@]+"${background_builds[@]}"}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+}
+# The ctest hooks keep this trap and add their own.
+trap stop_background_builds EXIT
+
+fuzz_seconds="${KURVIX_FUZZ_SECONDS:-15}"
+fuzz_dir="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+    in_background "$fuzz_dir/build.log" "$ROOT/fuzz/run-fuzz.sh" --build-only
+    fuzz_build=${background_builds[-1]}
+fi
 asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
-asan_build=""
 if [ "${KURVIX_ASAN:-1}" != 0 ]; then
-    mkdir -p "$asan_dir"
-    # A session of its own, so that a failure below can stop it with all its compilers.
-    setsid nice -n 19 bash -c 'source "$1/scripts/common.sh" && shift && build_console "$@"' _ \
-        "$ROOT" "$asan_dir" "${TEST_CMAKE_ARGS[@]}" -DKURVIX_SANITIZE=ON \
-        >"$asan_dir/build.log" 2>&1 </dev/null &
-    asan_build=$!
-    stop_asan_build() {
-        if [ -n "$asan_build" ]; then kill -- "-$asan_build" 2>/dev/null || true; fi
-    }
-    # The ctest hooks keep this trap and add their own.
-    trap stop_asan_build EXIT
+    in_background "$asan_dir/build.log" bash -c \
+        'source "$1/scripts/common.sh" && shift && build_console "$@"' _ \
+        "$ROOT" "$asan_dir" "${TEST_CMAKE_ARGS[@]}" -DKURVIX_SANITIZE=ON
+    asan_build=${background_builds[-1]}
 fi
 
 export QT_QPA_PLATFORM=offscreen
@@ -35,22 +65,15 @@ for hook in "$ROOT"/tests/*/before-ctest.sh; do
 done
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 
-fuzz_seconds="${KURVIX_FUZZ_SECONDS:-15}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     echo "== fuzz targets, ${fuzz_seconds}s each"
-    "$ROOT/fuzz/run-fuzz.sh" "$fuzz_seconds"
+    finish_background "$fuzz_build" "$fuzz_dir/build.log" "fuzz target"
+    FUZZ_BUILD_DIR="$fuzz_dir" "$ROOT/fuzz/run-fuzz.sh" "$fuzz_seconds"
 fi
 
-if [ -n "$asan_build" ]; then
+if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-    build_status=0
-    wait "$asan_build" || build_status=$?
-    asan_build=""
-    if [ "$build_status" != 0 ]; then
-        cat "$asan_dir/build.log"
-        echo "the sanitizer build failed" >&2
-        exit "$build_status"
-    fi
+    finish_background "$asan_build" "$asan_dir/build.log" "sanitizer"
     # AddressSanitizer reports (leaks too) go to files, so one from a child process (the
     # simulator) fails the run even when its test would not notice. UBSan stops the process.
     reports="$asan_dir/sanitizer-reports"

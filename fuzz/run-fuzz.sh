@@ -3,6 +3,7 @@
 # seed corpus, as many at once as there are cores (KURVIX_FUZZ_JOBS): each target is one process
 # on one core, so two at a time on two cores give each the same executions as one after the other.
 # Findings are written to build-fuzz/findings/ and make the script fail.
+#   run-fuzz.sh --build-only   builds the targets and stops (test.sh builds them beforehand)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 cd "$ROOT"
@@ -11,6 +12,7 @@ seconds="${1:-60}"
 fuzz_dir="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 ensure_packages "${RUN_PACKAGES[@]}" clang libclang-rt-14-dev
 build_console "$fuzz_dir" -DKURVIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ "$seconds" != --build-only ] || exit 0
 
 mkdir -p "$fuzz_dir/findings"
 # Allocation stacks cut to three frames: Qt has no frame pointers, so deeper frames are garbage,
