@@ -3,6 +3,7 @@
 # each fuzz target and the whole suite again under AddressSanitizer and UBSan.
 #   KURVIX_FUZZ_SECONDS  seconds per fuzz target (default 15, 0 skips the fuzz run)
 #   KURVIX_ASAN=0        skips the sanitizer build and its run
+#   KURVIX_CTEST_JOBS    tests at once (default one more than the cores: most wait on a simulator)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$ROOT"
@@ -59,11 +60,12 @@ if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     asan_build=${background_builds[-1]}
 fi
 
+ctest_jobs="${KURVIX_CTEST_JOBS:-$(($(nproc) + 1))}"
 export QT_QPA_PLATFORM=offscreen
 for hook in "$ROOT"/tests/*/before-ctest.sh; do
     [ -f "$hook" ] && source "$hook"
 done
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$ctest_jobs" "$@"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     echo "== fuzz targets, ${fuzz_seconds}s each"
@@ -81,7 +83,7 @@ if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
-    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 -j "$(nproc)" "$@" || status=$?
+    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 -j "$ctest_jobs" "$@" || status=$?
     if compgen -G "$reports/*" >/dev/null; then
         echo "Sanitizer reports:"
         cat "$reports"/*
