@@ -17,10 +17,8 @@ endif()
 set(KURVIX_DEBUG_INFO "full" CACHE STRING "Debug information: full (-g) or lines (-g1)")
 set_property(CACHE KURVIX_DEBUG_INFO PROPERTY STRINGS full lines)
 if(KURVIX_DEBUG_INFO STREQUAL "lines" AND NOT MSVC)
-    foreach(lang CXX C)
-        foreach(config RELWITHDEBINFO DEBUG)
-            string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_${config}
-                   "${CMAKE_${lang}_FLAGS_${config}}")
-        endforeach()
+    foreach(config RELWITHDEBINFO DEBUG)
+        string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${config}
+               "${CMAKE_CXX_FLAGS_${config}}")
     endforeach()
 endif()
