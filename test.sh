@@ -3,29 +3,79 @@
 # each fuzz target and the whole suite again under AddressSanitizer and UBSan.
 #   KURVIX_FUZZ_SECONDS  seconds per fuzz target (default 15, 0 skips the fuzz run)
 #   KURVIX_ASAN=0        skips the sanitizer build and its run
+#   KURVIX_CTEST_JOBS    tests at once (default one more than the cores: most wait on a simulator)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$ROOT"
 
 ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-build_console "$BUILD_DIR"
+build_console "$BUILD_DIR" "${TEST_CMAKE_ARGS[@]}"
 
+# The fuzz targets and the sanitizer tree build at the lowest priority while the plain suite runs:
+# most tests wait on the simulator's serial line and leave the cores half idle, and at nice 19
+# the compilers only take what the tests leave, so their timing is as before.
+background_builds=()
+# in_background <log> <command...>: started in a session of its own (so that a failure below
+# can stop it with all its compilers); its process id is appended to background_builds.
+in_background() {
+    local log="$1"; shift
+    mkdir -p "$(dirname "$log")"
+    setsid nice -n 19 "$@" >"$log" 2>&1 </dev/null &
+    background_builds+=($!)
+}
+# finish_background <pid> <log> <what>: waits for it; on failure shows its log and stops.
+finish_background() {
+    local status=0 pid
+    wait "$1" || status=$?
+    # Ended: not one to stop at exit (its number may be reused).
+    local still=()
+    for pid in "${background_builds[@]}"; do [ "$pid" = "$1" ] || still+=("$pid"); done
+    background_builds=("${still[@]+"${still[@]}"}")
+    if [ "$status" != 0 ]; then
+        cat "$2"
+        echo "test.sh: the $3 build failed" >&2
+        exit "$status"
+    fi
+}
+stop_background_builds() {
+    local pid
+    for pid in "${background_builds[@]+"${background_builds[@]}"}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+}
+# The ctest hooks keep this trap and add their own.
+trap stop_background_builds EXIT
+
+fuzz_seconds="${KURVIX_FUZZ_SECONDS:-15}"
+fuzz_dir="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+    in_background "$fuzz_dir/build.log" "$ROOT/fuzz/run-fuzz.sh" --build-only
+    fuzz_build=${background_builds[-1]}
+fi
+asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
+if [ "${KURVIX_ASAN:-1}" != 0 ]; then
+    in_background "$asan_dir/build.log" bash -c \
+        'source "$1/scripts/common.sh" && shift && build_console "$@"' _ \
+        "$ROOT" "$asan_dir" "${TEST_CMAKE_ARGS[@]}" -DKURVIX_SANITIZE=ON
+    asan_build=${background_builds[-1]}
+fi
+
+ctest_jobs="${KURVIX_CTEST_JOBS:-$(($(nproc) + 1))}"
 export QT_QPA_PLATFORM=offscreen
 for hook in "$ROOT"/tests/*/before-ctest.sh; do
     [ -f "$hook" ] && source "$hook"
 done
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$ctest_jobs" "$@"
 
-fuzz_seconds="${KURVIX_FUZZ_SECONDS:-15}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     echo "== fuzz targets, ${fuzz_seconds}s each"
-    "$ROOT/fuzz/run-fuzz.sh" "$fuzz_seconds"
+    finish_background "$fuzz_build" "$fuzz_dir/build.log" "fuzz target"
+    FUZZ_BUILD_DIR="$fuzz_dir" "$ROOT/fuzz/run-fuzz.sh" "$fuzz_seconds"
 fi
 
 if [ "${KURVIX_ASAN:-1}" != 0 ]; then
-    asan_dir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
     echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-    build_console "$asan_dir" -DKURVIX_SANITIZE=ON
+    finish_background "$asan_build" "$asan_dir/build.log" "sanitizer"
     # AddressSanitizer reports (leaks too) go to files, so one from a child process (the
     # simulator) fails the run even when its test would not notice. UBSan stops the process.
     reports="$asan_dir/sanitizer-reports"
@@ -33,7 +83,7 @@ if [ "${KURVIX_ASAN:-1}" != 0 ]; then
     export ASAN_OPTIONS="detect_leaks=1:log_path=$reports/asan"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     status=0
-    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 -j "$(nproc)" "$@" || status=$?
+    ctest --test-dir "$asan_dir" --output-on-failure --timeout 900 -j "$ctest_jobs" "$@" || status=$?
     if compgen -G "$reports/*" >/dev/null; then
         echo "Sanitizer reports:"
         cat "$reports"/*
