@@ -24,6 +24,7 @@
 #include "platform/SettingsStore.h"
 #include "app/SubDisp_About.h"
 #include "app/TableEditCommands.h"
+#include "app/RecordCommands.h"
 #include "display/PointTableHistory.h"
 #include "platform/Twips.h"
 
@@ -113,6 +114,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm,
     m_helpFilePath = InstallPaths::helpFile(m_programFolder, english);
     setCaptions();
     buildTableEditor();
+    m_records = new RecordCommands(*this, m_services, this);
 }
 
 MainDisp::~MainDisp()
@@ -399,13 +401,17 @@ void MainDisp::bulkCommand(bool upload)
         focusMainTab();
         return;
     }
+    if (!upload && !m_records->beforeDownload()) {
+        focusMainTab();
+        return;
+    }
     setCommandSetEnabled(false);
     if (upload)
         m_services.beeper->beep();
     // The notice tells about the last transfer; a new one starts with a clean slate.
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
-    m_session->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download,
+    m_records->startBulk(upload ? JobReport::Job::Upload : JobReport::Job::Download,
                          m_points.table(), verifyAfterDownload());
 }
 
@@ -480,8 +486,12 @@ void MainDisp::onKeysInOperation()
     m_services.beeper->beep();
 }
 
-void MainDisp::onJobFinished(const JobReport &report)
+void MainDisp::onJobFinished(const JobReport &finished)
 {
+    const std::optional<JobReport> shown = m_records->jobFinished(finished);
+    if (!shown)
+        return;  // the as-found read of a download, which now follows
+    const JobReport &report = *shown;
     // What an upload read goes into the table here, before the table editor (connected after
     // this) records the upload as one undo step.
     if (report.job == JobReport::Job::Upload && report.reachedItems())
@@ -576,6 +586,7 @@ void MainDisp::mnuCompare_Click()
         return;
     }
     m_compareFile = std::make_pair(QFileInfo(path).fileName(), read.table);
+    m_records->compareStarting(path, read.table);
     setCommandSetEnabled(false);
     setCommErrorVisible(false);
     m_session->setPortText(m_portText);
@@ -590,8 +601,10 @@ void MainDisp::mnuFit_Click()
         m_fit = new FitCommand(m_services, this);
         // As a file load: cells and graph follow the table, the label names the CSV.
         connect(m_fit, &FitCommand::applied, this,
-                [this](const PointTable &table, const QString &fileName) {
+                [this](const PointTable &table, const QString &fileName, double worst,
+                       const QString &path) {
                     setLabel6(fileName);
+                    m_records->tableFromFit(table, path, worst);
                     m_history->replaceTable(
                         table,
                         MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName));
@@ -749,6 +762,11 @@ void MainDisp::closeEvent(QCloseEvent *event)
 }
 
 void MainDisp::setLabel6(const QString &fileTitle) { m_label6->setText(fileTitle); }
+
+void MainDisp::loadedFrom(const QString &path, const PointTable &table)
+{
+    m_records->tableFromFile(path, table);
+}
 
 void MainDisp::showProgressBar2(int maximum)
 {

@@ -25,6 +25,7 @@ class FileCommands;
 class FitCommand;
 class PictureCommand;
 class PrintCommand;
+class RecordCommands;
 class GraphView;
 class PointTableView;
 class QGroupBox;
@@ -135,6 +136,8 @@ public:
     // One undo step; also what a "load these values" from elsewhere calls.
     void replaceTable(const PointTable &table, const QString &stepName) override;
     void setLabel6(const QString &fileTitle) override;
+    void loadedFrom(const QString &path, const PointTable &table) override;
+    RecordCommands &records() { return *m_records; }
     void showProgressBar2(int maximum) override;
     void setProgressBar2(int value) override;
     void hideProgressBar2() override;
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<PictureCommand> m_picture;
     FitCommand *m_fit = nullptr;
     PrintCommand *m_print = nullptr;
+    RecordCommands *m_records = nullptr;
     PointEditing m_editing;
     PointTableHistory *m_history = nullptr;
     TableEditCommands *m_editor = nullptr;
