@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/HistoryDialog.h"
 #include "history/TagPrompter.h"
 #include "model/PointTable.h"
 #include "records/JobRecord.h"
@@ -14,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class HistoryDialog;
+
 class MainDisp;
 class QAction;
 class RecordWriter;

@@ -128,14 +128,14 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
 
     // The 25 points: as found, as left and their difference, X and Y side by side.
     const double tableW = 108 * mm;
-    const QStringList heads{T::text(T::kMsgItem),
-                            QStringLiteral("X ") + T::text(T::kMsgAsFound),
-                            QStringLiteral("X ") + T::text(T::kMsgAsLeft),
-                            T::text(T::kMsgDifference),
-                            QStringLiteral("Y ") + T::text(T::kMsgAsFound),
-                            QStringLiteral("Y ") + T::text(T::kMsgAsLeft),
-                            T::text(T::kMsgDifference)};
-    const std::array<double, 7> colW{10, 17, 17, 14, 17, 17, 16};
+    const auto head = [](const char *axis, quint16 id) {
+        return QLatin1String(axis) + QLatin1Char('\n') + T::text(id);
+    };
+    const QStringList heads{T::text(T::kMsgItem),         head("X", T::kMsgAsFound),
+                            head("X", T::kMsgAsLeft),      head("X", T::kMsgDifference),
+                            head("Y", T::kMsgAsFound),     head("Y", T::kMsgAsLeft),
+                            head("Y", T::kMsgDifference)};
+    const std::array<double, 7> colW{10, 16, 16, 16, 16, 16, 18};
     const double cellH = 5.6 * mm;
     painter.setFont(font(2.6, true));
     double x = left;
@@ -187,29 +187,22 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
         painter.restore();
     }
 
-    // Verdict and fit.
-    double vy = tableTop + graphSide + 6 * mm;
-    const double textW = graphSide;
-    painter.setFont(font(3.0, true));
-    painter.drawText(QRectF(graphLeft, vy, textW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
-                     T::text(T::kMsgVerify));
-    vy += rowH;
-    painter.setFont(font(3.2));
-    painter.drawText(QRectF(graphLeft, vy, textW, rowH * 2), Qt::AlignLeft | Qt::TextWordWrap,
-                     verdict(r, values));
-    vy += rowH * 2;
-    if (r.fitWorstDeviation) {
+    // Verdict and fit, under the table across the page.
+    double vy = y + 6 * mm;
+    const auto labelled = [&](const QString &label, const QString &text) {
         painter.setFont(font(3.0, true));
-        painter.drawText(QRectF(graphLeft, vy, textW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
-                         T::text(T::kMsgFitDeviation));
+        painter.drawText(QRectF(left, vy, width, rowH), Qt::AlignLeft | Qt::AlignVCenter, label);
         vy += rowH;
         painter.setFont(font(3.2));
-        painter.drawText(QRectF(graphLeft, vy, textW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::number(*r.fitWorstDeviation, 'f', 3) + QStringLiteral(" %"));
-        vy += rowH;
-    }
-    // Key of the colours.
-    vy += 3 * mm;
+        painter.drawText(QRectF(left, vy, width, rowH), Qt::AlignLeft | Qt::AlignVCenter, text);
+        vy += rowH * 1.5;
+    };
+    labelled(T::text(T::kMsgVerify), verdict(r, values));
+    if (r.fitWorstDeviation)
+        labelled(T::text(T::kMsgFitDeviation),
+                 QString::number(*r.fitWorstDeviation, 'f', 3) + QStringLiteral(" %"));
+    // Key of the colours, under the graph.
+    double ky = tableTop + graphSide + 8 * mm;
     painter.setFont(font(2.6));
     const std::array<std::pair<QColor, QString>, 2> key{
         std::pair{kChanged, T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") +
@@ -217,10 +210,10 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
         std::pair{kDiffers, T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") +
                                 T::writtenHeading(r.operation)}};
     for (const auto &[colour, text] : key) {
-        painter.fillRect(QRectF(graphLeft, vy + 1 * mm, 4 * mm, 3 * mm), colour);
-        painter.drawText(QRectF(graphLeft + 6 * mm, vy, textW - 6 * mm, rowH),
+        painter.fillRect(QRectF(graphLeft, ky + 1 * mm, 4 * mm, 3 * mm), colour);
+        painter.drawText(QRectF(graphLeft + 6 * mm, ky, graphSide - 6 * mm, rowH),
                          Qt::AlignLeft | Qt::AlignVCenter, text);
-        vy += rowH;
+        ky += rowH;
     }
     painter.restore();
 }

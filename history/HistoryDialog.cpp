@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,7 +141,7 @@ void HistoryDialog::applyFilters()
     f.tag = m_tag->text().trimmed();
     f.port = m_port->text().trimmed();
     if (m_sinceOn->isChecked())
-        f.since = QDateTime(m_since->date(), QTime(0, 0), QTimeZone::UTC);
+        f.since = QDateTime(m_since->date(), QTime(0, 0), Qt::UTC);
     const QVariant outcome = m_outcome->currentData();
     if (outcome.isValid())
         f.outcome = JobRecord::Outcome(outcome.toInt());

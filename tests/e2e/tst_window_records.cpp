@@ -13,6 +13,7 @@
 #include "support/FakeTagPrompter.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>

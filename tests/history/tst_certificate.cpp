@@ -13,10 +13,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
-const QDateTime kTime(QDate(2026, 12, 1), QTime(9, 30), QTimeZone::UTC);
+const QDateTime kTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
 
 QString pdfText(const QString &path)
 {
@@ -24,7 +25,8 @@ QString pdfText(const QString &path)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // Compatibility form: the typesetter's ligatures ("ﬀ") read as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 bool pdfHasOnePage(const QString &path)
@@ -85,7 +87,14 @@ void tst_certificate::pageHoldsTagValuesAndHash()
     QString error;
     QVERIFY2(Certificate::writePdf(pdf, r, &error), qPrintable(error));
     QVERIFY(pdfHasOnePage(pdf));
+    // For a look at the page: KURVIX_CERTIFICATE_SAMPLE=/tmp/sample.pdf.
+    const QString sample = qEnvironmentVariable("KURVIX_CERTIFICATE_SAMPLE");
+    if (!sample.isEmpty()) {
+        QFile::remove(sample);
+        QFile::copy(pdf, sample);
+    }
     const QString text = pdfText(pdf);
+    const QString words = text.simplified();
     QVERIFY2(text.contains(QStringLiteral("SN-24002")), qPrintable(text));
     QVERIFY(text.contains(r.sha256));
     QVERIFY(text.contains(r.uuid));
@@ -97,8 +106,9 @@ void tst_certificate::pageHoldsTagValuesAndHash()
     QVERIFY2(text.contains(point25), qPrintable(text));
     // Y5 (item 30) was read back as 15.1, not the 15.0 written: the verdict says one differs.
     QVERIFY(text.contains(QStringLiteral("15.1")));
-    QVERIFY(text.contains(QStringLiteral("Read back: values that differ from those written: 1.")));
-    QVERIFY(text.contains(QStringLiteral("0.125 %")));
+    QVERIFY2(words.contains(QStringLiteral("Read back: values that differ from those written: 1.")),
+             qPrintable(words));
+    QVERIFY(words.contains(QStringLiteral("0.125 %")));
 
     // The same drawing on an image: ink on the page, in the graph's corner too.
     const QImage page = Certificate::image(r, 60);

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(RecordFilter)
@@ -17,7 +18,7 @@ namespace {
 constexpr int kRecords = 450;
 const QStringList kTags{"SN-1", "SN-2", "SN-3"};
 const QStringList kPorts{"COM1", "COM2"};
-const QDateTime kStart(QDate(2026, 11, 1), QTime(8, 0), QTimeZone::UTC);
+const QDateTime kStart(QDate(2026, 11, 1), QTime(8, 0), Qt::UTC);
 
 // Record n (from 0): tag n mod 3, port n mod 2, every fifth cancelled, one hour apart.
 JobRecord recordNo(int n)
