@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 using T = HistoryTexts;
@@ -80,8 +81,17 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
-    m_list->setColumnWidth(HistoryModel::Time, m_list->fontMetrics().horizontalAdvance(
-                                                   QStringLiteral("2026-12-13 08:15:02 UTC__")));
+    // Widths from the font, not from the rows: a page more never moves the columns.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const std::array<QString, HistoryModel::ColumnCount - 1> widest{
+        QStringLiteral("2026-12-13 08:15:02 UTC"), QStringLiteral("compare"),
+        QStringLiteral("COM10"), QStringLiteral("SN-240001-A"), QStringLiteral("1428")};
+    for (int c = 0; c < int(widest.size()); ++c)
+        m_list->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(widest.at(std::size_t(c))),
+                        metrics.horizontalAdvance(
+                            m_model->headerData(c, Qt::Horizontal).toString())) +
+                   16);
     m_detail = new RecordDetailView(this);
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_list);

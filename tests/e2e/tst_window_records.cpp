@@ -102,6 +102,7 @@ private Q_SLOTS:
     void jobLeavesRecord_data();
     void jobLeavesRecord();
     void loadRecordThenDownload();
+    void tagCancelledAndRecordSpooled();
 
 private:
     QTemporaryDir m_data;
@@ -270,6 +271,41 @@ void tst_window_records::loadRecordThenDownload()
     QCOMPARE(simTable(b.c.sim), older);
     // Not from a file: the record names none.
     QCOMPARE(restored->fileName, QString());
+}
+
+void tst_window_records::tagCancelledAndRecordSpooled()
+{
+    Bench b;
+    // A shared server that cannot be reached: records wait in the spool, and the window says so.
+    b.c.settings.values.insert(QStringLiteral("Records/Database"),
+                               QStringLiteral("host=%1 dbname=records user=nobody")
+                                   .arg(b.dir.filePath(QStringLiteral("no-server"))));
+    b.c.settings.values.insert(QLatin1String(RecordCommands::kAskTagKey), QStringLiteral("1"));
+    QVERIFY(b.start(tableOf(0, 1)));
+    MainDisp &w = *b.c.window;
+    const int framesBefore = int(b.c.pointBodies().size());
+
+    // The tag question cancelled: no download, nothing sent, no record.
+    QSignalSpy recorded(&w.records(), &RecordCommands::recorded);
+    QVERIFY(b.c.runCommand(false));
+    QCOMPARE(b.tags.offered.size(), 1);
+    QCOMPARE(int(b.c.pointBodies().size()), framesBefore);
+    QTest::qWait(200);
+    QCOMPARE(recorded.size(), 0);
+
+    b.tags.answers.enqueue(TagPrompter::Answer{QStringLiteral("SN-5"), QString()});
+    QVERIFY(b.c.runCommand(false));
+    QCOMPARE(int(b.c.pointBodies().size()), framesBefore + 50);
+    QVERIFY(recorded.wait(20000));
+    const StoreResult result = recorded.constFirst().at(1).value<StoreResult>();
+    QCOMPARE(result.place, StoreResult::Place::Spooled);
+    QCOMPARE(recorded.constFirst().at(0).value<JobRecord>().tag, QStringLiteral("SN-5"));
+    const QString note = w.statusPanel(RecordCommands::kNotePanel)->text();
+    QVERIFY2(note.startsWith(QStringLiteral("The job's record went to the local spool")),
+             qPrintable(note));
+    RecordStore spool;
+    QVERIFY(spool.openSqlite(w.records().config().spoolPath));
+    QVERIFY(spool.findUuid(result.uuid));
 }
 
 QTEST_MAIN(tst_window_records)
