@@ -25,8 +25,8 @@ CertificateExport::Result CertificateExport::run(const ProgramOptions::Certifica
         return {ProgramOptions::kNoSuchRecord, T::text(T::kMsgNoRecord).arg(request.id)};
     }
     if (!Certificate::writePdf(request.output, *record, &error))
-        return {ProgramOptions::kPdfNotWritten,
-                T::text(T::kMsgCertificateFailed).arg(request.output + QStringLiteral(": ") +
-                                                      error)};
+        return {
+            ProgramOptions::kPdfNotWritten,
+            T::text(T::kMsgCertificateFailed).arg(request.output + QStringLiteral(": ") + error)};
     return {};
 }

@@ -116,9 +116,8 @@ void RecordCommands::askTag()
             m_dialogPrompter = std::make_unique<QtTagPrompter>(&m_window);
         prompter = m_dialogPrompter.get();
     }
-    const TagPrompter::Answer offered = m_next.tag.isEmpty() && m_next.note.isEmpty()
-                                            ? m_lastAsked
-                                            : m_next;
+    const TagPrompter::Answer offered =
+        m_next.tag.isEmpty() && m_next.note.isEmpty() ? m_lastAsked : m_next;
     if (const std::optional<TagPrompter::Answer> answer = prompter->askTag(offered))
         setNextTag(*answer);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-
 class MainDisp;
 class QAction;
 class RecordWriter;
@@ -106,8 +105,8 @@ private:
     RecordWriter *m_writer = nullptr;
     std::unique_ptr<TagPrompter> m_dialogPrompter;
     TagPrompter *m_testPrompter = nullptr;
-    TagPrompter::Answer m_next;      // set by Tag..., taken by the next job
-    TagPrompter::Answer m_lastAsked; // what the question offers next time
+    TagPrompter::Answer m_next;       // set by Tag..., taken by the next job
+    TagPrompter::Answer m_lastAsked;  // what the question offers next time
     std::optional<Job> m_job;
     std::optional<Source> m_source;
     QHash<quint64, JobRecord> m_submitted;

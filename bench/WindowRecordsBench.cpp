@@ -46,8 +46,9 @@ void setChecked(MainDisp &w, const char *action, bool on)
 
 void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, SimProcess &sim)
 {
-    const QString figure = QStringLiteral("longest event-loop stall, recorded download at %1 baud "
-                                          "(as found, read back, record stored)")
+    const QString figure = QStringLiteral(
+                               "longest event-loop stall, recorded download at %1 baud "
+                               "(as found, read back, record stored)")
                                .arg(BenchConfig::kLineBaud);
     report.set(QStringLiteral("stall_recorded_download_ms"), QJsonValue());
     report.set(QStringLiteral("recorded_download_commit_ms"), QJsonValue());
@@ -81,13 +82,14 @@ void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, Si
     // to the download's record.
     if (!t.ok || !came || !stored) {
         report.addRow(figure,
-                      !t.ok  ? t.failure
+                      !t.ok   ? t.failure
                       : !came ? QStringLiteral("no record")
                               : QStringLiteral("record not stored or job not whole"),
                       {}, {}, {}, BenchReport::Verdict::Failed);
         return;
     }
-    const double ms = std::max(0.0, (heartbeat.longestGap() - BenchConfig::kHeartbeatInterval).count());
+    const double ms =
+        std::max(0.0, (heartbeat.longestGap() - BenchConfig::kHeartbeatInterval).count());
     report.addRow(figure + QStringLiteral(" (%1 beats)").arg(heartbeat.ticks()),
                   BenchReport::ms(ms, 2), {}, {},
                   QStringLiteral("<= ") + BenchReport::ms(BenchConfig::kStallGoal.count(), 0),
@@ -120,8 +122,7 @@ void WindowRecordsBench::historyFirstPage(BenchReport &report, BenchConsole &con
                 batch << RecordBench::sampleRecord(QStringLiteral("LOT-%1").arg(done / 50),
                                                    int(done));
             if (!store.appendAll(batch)) {
-                report.addRow(figure, store.lastError(), {}, {}, {},
-                              BenchReport::Verdict::Failed);
+                report.addRow(figure, store.lastError(), {}, {}, {}, BenchReport::Verdict::Failed);
                 return;
             }
         }
@@ -130,10 +131,10 @@ void WindowRecordsBench::historyFirstPage(BenchReport &report, BenchConsole &con
     clock.start();
     w.records().openHistory();
     HistoryDialog *dialog = w.records().historyDialog();
-    const bool shown = dialog && waitFor([&] {
-                           return dialog->model().rowCount() > 0 ||
-                                  !dialog->model().lastError().isEmpty();
-                       });
+    const bool shown =
+        dialog && waitFor([&] {
+            return dialog->model().rowCount() > 0 || !dialog->model().lastError().isEmpty();
+        });
     const double ms = clock.nsecsElapsed() / 1e6;
     const int rows = dialog ? dialog->model().rowCount() : 0;
     if (dialog)

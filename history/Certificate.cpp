@@ -131,9 +131,9 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
     const auto head = [](const char *axis, quint16 id) {
         return QLatin1String(axis) + QLatin1Char('\n') + T::text(id);
     };
-    const QStringList heads{T::text(T::kMsgItem),         head("X", T::kMsgAsFound),
-                            head("X", T::kMsgAsLeft),      head("X", T::kMsgDifference),
-                            head("Y", T::kMsgAsFound),     head("Y", T::kMsgAsLeft),
+    const QStringList heads{T::text(T::kMsgItem),        head("X", T::kMsgAsFound),
+                            head("X", T::kMsgAsLeft),    head("X", T::kMsgDifference),
+                            head("Y", T::kMsgAsFound),   head("Y", T::kMsgAsLeft),
                             head("Y", T::kMsgDifference)};
     const std::array<double, 7> colW{10, 16, 16, 16, 16, 16, 18};
     const double cellH = 5.6 * mm;
@@ -155,16 +155,15 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
         for (int axis = 0; axis < 2; ++axis) {
             const int item = p + axis * PointTable::kPointsPerAxis;
             const RecordValues::Row &row = values.row(item);
-            const std::array<QString, 3> texts{value(row.found), value(row.left),
-                                               difference(row)};
+            const std::array<QString, 3> texts{value(row.found), value(row.left), difference(row)};
             for (int c = 0; c < 3; ++c) {
                 const QRectF cell(x, y, colW.at(std::size_t(1 + axis * 3 + c)) * mm, cellH);
                 if (c == 1 && row.differs())
                     painter.fillRect(cell, kDiffers);
                 else if (c == 2 && row.changed())
                     painter.fillRect(cell, kChanged);
-                painter.drawText(cell.adjusted(0, 0, -2 * mm, 0),
-                                 Qt::AlignRight | Qt::AlignVCenter, texts.at(std::size_t(c)));
+                painter.drawText(cell.adjusted(0, 0, -2 * mm, 0), Qt::AlignRight | Qt::AlignVCenter,
+                                 texts.at(std::size_t(c)));
                 x += cell.width();
             }
         }
@@ -177,7 +176,7 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
     // The graph of the table as left (or as written when nothing was read back).
     const double graphLeft = left + tableW + 6 * mm;
     const double graphSide = left + width - graphLeft;
-    const std::optional<PointTable> shown = values.leftTable()    ? values.leftTable()
+    const std::optional<PointTable> shown = values.leftTable()     ? values.leftTable()
                                             : values.tableToLoad() ? values.tableToLoad()
                                                                    : values.foundTable();
     if (shown) {
@@ -205,10 +204,10 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
     double ky = tableTop + graphSide + 8 * mm;
     painter.setFont(font(2.6));
     const std::array<std::pair<QColor, QString>, 2> key{
-        std::pair{kChanged, T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") +
-                                T::text(T::kMsgAsFound)},
-        std::pair{kDiffers, T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") +
-                                T::writtenHeading(r.operation)}};
+        std::pair{kChanged,
+                  T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") + T::text(T::kMsgAsFound)},
+        std::pair{kDiffers,
+                  T::text(T::kMsgAsLeft) + QStringLiteral(" ≠ ") + T::writtenHeading(r.operation)}};
     for (const auto &[colour, text] : key) {
         painter.fillRect(QRectF(graphLeft, ky + 1 * mm, 4 * mm, 3 * mm), colour);
         painter.drawText(QRectF(graphLeft + 6 * mm, ky, graphSide - 6 * mm, rowH),
@@ -253,8 +252,7 @@ bool Certificate::writePdf(const QString &path, const JobRecord &record, QString
 QImage Certificate::image(const JobRecord &record, int dotsPerInch)
 {
     const double perMm = dotsPerInch / 25.4;
-    QImage image(qRound(kPageWidthMm * perMm), qRound(kPageHeightMm * perMm),
-                 QImage::Format_RGB32);
+    QImage image(qRound(kPageWidthMm * perMm), qRound(kPageHeightMm * perMm), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(perMm * 1000));
     image.setDotsPerMeterY(qRound(perMm * 1000));
     image.fill(Qt::white);

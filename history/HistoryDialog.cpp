@@ -29,10 +29,10 @@
 namespace {
 using T = HistoryTexts;
 constexpr JobRecord::Outcome kOutcomes[]{
-    JobRecord::Outcome::Ok,        JobRecord::Outcome::Differences,
+    JobRecord::Outcome::Ok,          JobRecord::Outcome::Differences,
     JobRecord::Outcome::ItemsFailed, JobRecord::Outcome::Cancelled,
-    JobRecord::Outcome::KeysInUse, JobRecord::Outcome::KeysDuringWrite,
-    JobRecord::Outcome::WrongModel, JobRecord::Outcome::NoConnection,
+    JobRecord::Outcome::KeysInUse,   JobRecord::Outcome::KeysDuringWrite,
+    JobRecord::Outcome::WrongModel,  JobRecord::Outcome::NoConnection,
     JobRecord::Outcome::Ended};
 }  // namespace
 
@@ -88,10 +88,10 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
         QStringLiteral("COM10"), QStringLiteral("SN-240001-A"), QStringLiteral("1428")};
     for (int c = 0; c < int(widest.size()); ++c)
         m_list->setColumnWidth(
-            c, std::max(metrics.horizontalAdvance(widest.at(std::size_t(c))),
-                        metrics.horizontalAdvance(
-                            m_model->headerData(c, Qt::Horizontal).toString())) +
-                   16);
+            c,
+            std::max(metrics.horizontalAdvance(widest.at(std::size_t(c))),
+                     metrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString())) +
+                16);
     m_detail = new RecordDetailView(this);
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_list);

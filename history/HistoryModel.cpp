@@ -74,8 +74,8 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical)
         return section < m_rows.size() ? QVariant(m_rows.at(section).id) : QVariant();
     static constexpr quint16 kHeadings[ColumnCount]{
-        HistoryTexts::kMsgTime,  HistoryTexts::kMsgOperation, HistoryTexts::kMsgPort,
-        HistoryTexts::kMsgTag,   HistoryTexts::kMsgModel,     HistoryTexts::kMsgOutcome};
+        HistoryTexts::kMsgTime, HistoryTexts::kMsgOperation, HistoryTexts::kMsgPort,
+        HistoryTexts::kMsgTag,  HistoryTexts::kMsgModel,     HistoryTexts::kMsgOutcome};
     return section >= 0 && section < ColumnCount ? HistoryTexts::text(kHeadings[section])
                                                  : QVariant();
 }

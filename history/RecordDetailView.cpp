@@ -44,8 +44,7 @@ RecordDetailView::RecordDetailView(QWidget *parent)
 void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
 {
     m_record = record;
-    const JobRecord::Operation op =
-        record ? record->operation : JobRecord::Operation::Write;
+    const JobRecord::Operation op = record ? record->operation : JobRecord::Operation::Write;
     m_table->setHorizontalHeaderLabels({T::text(T::kMsgItem), T::text(T::kMsgAsFound),
                                         T::writtenHeading(op), T::text(T::kMsgAsLeft)});
     if (!record) {
@@ -86,8 +85,7 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
                                                      value(row.written), value(row.left)};
         for (int c = 0; c < ColumnCount; ++c) {
             auto *cell = new QTableWidgetItem(texts.at(std::size_t(c)));
-            cell->setTextAlignment(c == Item ? Qt::AlignCenter
-                                             : Qt::AlignRight | Qt::AlignVCenter);
+            cell->setTextAlignment(c == Item ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
             if (c == AsLeft && row.differs())
                 cell->setBackground(kDiffers);
             else if (c == AsLeft && row.changed())

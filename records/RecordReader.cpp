@@ -34,9 +34,8 @@ quint64 RecordReader::list(const RecordFilter &filter)
             records = store->list(filter);
             error = store->lastError();
         }
-        QMetaObject::invokeMethod(this, [this, ticket, records, error] {
-            Q_EMIT listed(ticket, records, error);
-        });
+        QMetaObject::invokeMethod(
+            this, [this, ticket, records, error] { Q_EMIT listed(ticket, records, error); });
     });
     return ticket;
 }
@@ -53,9 +52,8 @@ quint64 RecordReader::find(qint64 id)
             record = store->find(id);
             error = store->lastError();
         }
-        QMetaObject::invokeMethod(this, [this, ticket, record, error] {
-            Q_EMIT found(ticket, record, error);
-        });
+        QMetaObject::invokeMethod(
+            this, [this, ticket, record, error] { Q_EMIT found(ticket, record, error); });
     });
     return ticket;
 }

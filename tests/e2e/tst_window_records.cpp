@@ -155,7 +155,8 @@ void tst_window_records::jobLeavesRecord()
     QVERIFY(b.load(QStringLiteral("tank.dat"), file));
     const QByteArray fileBytes = dataFile(file);
     // The tag: asked before the download, or given beforehand with Tag... .
-    b.tags.answers.enqueue(TagPrompter::Answer{QStringLiteral("SN-24001"), QStringLiteral("shift B")});
+    b.tags.answers.enqueue(
+        TagPrompter::Answer{QStringLiteral("SN-24001"), QStringLiteral("shift B")});
     if (!askTag || operation != JobRecord::Operation::Write)
         w.action("mnuTag")->trigger();
     QCOMPARE(b.tags.offered.size(), askTag ? 0 : 1);
@@ -265,8 +266,7 @@ void tst_window_records::loadRecordThenDownload()
 
     // Then a download as usual puts the old table back into the converter.
     dialog->close();
-    const std::optional<JobRecord> restored =
-        b.recordOf([&] { return b.c.runCommand(false); });
+    const std::optional<JobRecord> restored = b.recordOf([&] { return b.c.runCommand(false); });
     QVERIFY(restored);
     QCOMPARE(simTable(b.c.sim), older);
     // Not from a file: the record names none.

@@ -101,8 +101,8 @@ void tst_certificate::pageHoldsTagValuesAndHash()
     QVERIFY(text.contains(QStringLiteral("1428")));
     QVERIFY(text.contains(QStringLiteral("Record 2")));
     // Point 25: X as found 12.5, as left 25.0, +12.5; Y as found 25.0, as left 50.0, +25.0.
-    const QRegularExpression point25(
-        QStringLiteral("\\n\\s*25\\s+12\\.5\\s+25\\.0\\s+\\+12\\.5\\s+25\\.0\\s+50\\.0\\s+\\+25\\.0"));
+    const QRegularExpression point25(QStringLiteral(
+        "\\n\\s*25\\s+12\\.5\\s+25\\.0\\s+\\+12\\.5\\s+25\\.0\\s+50\\.0\\s+\\+25\\.0"));
     QVERIFY2(text.contains(point25), qPrintable(text));
     // Y5 (item 30) was read back as 15.1, not the 15.0 written: the verdict says one differs.
     QVERIFY(text.contains(QStringLiteral("15.1")));
@@ -155,8 +155,7 @@ void tst_certificate::commandLine()
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     const QString config = dir.filePath(QStringLiteral("config"));
-    const JobRecord r =
-        stored(data + QStringLiteral("/VORTAL SYSTEMS/KURVIX-7/records.sqlite"));
+    const JobRecord r = stored(data + QStringLiteral("/VORTAL SYSTEMS/KURVIX-7/records.sqlite"));
     QVERIFY(r.id > 0);
     if (arguments.removeAll(QStringLiteral("BADSETTING"))) {
         QDir().mkpath(config + QStringLiteral("/VORTAL SYSTEMS"));
@@ -183,9 +182,8 @@ void tst_certificate::commandLine()
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(p.exitCode() == exitCode, qPrintable(QStringLiteral("exit %1: %2")
-                                                      .arg(p.exitCode())
-                                                      .arg(err)));
+    QVERIFY2(p.exitCode() == exitCode,
+             qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err)));
     if (!message.isEmpty())
         QVERIFY2(err.contains(message), qPrintable(err));
     QCOMPARE(QFileInfo::exists(out), written);
