@@ -314,9 +314,12 @@ void RecordCommands::showNote(const QString &text)
 
 void RecordCommands::openHistory()
 {
-    if (!m_history) {
+    if (m_history) {
+        m_history->refresh();
+    } else {
+        // Kept when closed: its reader's thread may still wait on a slow server, and closing
+        // the dialog must not wait for that.
         m_history = new HistoryDialog(m_config, m_services, &m_window);
-        m_history->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_history, &HistoryDialog::loadRequested, this,
                 [this](const PointTable &table, const QString &stepName) {
                     m_window.replaceTable(table, stepName);

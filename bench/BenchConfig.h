@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <chrono>
 
 // Goals, limits and run sizes of the benchmark, kept together so the table and the JSON agree.

@@ -165,6 +165,12 @@ void HistoryDialog::applyFilters()
     updateStatus();
 }
 
+void HistoryDialog::refresh()
+{
+    m_model->setFilter(m_model->filter());
+    updateStatus();
+}
+
 void HistoryDialog::updateStatus()
 {
     if (!m_model->lastError().isEmpty())

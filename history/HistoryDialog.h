@@ -44,6 +44,8 @@ public:
     void printCertificate();
     // Reads the filter widgets and starts the list over.
     void applyFilters();
+    // The list read afresh with the same filters: the jobs since it was read show.
+    void refresh();
 
 Q_SIGNALS:
     // "Load these values": the table to show and the name of its undo step.
