@@ -60,6 +60,14 @@ void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, Si
     bool stored = false;
     QElapsedTimer sinceEnd;
     double commitMs = 0;
+    // The download's own end: the console's clock stops at the as-found read's.
+    const QMetaObject::Connection end = QObject::connect(
+        &w.session(), &ConverterSession::jobFinished, &w, [&](const JobReport &report) {
+            if (report.job == JobReport::Job::Download)
+                sinceEnd.start();
+        });
+    QElapsedTimer clock;
+    clock.start();
     const QMetaObject::Connection c = QObject::connect(
         &w.records(), &RecordCommands::recorded, &w,
         [&](const JobRecord &r, const StoreResult &result) {
@@ -72,10 +80,11 @@ void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, Si
     Heartbeat heartbeat(BenchConfig::kHeartbeatInterval);
     heartbeat.start();
     const BenchConsole::JobTiming t = console.run(BenchConsole::Command::Download);
-    sinceEnd.start();
     const bool came = waitFor([&] { return recorded; });
     heartbeat.stop();
+    const double wholeMs = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(c);
+    QObject::disconnect(end);
     setChecked(w, "mnuAsFound", false);
     setChecked(w, "mnuVerify", false);
     // The console's clock ends at the first report, the as-found read's; the heartbeat runs on
@@ -95,8 +104,15 @@ void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, Si
                   QStringLiteral("<= ") + BenchReport::ms(BenchConfig::kStallGoal.count(), 0),
                   ms <= BenchConfig::kStallGoal.count() ? BenchReport::Verdict::Met
                                                         : BenchReport::Verdict::Missed);
-    report.addRow(QStringLiteral("  job end to its record stored (SQLite, writer thread)"),
+    report.addRow(QStringLiteral("  longest gap between beats / of it processor time / at (of %1)")
+                      .arg(BenchReport::ms(wholeMs, 0)),
+                  BenchReport::ms(heartbeat.longestGap().count(), 2) + QStringLiteral(" / ") +
+                      BenchReport::ms(heartbeat.longestGapCpu().count(), 2) +
+                      QStringLiteral(" / ") + BenchReport::ms(heartbeat.longestGapEnd().count(), 0),
+                  {}, {}, {}, BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("  download's end to its record stored (SQLite, writer thread)"),
                   BenchReport::ms(commitMs, 2), {}, {}, {}, BenchReport::Verdict::NoGoal);
+    report.set(QStringLiteral("stall_recorded_download_cpu_ms"), heartbeat.longestGapCpu().count());
     report.set(QStringLiteral("stall_recorded_download_ms"), ms);
     report.set(QStringLiteral("recorded_download_commit_ms"), commitMs);
 }
