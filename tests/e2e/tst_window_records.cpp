@@ -4,6 +4,8 @@
 #include "SimConsole.h"
 
 #include "app/RecordCommands.h"
+#include "display/FitCommand.h"
+#include "display/FitDialog.h"
 #include "display/PointTableHistory.h"
 #include "history/HistoryDialog.h"
 #include "history/HistoryModel.h"
@@ -11,6 +13,7 @@
 #include "records/RecordStore.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeTagPrompter.h"
+#include "support/ModalDriver.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -103,6 +106,7 @@ private Q_SLOTS:
     void jobLeavesRecord();
     void loadRecordThenDownload();
     void tagCancelledAndRecordSpooled();
+    void fitRecordedWithItsDeviation();
 
 private:
     QTemporaryDir m_data;
@@ -306,6 +310,52 @@ void tst_window_records::tagCancelledAndRecordSpooled()
     RecordStore spool;
     QVERIFY(spool.openSqlite(w.records().config().spoolPath));
     QVERIFY(spool.findUuid(result.uuid));
+}
+
+void tst_window_records::fitRecordedWithItsDeviation()
+{
+    Bench b;
+    QVERIFY(b.start(tableOf(0, 2)));
+    MainDisp &w = *b.c.window;
+    // A square law, 41 samples: the fit's worst deviation is well above zero.
+    QByteArray csv = "input %,output %\r\n";
+    for (int k = 0; k <= 40; ++k) {
+        const double x = 2.5 * k;
+        csv += QByteArray::number(x, 'f', 2) + ',' + QByteArray::number(x * x / 100.0, 'f', 3) +
+               "\r\n";
+    }
+    b.dialogs.openAnswer = b.dir.filePath(QStringLiteral("square.csv"));
+    QVERIFY(writeFile(b.dialogs.openAnswer, csv));
+    double worst = -1;
+    onNextModalOf<FitDialog>([](FitDialog *dialog) { dialog->applyButton()->click(); });
+    w.action("mnuFit")->trigger();
+    auto *fit = w.findChild<FitCommand *>();
+    QVERIFY(fit);
+    connect(fit, &FitCommand::applied, this,
+            [&worst](const PointTable &, const QString &, double deviation) { worst = deviation; });
+    if (fit->running()) {
+        QSignalSpy ended(fit, &FitCommand::finished);
+        QVERIFY(ended.wait(60000));
+    }
+    QVERIFY(worst > 0);
+    const PointTable fitted = w.pointTable();
+
+    const std::optional<JobRecord> r = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(r);
+    QCOMPARE(r->fitWorstDeviation, std::optional<double>(worst));
+    QCOMPARE(r->fileName, QStringLiteral("square.csv"));
+    QCOMPARE(r->fileSha256, QString::fromLatin1(
+                                QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(simTable(b.c.sim), fitted);
+
+    // Once the table is edited it is no longer the fit's: the next record names neither.
+    PointTable edited = fitted;
+    edited.setValue(1, qint16(fitted.value(1) + 1));
+    w.replaceTable(edited, QStringLiteral("edit"));
+    const std::optional<JobRecord> later = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(later);
+    QCOMPARE(later->fitWorstDeviation, std::nullopt);
+    QCOMPARE(later->fileName, QString());
 }
 
 QTEST_MAIN(tst_window_records)
