@@ -269,8 +269,8 @@ const MessageEntry kMessageTable[] = {
     // Job records in the window (1850-1899).
     {1850, "Job history...(&J)", "ジョブ履歴...(&J)"},
     {1851, "Tag for the next job...(&T)", "次のジョブのタグ...(&T)"},
-    {1852, "Ask for a tag before each download", "書込みの前に毎回タグを尋ねる"},
-    {1853, "Read as-found before each download", "書込みの前に作業前の値を読み出す"},
+    {1852, "Ask for a tag before each download(&G)", "書込みの前に毎回タグを尋ねる(&G)"},
+    {1853, "Read as-found before each download(&R)", "書込みの前に作業前の値を読み出す(&R)"},
     {1854, "Job history", "ジョブ履歴"},
     {1855, "Tag for the next job", "次のジョブのタグ"},
     {1856, "Since", "開始日"},
