@@ -5,12 +5,21 @@
 
 #include "app/ProgramOptions.h"
 #include "history/Certificate.h"
+#include "history/HistoryDialog.h"
+#include "history/HistoryModel.h"
+#include "history/RecordDetailView.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
+#include "print/FakePrinterSystem.h"
 #include "records/RecordStore.h"
+#include "support/FakeFileDialogs.h"
+#include "support/FakePrompter.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -48,6 +57,7 @@ private Q_SLOTS:
     void pageHoldsTagValuesAndHash();
     void commandLine_data();
     void commandLine();
+    void dialogSavesAndPrints();
 
 private:
     JobRecord stored(const QString &path);
@@ -193,6 +203,51 @@ void tst_certificate::commandLine()
         QVERIFY(text.contains(r.sha256));
         QVERIFY(text.contains(QStringLiteral("SN-24002")));
     }
+}
+
+void tst_certificate::dialogSavesAndPrints()
+{
+    QTemporaryDir dir;
+    RecordConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("records.sqlite"));
+    config.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    const JobRecord r = stored(config.sqlitePath);
+    QVERIFY(r.id > 0);
+    FakePrompter prompter;
+    FakeFileDialogs dialogs;
+    FakePrinterSystem printers;
+    Services services;
+    services.prompter = &prompter;
+    services.fileDialogs = &dialogs;
+    services.printers = &printers;
+    HistoryDialog dialog(config, services);
+    // The newest record is chosen as soon as the first page is in.
+    QTRY_VERIFY(dialog.detail()->record().has_value());
+    QCOMPARE(dialog.detail()->record()->id, r.id);
+
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("saved.pdf"));
+    dialog.certificateButton()->click();
+    QCOMPARE(dialogs.saveSuffixes, QStringList{QStringLiteral("pdf")});
+    QVERIFY(pdfText(dialogs.saveAnswer).contains(r.sha256));
+
+    // No printer: said, nothing printed; with one, the page goes to it fitted.
+    dialog.printButton()->click();
+    QCOMPARE(prompter.shown.size(), 1);
+    QCOMPARE(prompter.shown.constFirst().text, QStringLiteral("No printer is available."));
+    printers.names = QStringList{QStringLiteral("KURVIX-PDF")};
+    printers.current = printers.names.constFirst();
+    dialog.printButton()->click();
+    QCOMPARE(printers.printed.size(), 1);
+    const QImage page = printers.printed.constFirst();
+    QVERIFY(qAbs(double(page.height()) / page.width() - 297.0 / 210.0) < 0.005);
+    QCOMPARE(page, Certificate::image(r));
+
+    // The tag filter narrows the list to the other record.
+    dialog.tagFilter()->setText(QStringLiteral("SN-0"));
+    dialog.applyFilters();
+    QTRY_COMPARE(dialog.model().rowCount(), 1);
+    QCOMPARE(dialog.model().record(0).tag, QStringLiteral("SN-0"));
+    QCOMPARE(dialog.detail()->record()->tag, QStringLiteral("SN-0"));
 }
 
 QTEST_MAIN(tst_certificate)
