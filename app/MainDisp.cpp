@@ -1,3 +1,4 @@
+#include "app/RecordCommands.h"
 #include "app/MainDisp.h"
 
 #include "app/SubDisp_About.h"
@@ -69,6 +70,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, Q
     m_layout->setCaptions();
     action("mnuVerify")->setChecked(verifyAfterDownload());
     buildTableEditor();
+    m_records = new RecordCommands(*this, m_services, this);
 }
 
 MainDisp::~MainDisp()
@@ -152,8 +154,10 @@ void MainDisp::mnuFit_Click()
         m_fit = new FitCommand(m_services, this);
         // As a file load: cells and graph follow the table, the label names the CSV.
         connect(m_fit, &FitCommand::applied, this,
-                [this](const PointTable &table, const QString &fileName) {
+                [this](const PointTable &table, const QString &fileName, double worst,
+                       const QString &path) {
                     setLabel6(fileName);
+                    m_records->tableFromFit(table, path, worst);
                     m_history->replaceTable(
                         table,
                         MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName));
@@ -208,8 +212,12 @@ void MainDisp::onBulkRefused(ConverterSession::Refusal why)
     m_bulk->showRefusal(why);
 }
 
-void MainDisp::onJobFinished(const JobReport &report)
+void MainDisp::onJobFinished(const JobReport &finished)
 {
+    const std::optional<JobReport> shown = m_records->jobFinished(finished);
+    if (!shown)
+        return;  // the as-found read of a download, which now follows
+    const JobReport &report = *shown;
     // What an upload read goes into the table here, before the table editor (connected after
     // this) records the upload as one undo step.
     m_bulk->applyUpload(report);
@@ -265,6 +273,23 @@ bool MainDisp::eventFilter(QObject *watched, QEvent *event)
 }
 
 void MainDisp::setLabel6(const QString &fileTitle) { Label6()->setText(fileTitle); }
+
+void MainDisp::loadedFrom(const QString &path, const PointTable &table)
+{
+    m_records->tableFromFile(path, table);
+}
+
+bool MainDisp::beforeDownload() { return m_records->beforeDownload(); }
+
+void MainDisp::startJob(JobReport::Job job, const PointTable &table, bool verify)
+{
+    m_records->startBulk(job, table, verify);
+}
+
+void MainDisp::compareStarting(const QString &path, const PointTable &fileTable)
+{
+    m_records->compareStarting(path, fileTable);
+}
 
 void MainDisp::showProgressBar2(int maximum)
 {

@@ -25,6 +25,7 @@ class PictureCommand;
 class PointTableHistory;
 class PrintCommand;
 class QDialog;
+class RecordCommands;
 class TableEditCommands;
 struct Services;
 
@@ -114,6 +115,7 @@ public:
     // One undo step; also what a "load these values" from elsewhere calls.
     void replaceTable(const PointTable &table, const QString &stepName) override;
     void setLabel6(const QString &fileTitle) override;
+    void loadedFrom(const QString &path, const PointTable &table) override;
     void showProgressBar2(int maximum) override;
     void setProgressBar2(int value) override;
     void hideProgressBar2() override;
@@ -129,6 +131,12 @@ public:
     void enableMnuFile() override;
     void setCommErrorVisible(bool visible) override;
     void focusMainTab() override;
+    bool beforeDownload() override;
+    void startJob(JobReport::Job job, const PointTable &table, bool verify) override;
+    void compareStarting(const QString &path, const PointTable &fileTable) override;
+
+    // The window's job records: tag, as-found, history.
+    RecordCommands &records() { return *m_records; }
 
 Q_SIGNALS:
     // The operator confirmed leaving: the program ends now.
@@ -161,6 +169,7 @@ private:
     std::unique_ptr<PictureCommand> m_picture;
     FitCommand *m_fit = nullptr;
     PrintCommand *m_print = nullptr;
+    RecordCommands *m_records = nullptr;
     PointEditing m_editing;
     PointTableHistory *m_history = nullptr;
     TableEditCommands *m_editor = nullptr;

@@ -19,6 +19,55 @@ QStringList ProgramOptions::arguments(int argc, char *argv[])
     return list;
 }
 
+namespace {
+const QCommandLineOption &certificateOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("certificate"),
+        QStringLiteral("Writes the certificate of job record <id> as a PDF page to the file of "
+                       "-o, without a window, and ends."),
+        QStringLiteral("id"));
+    return option;
+}
+
+const QCommandLineOption &outputOption()
+{
+    static const QCommandLineOption option({QStringLiteral("o"), QStringLiteral("output")},
+                                           QStringLiteral("The PDF file --certificate writes."),
+                                           QStringLiteral("file"));
+    return option;
+}
+
+const char kExitCodes[] =
+    "\nExit codes of --certificate:\n"
+    "  0  the certificate was written\n"
+    "  2  bad command line (no record id or no -o file)\n"
+    "  3  no such record\n"
+    "  4  the records database cannot be opened or read\n"
+    "  5  the PDF file cannot be written\n";
+}  // namespace
+
+std::optional<ProgramOptions::Certificate>
+ProgramOptions::certificateFor(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(certificateOption());
+    parser.addOption(outputOption());
+    parser.parse(arguments);
+    if (!parser.isSet(certificateOption()))
+        return std::nullopt;
+    Certificate c;
+    bool number = false;
+    c.id = parser.value(certificateOption()).toLongLong(&number);
+    c.output = parser.value(outputOption());
+    if (!number || c.id <= 0)
+        c.error = QStringLiteral("--certificate takes a record id (a whole number above 0).");
+    else if (c.output.isEmpty())
+        c.error = QStringLiteral("--certificate needs -o FILE.pdf.");
+    return c;
+}
+
 std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -33,6 +82,8 @@ std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringLis
         QStringLiteral("Displays help on the command-line options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(certificateOption());
+    parser.addOption(outputOption());
     // Unknown options are QApplication's to judge, so the result of parse() is not used.
     parser.parse(arguments);
     if (parser.isSet(version))
@@ -43,7 +94,9 @@ std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringLis
                                                  : QFileInfo(arguments.constFirst()).fileName();
         const QString text = parser.helpText();
         const QString usage = QStringLiteral("Usage: %1 [options]").arg(name);
-        return Answer{versionText() + QLatin1Char('\n') + usage + text.mid(text.indexOf('\n')), 0};
+        return Answer{versionText() + QLatin1Char('\n') + usage + text.mid(text.indexOf('\n')) +
+                          QLatin1String(kExitCodes),
+                      0};
     }
     return std::nullopt;
 }

@@ -11,11 +11,27 @@ public:
         QString output;  // printed on standard output
         int exitCode = 0;
     };
+    // kurvix7 --certificate ID -o FILE.pdf: the page written without a window.
+    struct Certificate {
+        qint64 id = 0;
+        QString output;
+        QString error;  // the command line is wrong: said on standard error, exit kUsage
+    };
+    // Exit codes of --certificate, as --help lists them.
+    enum CertificateExit {
+        kCertificateWritten = 0,
+        kUsage = 2,
+        kNoSuchRecord = 3,
+        kDatabaseUnreadable = 4,
+        kPdfNotWritten = 5,
+    };
 
     // The answer when the arguments (program name first) ask for one; nothing when the console
     // should start. Options it does not know are left for QApplication (-platform, -style...).
     static std::optional<Answer> answerFor(const QStringList &arguments);
     static QStringList arguments(int argc, char *argv[]);
+    // What --certificate asks for; nothing when it is not given.
+    static std::optional<Certificate> certificateFor(const QStringList &arguments);
     // "KURVIX-7 1.0.4".
     static QString versionText();
 };

@@ -4,6 +4,7 @@
 #include "platform/gui/QtPrinterSystem.h"
 #include "app/LNZ.h"
 #include "app/MainDisp.h"
+#include "app/CertificateExport.h"
 #include "app/ProgramOptions.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/gui/QtBeeper.h"
@@ -22,6 +23,11 @@ int main(int argc, char *argv[])
         std::fputs(answer->output.toLocal8Bit().constData(), stdout);
         return answer->exitCode;
     }
+    const std::optional<ProgramOptions::Certificate> certificate =
+        ProgramOptions::certificateFor(ProgramOptions::arguments(argc, argv));
+    // The certificate shows no window: it needs no display, whatever DISPLAY says.
+    if (certificate)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KURVIX-7"));
     QApplication::setOrganizationName(QStringLiteral("VORTAL SYSTEMS"));
@@ -30,6 +36,13 @@ int main(int argc, char *argv[])
                                             .arg(KURVIX_VERSION_MINOR)
                                             .arg(KURVIX_VERSION_PATCH));
     MessageCatalogue::setLanguage(MessageCatalogue::languageFor(QLocale::system()));
+    if (certificate) {
+        const QtSettingsStore settings;
+        const CertificateExport::Result result = CertificateExport::run(*certificate, settings);
+        if (!result.message.isEmpty())
+            std::fputs((result.message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return result.exitCode;
+    }
 
     QtPrompter prompter;
     QtBeeper beeper;

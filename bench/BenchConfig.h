@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <chrono>
 
 // Goals, limits and run sizes of the benchmark, kept together so the table and the JSON agree.
@@ -59,6 +61,9 @@ constexpr int kMemoryCycles = 20;
 constexpr int kMemoryEarlyCycle = 5;
 constexpr int kMemoryCyclesQuick = 2;
 constexpr int kMemoryEarlyCycleQuick = 1;
+// Records in the window's history for its first page.
+constexpr qint64 kHistoryRecords = 1000000;
+constexpr qint64 kHistoryRecordsQuick = 2000;
 
 // Nothing should take this long; a job or child still running then counts as failed.
 constexpr std::chrono::milliseconds kJobDeadline{60000};

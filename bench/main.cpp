@@ -2,13 +2,14 @@
 // pseudo-terminal, each beside its goal. Prints a table, then one JSON line with every figure.
 //   kurvix-bench            the full run (about a minute: the silent upload alone takes 30 s)
 //   kurvix-bench --quick    fewer repetitions, cancels and cycles, no silent upload; same keys
-//   kurvix-bench --only startup,graph,line,cpu,stall,silent,cancel,memory
+//   kurvix-bench --only startup,graph,line,cpu,stall,silent,cancel,memory,records
 //                           just those groups (for profiling one of them); the others are left out
 #include "app/MainDisp.h"
 #include "bench/BenchConfig.h"
 #include "bench/BenchConsole.h"
 #include "bench/BenchReport.h"
 #include "bench/Heartbeat.h"
+#include "bench/WindowRecordsBench.h"
 #include "bench/ProcessMemory.h"
 #include "bench/QuietSimulator.h"
 #include "bench/StartupProbe.h"
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +53,7 @@ struct RunSize {
     int cancelRuns = BenchConfig::kCancelRuns;
     int memoryCycles = BenchConfig::kMemoryCycles;
     int memoryEarlyCycle = BenchConfig::kMemoryEarlyCycle;
+    qint64 historyRecords = BenchConfig::kHistoryRecords;
     QStringList only;  // empty: every group
 
     bool wants(const char *group) const
@@ -623,6 +627,9 @@ int main(int argc, char **argv)
         return StartupProbe::runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window records every job: into a folder of this run, not the user's.
+    QTemporaryDir records;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(records.path()));
     QApplication app(argc, argv);
 
     RunSize size;
@@ -635,6 +642,7 @@ int main(int argc, char **argv)
         size.cancelRuns = BenchConfig::kCancelRunsQuick;
         size.memoryCycles = BenchConfig::kMemoryCyclesQuick;
         size.memoryEarlyCycle = BenchConfig::kMemoryEarlyCycleQuick;
+        size.historyRecords = BenchConfig::kHistoryRecordsQuick;
     }
     const qsizetype onlyAt = QCoreApplication::arguments().indexOf(kOnlyOption);
     if (onlyAt >= 0)
@@ -693,6 +701,10 @@ int main(int argc, char **argv)
             }
             if (size.wants("memory"))
                 memoryFigures(report, size, console, sessionSim.linkPath());
+            if (size.wants("records")) {
+                WindowRecordsBench::jobStall(report, console, lineSim);
+                WindowRecordsBench::historyFirstPage(report, console, size.historyRecords);
+            }
         }
     } else if (!sessionSim.linkPath().isEmpty()) {
         report.addRow(QStringLiteral("quiet simulator"), QStringLiteral("not ready"), {}, {}, {},

@@ -41,13 +41,17 @@ void BulkCommand::start(JobReport::Job job)
         m_window.focusMainTab();
         return;
     }
+    if (!upload && !m_window.beforeDownload()) {
+        m_window.focusMainTab();
+        return;
+    }
     m_window.setCommandSetEnabled(false);
     if (upload)
         m_services.beeper->beep();
     // The notice tells about the last transfer; a new one starts with a clean slate.
     m_window.setCommErrorVisible(false);
     m_session.setPortName(m_window.PortText());
-    m_session.startBulk(job, m_points.table(), verifyAfterDownload());
+    m_window.startJob(job, m_points.table(), verifyAfterDownload());
 }
 
 bool BulkCommand::verifyAfterDownload() const

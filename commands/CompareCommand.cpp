@@ -51,6 +51,7 @@ void CompareCommand::start()
         return;
     }
     m_compareFile = std::make_pair(QFileInfo(path).fileName(), read.table);
+    m_window.compareStarting(path, read.table);
     m_window.setCommandSetEnabled(false);
     m_window.setCommErrorVisible(false);
     m_session.setPortName(m_window.PortText());

@@ -30,8 +30,10 @@ public:
     static QString nameFilter();
 
 Q_SIGNALS:
-    // fileName: the CSV's name without its folder, for the window's file label.
-    void applied(const PointTable &table, const QString &fileName);
+    // fileName: the CSV's name without its folder, for the window's file label; path and the
+    // fit's worst deviation (%) for the job record.
+    void applied(const PointTable &table, const QString &fileName, double worstDeviation,
+                 const QString &path);
     void finished();
 
 private:
@@ -44,5 +46,6 @@ private:
     QProgressDialog *m_busy = nullptr;
     QVector<LinearizerFit::Sample> m_samples;
     QString m_fileName;
+    QString m_path;
     bool m_running = false;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/PointTable.h"
+#include "session/JobReport.h"
+
 #include <QString>
 
 class QWidget;
@@ -22,4 +25,10 @@ public:
     virtual QString programFolder() const = 0;
     // Parent of the dialogs the commands open.
     virtual QWidget *dialogParent() = 0;
+    // Before a download the operator confirmed (e.g. asking for the job's tag); false stops it.
+    virtual bool beforeDownload() { return true; }
+    // Starts the session's job; the window notes the job for its record first.
+    virtual void startJob(JobReport::Job job, const PointTable &table, bool verify) = 0;
+    // A compare is about to read the converter against this file.
+    virtual void compareStarting(const QString & /*path*/, const PointTable & /*fileTable*/) {}
 };

@@ -220,7 +220,53 @@
     X(AsFoundColumn, 1834) \
     X(ConnectionField, 1835) \
     X(NoSharedDatabase, 1836) \
-    X(AsFoundNotRead, 1837)
+    X(AsFoundNotRead, 1837) \
+    X(HistoryMenu, 1850) \
+    X(TagMenu, 1851) \
+    X(AskTagMenu, 1852) \
+    X(AsFoundMenu, 1853) \
+    X(HistoryTitle, 1854) \
+    X(TagTitle, 1855) \
+    X(HistorySince, 1856) \
+    X(HistoryAll, 1857) \
+    X(LoadTheseValues, 1858) \
+    X(CertificateButton, 1859) \
+    X(HistoryPrint, 1860) \
+    X(HistoryClose, 1861) \
+    X(StepLoadRecord, 1862) \
+    X(CertificateTitle, 1863) \
+    X(AsLeftColumn, 1864) \
+    X(WrittenColumn, 1865) \
+    X(DifferenceColumn, 1866) \
+    X(CertReadBackAll, 1867) \
+    X(CertReadBackDiffer, 1868) \
+    X(CertNotReadBack, 1869) \
+    X(DeviceField, 1870) \
+    X(CertificateFailed, 1871) \
+    X(CertNoPrinter, 1872) \
+    X(NothingToLoad, 1873) \
+    X(HistoryReading, 1874) \
+    X(RecordsShown, 1875) \
+    X(OutcomeOk, 1876) \
+    X(OutcomeDifferences, 1877) \
+    X(OutcomeItemsFailed, 1878) \
+    X(OutcomeCancelled, 1879) \
+    X(OutcomeKeysInUse, 1880) \
+    X(OutcomeKeysDuringWrite, 1881) \
+    X(OutcomeWrongModel, 1882) \
+    X(OutcomeNoConnection, 1883) \
+    X(OutcomeEnded, 1884) \
+    X(OperationRead, 1885) \
+    X(OperationWrite, 1886) \
+    X(OperationVerify, 1887) \
+    X(OperationCompare, 1888) \
+    X(PdfFilter, 1889) \
+    X(NextTag, 1890) \
+    X(VerifyColumn, 1891) \
+    X(CertificateUsage, 1892) \
+    X(OriginWindow, 1893) \
+    X(OriginCommandLine, 1894) \
+    X(SpoolPushed, 1895)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -13,4 +13,6 @@ struct RecordFilter {
     QDateTime since;  // invalid for no limit
     std::optional<JobRecord::Outcome> outcome;
     int limit = 0;  // 0 for all
+    // Only records older than this id: the next page after a page that ended there. 0 for none.
+    qint64 beforeId = 0;
 };

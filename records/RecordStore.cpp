@@ -484,6 +484,11 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         where << QStringLiteral("outcome = ?");
         values << JobRecord::word(*filter.outcome);
     }
+    if (filter.beforeId > 0) {
+        // A keyset page: each page is one indexed range, however deep the list is read.
+        where << QStringLiteral("id < ?");
+        values << filter.beforeId;
+    }
     QString sql = selectList();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));

@@ -38,3 +38,13 @@ quint64 RecordWriter::submit(const JobRecord &record)
     });
     return ticket;
 }
+
+void RecordWriter::push()
+{
+    QMetaObject::invokeMethod(m_worker, [this] {
+        if (!m_keeper)
+            m_keeper = std::make_unique<RecordKeeper>(m_config);
+        const RecordKeeper::PushResult result = m_keeper->push();
+        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT pushed(result); });
+    });
+}

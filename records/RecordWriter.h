@@ -2,13 +2,12 @@
 
 #include "records/JobRecord.h"
 #include "records/RecordConfig.h"
+#include "records/RecordKeeper.h"
 #include "records/StoreResult.h"
 
 #include <QObject>
 #include <QThread>
 #include <memory>
-
-class RecordKeeper;
 
 // Stores job records on a thread of its own, so the caller's thread (the window's) never waits
 // for a database; each result comes back as a signal on the caller's thread.
@@ -21,11 +20,15 @@ public:
 
     // Returns at once; stored() follows with the same ticket.
     quint64 submit(const JobRecord &record);
+    // Moves the spool's records to the shared database, after what was submitted before;
+    // pushed() follows.
+    void push();
     // Records submitted whose result has not come back yet.
     int pending() const { return m_pending; }
 
 Q_SIGNALS:
     void stored(quint64 ticket, const StoreResult &result);
+    void pushed(const RecordKeeper::PushResult &result);
 
 private:
     RecordConfig m_config;

@@ -1,0 +1,60 @@
+#include "history/HistoryTexts.h"
+
+#include "platform/MessageCatalogue.h"
+
+QString HistoryTexts::text(MessageId id) { return MessageCatalogue::text(id); }
+
+QString HistoryTexts::outcome(JobRecord::Outcome outcome)
+{
+    switch (outcome) {
+    case JobRecord::Outcome::Ok:
+        return text(MessageId::OutcomeOk);
+    case JobRecord::Outcome::Differences:
+        return text(MessageId::OutcomeDifferences);
+    case JobRecord::Outcome::ItemsFailed:
+        return text(MessageId::OutcomeItemsFailed);
+    case JobRecord::Outcome::Cancelled:
+        return text(MessageId::OutcomeCancelled);
+    case JobRecord::Outcome::KeysInUse:
+        return text(MessageId::OutcomeKeysInUse);
+    case JobRecord::Outcome::KeysDuringWrite:
+        return text(MessageId::OutcomeKeysDuringWrite);
+    case JobRecord::Outcome::WrongModel:
+        return text(MessageId::OutcomeWrongModel);
+    case JobRecord::Outcome::NoConnection:
+        return text(MessageId::OutcomeNoConnection);
+    case JobRecord::Outcome::Ended:
+        return text(MessageId::OutcomeEnded);
+    }
+    return {};
+}
+
+QString HistoryTexts::operation(JobRecord::Operation operation)
+{
+    switch (operation) {
+    case JobRecord::Operation::Read:
+        return text(MessageId::OperationRead);
+    case JobRecord::Operation::Write:
+        return text(MessageId::OperationWrite);
+    case JobRecord::Operation::Verify:
+        return text(MessageId::OperationVerify);
+    case JobRecord::Operation::Compare:
+        return text(MessageId::OperationCompare);
+    }
+    return {};
+}
+
+QString HistoryTexts::origin(JobRecord::Origin origin)
+{
+    return text(origin == JobRecord::Origin::Window ? MessageId::OriginWindow : MessageId::OriginCommandLine);
+}
+
+QString HistoryTexts::time(const QDateTime &utc)
+{
+    return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
+}
+
+QString HistoryTexts::writtenHeading(JobRecord::Operation operation)
+{
+    return text(operation == JobRecord::Operation::Write ? kMsgWritten : kMsgFileValue);
+}

@@ -1,0 +1,362 @@
+// The window's jobs against the simulator end in records that hold what happened: the table
+// written and where it came from, what was read, the tag, the values as found; a record's values
+// loaded from the history and downloaded put the old table back into the converter.
+#include "SimConsole.h"
+
+#include "app/RecordCommands.h"
+#include "commands/FitCommand.h"
+#include "display/FitDialog.h"
+#include "commands/PointTableHistory.h"
+#include "history/HistoryDialog.h"
+#include "history/HistoryModel.h"
+#include "history/RecordDetailView.h"
+#include "records/RecordStore.h"
+#include "support/FakeFileDialogs.h"
+#include "support/FakeTagPrompter.h"
+#include "support/ModalDriver.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(JobRecord::Operation)
+
+namespace {
+PointTable tableOf(int base, int step)
+{
+    PointTable t;
+    for (int k = 1; k <= 50; ++k)
+        t.setValue(k, qint16(base + step * k));
+    return t;
+}
+
+QByteArray dataFile(const PointTable &table)
+{
+    QByteArray bytes = "\"LNZP\"\r\n";
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        bytes += QByteArray::number(table.value(k)) + "\r\n";
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+PointTable simTable(SimProcess &sim)
+{
+    PointTable t;
+    if (const auto dump = sim.dump())
+        for (int k = 1; k <= 50; ++k)
+            t.setValue(k, dump->values.at(std::size_t(k - 1)));
+    return t;
+}
+
+// The window with the simulator holding `held`, files answered from dir.
+struct Bench {
+    SimConsole c;
+    FakeFileDialogs dialogs;
+    FakeTagPrompter tags;
+    QTemporaryDir dir;
+
+    bool start(const PointTable &held)
+    {
+        const QString simFile = dir.filePath(QStringLiteral("sim.dat"));
+        if (!writeFile(simFile, dataFile(held)) || !c.startSim({"--load", simFile}))
+            return false;
+        c.services.fileDialogs = &dialogs;
+        c.startWindow().records().setTagPrompter(&tags);
+        return c.window->session().isOnline();
+    }
+    // File > File load of a data file holding `table`.
+    bool load(const QString &name, const PointTable &table)
+    {
+        dialogs.openAnswer = dir.filePath(name);
+        if (!writeFile(dialogs.openAnswer, dataFile(table)))
+            return false;
+        c.prompter.queueAnswers({true});
+        c.window->action("mnuLoad")->trigger();
+        return c.window->pointTable() == table;
+    }
+    // Runs the job and waits for its record; the record as stored.
+    std::optional<JobRecord> recordOf(const std::function<bool()> &job)
+    {
+        QSignalSpy recorded(&c.window->records(), &RecordCommands::recorded);
+        if (!job() || (recorded.isEmpty() && !recorded.wait(20000)))
+            return std::nullopt;
+        const StoreResult result = recorded.constFirst().at(1).value<StoreResult>();
+        if (result.place != StoreResult::Place::Local)
+            return std::nullopt;
+        RecordStore store;
+        if (!store.openSqlite(c.window->records().config().sqlitePath))
+            return std::nullopt;
+        return store.find(result.id);
+    }
+};
+}  // namespace
+
+class tst_window_records : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void jobLeavesRecord_data();
+    void jobLeavesRecord();
+    void loadRecordThenDownload();
+    void tagCancelledAndRecordSpooled();
+    void fitRecordedWithItsDeviation();
+
+private:
+    QTemporaryDir m_data;
+};
+
+void tst_window_records::initTestCase()
+{
+    // The records of this run only, in a folder of their own.
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    qRegisterMetaType<StoreResult>();
+    qRegisterMetaType<JobRecord>();
+}
+
+void tst_window_records::jobLeavesRecord_data()
+{
+    QTest::addColumn<JobRecord::Operation>("operation");
+    QTest::addColumn<bool>("asFound");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("askTag");
+    // Point frames the simulator gets: as today without as-found, 50 reads more with it.
+    QTest::addColumn<int>("pointFrames");
+    QTest::newRow("download") << JobRecord::Operation::Write << false << false << false << 50;
+    QTest::newRow("download, tag asked, as found, read back")
+        << JobRecord::Operation::Write << true << true << true << 150;
+    QTest::newRow("upload") << JobRecord::Operation::Read << false << false << false << 50;
+    QTest::newRow("compare") << JobRecord::Operation::Compare << false << false << false << 50;
+}
+
+void tst_window_records::jobLeavesRecord()
+{
+    QFETCH(JobRecord::Operation, operation);
+    QFETCH(bool, asFound);
+    QFETCH(bool, verify);
+    QFETCH(bool, askTag);
+    QFETCH(int, pointFrames);
+    const PointTable held = tableOf(-50, 7);
+    const PointTable file = tableOf(20, 11);
+    Bench b;
+    b.c.settings.values.insert(QStringLiteral("VerifyAfterDownload"),
+                               verify ? QStringLiteral("1") : QStringLiteral("0"));
+    b.c.settings.values.insert(QLatin1String(RecordCommands::kAsFoundKey),
+                               asFound ? QStringLiteral("1") : QStringLiteral("0"));
+    b.c.settings.values.insert(QLatin1String(RecordCommands::kAskTagKey),
+                               askTag ? QStringLiteral("1") : QStringLiteral("0"));
+    QVERIFY(b.start(held));
+    MainDisp &w = *b.c.window;
+    QCOMPARE(w.action("mnuAsFound")->isChecked(), asFound);
+    QCOMPARE(w.action("mnuAskTag")->isChecked(), askTag);
+    QVERIFY(b.load(QStringLiteral("tank.dat"), file));
+    const QByteArray fileBytes = dataFile(file);
+    // The tag: asked before the download, or given beforehand with Tag... .
+    b.tags.answers.enqueue(
+        TagPrompter::Answer{QStringLiteral("SN-24001"), QStringLiteral("shift B")});
+    if (!askTag || operation != JobRecord::Operation::Write)
+        w.action("mnuTag")->trigger();
+    QCOMPARE(b.tags.offered.size(), askTag ? 0 : 1);
+    const int framesBefore = int(b.c.pointBodies().size());
+
+    const std::optional<JobRecord> r = b.recordOf([&] {
+        switch (operation) {
+        case JobRecord::Operation::Write:
+            return b.c.runCommand(false);
+        case JobRecord::Operation::Read:
+            return b.c.runCommand(true);
+        default:
+            w.mnuCompare_Click();
+            return b.c.waitIdle();
+        }
+    });
+    QVERIFY(r);
+    QCOMPARE(int(b.c.pointBodies().size()) - framesBefore, pointFrames);
+    QCOMPARE(r->operation, operation);
+    QCOMPARE(r->origin, JobRecord::Origin::Window);
+    QCOMPARE(r->program, QStringLiteral("kurvix7"));
+    QCOMPARE(r->port, b.c.port);
+    QVERIFY(!r->device.isEmpty());
+    QVERIFY(r->connected);
+    QCOMPARE(r->modelCode, std::optional<int>(1428));
+    QVERIFY(r->station);
+    QCOMPARE(r->tag, QStringLiteral("SN-24001"));
+    QCOMPARE(r->note, QStringLiteral("shift B"));
+    QCOMPARE(r->osUser, JobRecord::currentUser());
+    QVERIFY(!r->sha256.isEmpty());
+    // The tag went with that job: the next one has none unless given again.
+    QCOMPARE(w.records().nextTag().tag, QString());
+
+    const PointTable now = simTable(b.c.sim);
+    for (int k = 1; k <= 50; ++k) {
+        const JobRecord::Item &item = r->items.at(std::size_t(k - 1));
+        switch (operation) {
+        case JobRecord::Operation::Write:
+            QCOMPARE(item.expected, std::optional<qint16>(file.value(k)));
+            QCOMPARE(item.write, JobRecord::Verdict::Done);
+            QCOMPARE(now.value(k), file.value(k));
+            QCOMPARE(item.read, verify ? std::optional<qint16>(file.value(k)) : std::nullopt);
+            break;
+        case JobRecord::Operation::Read:
+            QCOMPARE(item.read, std::optional<qint16>(held.value(k)));
+            break;
+        default:
+            QCOMPARE(item.expected, std::optional<qint16>(file.value(k)));
+            QCOMPARE(item.read, std::optional<qint16>(held.value(k)));
+            break;
+        }
+    }
+    if (operation == JobRecord::Operation::Read) {
+        QCOMPARE(r->fileName, QString());
+        QCOMPARE(r->outcome, JobRecord::Outcome::Ok);
+    } else {
+        QCOMPARE(r->fileName, QStringLiteral("tank.dat"));
+        QCOMPARE(r->fileSha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(r->outcome, operation == JobRecord::Operation::Compare
+                                 ? JobRecord::Outcome::Differences
+                                 : JobRecord::Outcome::Ok);
+    }
+    QCOMPARE(r->verified, verify);
+    QCOMPARE(r->asFound.has_value(), asFound);
+    if (asFound)
+        for (int k = 1; k <= 50; ++k)
+            QCOMPARE(r->asFound->at(std::size_t(k - 1)), held.value(k));
+    // Stored where it belongs: no note in the status bar.
+    QCOMPARE(w.statusPanel(RecordCommands::kNotePanel)->text(), QString());
+    if (operation == JobRecord::Operation::Compare)
+        delete w.compareWindow();
+}
+
+void tst_window_records::loadRecordThenDownload()
+{
+    const PointTable held = tableOf(0, 3);
+    const PointTable older = tableOf(100, 9);
+    const PointTable newer = tableOf(-80, 5);
+    Bench b;
+    QVERIFY(b.start(held));
+    MainDisp &w = *b.c.window;
+    QVERIFY(b.load(QStringLiteral("older.dat"), older));
+    const std::optional<JobRecord> first = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(first);
+    QVERIFY(b.load(QStringLiteral("newer.dat"), newer));
+    QVERIFY(b.recordOf([&] { return b.c.runCommand(false); }));
+    QCOMPARE(simTable(b.c.sim), newer);
+
+    // File > Job history: the newest first; choose the older download and load its values.
+    w.action("mnuHistory")->trigger();
+    HistoryDialog *dialog = w.records().historyDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->model().rowCount() >= 2);
+    int row = -1;
+    for (int i = 0; i < dialog->model().rowCount(); ++i)
+        if (dialog->model().record(i).id == first->id)
+            row = i;
+    QCOMPARE(row, 1);
+    dialog->list()->setCurrentIndex(dialog->model().index(row, 0));
+    QCOMPARE(dialog->detail()->record()->id, first->id);
+    QVERIFY(dialog->loadButton()->isEnabled());
+    dialog->loadButton()->click();
+    QCOMPARE(w.pointTable(), older);
+    QCOMPARE(w.history().stack().undoText(), QStringLiteral("load of record %1").arg(first->id));
+
+    // Then a download as usual puts the old table back into the converter.
+    dialog->close();
+    const std::optional<JobRecord> restored = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(restored);
+    QCOMPARE(simTable(b.c.sim), older);
+    // Not from a file: the record names none.
+    QCOMPARE(restored->fileName, QString());
+}
+
+void tst_window_records::tagCancelledAndRecordSpooled()
+{
+    Bench b;
+    // A shared server that cannot be reached: records wait in the spool, and the window says so.
+    b.c.settings.values.insert(QStringLiteral("Records/Database"),
+                               QStringLiteral("host=%1 dbname=records user=nobody")
+                                   .arg(b.dir.filePath(QStringLiteral("no-server"))));
+    b.c.settings.values.insert(QLatin1String(RecordCommands::kAskTagKey), QStringLiteral("1"));
+    QVERIFY(b.start(tableOf(0, 1)));
+    MainDisp &w = *b.c.window;
+    const int framesBefore = int(b.c.pointBodies().size());
+
+    // The tag question cancelled: no download, nothing sent, no record.
+    QSignalSpy recorded(&w.records(), &RecordCommands::recorded);
+    QVERIFY(b.c.runCommand(false));
+    QCOMPARE(b.tags.offered.size(), 1);
+    QCOMPARE(int(b.c.pointBodies().size()), framesBefore);
+    QTest::qWait(200);
+    QCOMPARE(recorded.size(), 0);
+
+    b.tags.answers.enqueue(TagPrompter::Answer{QStringLiteral("SN-5"), QString()});
+    QVERIFY(b.c.runCommand(false));
+    QCOMPARE(int(b.c.pointBodies().size()), framesBefore + 50);
+    QVERIFY(recorded.wait(20000));
+    const StoreResult result = recorded.constFirst().at(1).value<StoreResult>();
+    QCOMPARE(result.place, StoreResult::Place::Spooled);
+    QCOMPARE(recorded.constFirst().at(0).value<JobRecord>().tag, QStringLiteral("SN-5"));
+    const QString note = w.statusPanel(RecordCommands::kNotePanel)->text();
+    QVERIFY2(note.startsWith(QStringLiteral("The job's record went to the local spool")),
+             qPrintable(note));
+    RecordStore spool;
+    QVERIFY(spool.openSqlite(w.records().config().spoolPath));
+    QVERIFY(spool.findUuid(result.uuid));
+}
+
+void tst_window_records::fitRecordedWithItsDeviation()
+{
+    Bench b;
+    QVERIFY(b.start(tableOf(0, 2)));
+    MainDisp &w = *b.c.window;
+    // A square law, 41 samples: the fit's worst deviation is well above zero.
+    QByteArray csv = "input %,output %\r\n";
+    for (int k = 0; k <= 40; ++k) {
+        const double x = 2.5 * k;
+        csv += QByteArray::number(x, 'f', 2) + ',' + QByteArray::number(x * x / 100.0, 'f', 3) +
+               "\r\n";
+    }
+    b.dialogs.openAnswer = b.dir.filePath(QStringLiteral("square.csv"));
+    QVERIFY(writeFile(b.dialogs.openAnswer, csv));
+    double worst = -1;
+    onNextModalOf<FitDialog>([](FitDialog *dialog) { dialog->applyButton()->click(); });
+    w.action("mnuFit")->trigger();
+    auto *fit = w.findChild<FitCommand *>();
+    QVERIFY(fit);
+    connect(fit, &FitCommand::applied, this,
+            [&worst](const PointTable &, const QString &, double deviation) { worst = deviation; });
+    if (fit->running()) {
+        QSignalSpy ended(fit, &FitCommand::finished);
+        QVERIFY(ended.wait(60000));
+    }
+    QVERIFY(worst > 0);
+    const PointTable fitted = w.pointTable();
+
+    const std::optional<JobRecord> r = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(r);
+    QCOMPARE(r->fitWorstDeviation, std::optional<double>(worst));
+    QCOMPARE(r->fileName, QStringLiteral("square.csv"));
+    QCOMPARE(r->fileSha256, QString::fromLatin1(
+                                QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(simTable(b.c.sim), fitted);
+
+    // Once the table is edited it is no longer the fit's: the next record names neither.
+    PointTable edited = fitted;
+    edited.setValue(1, qint16(fitted.value(1) + 1));
+    w.replaceTable(edited, QStringLiteral("edit"));
+    const std::optional<JobRecord> later = b.recordOf([&] { return b.c.runCommand(false); });
+    QVERIFY(later);
+    QCOMPARE(later->fitWorstDeviation, std::nullopt);
+    QCOMPARE(later->fileName, QString());
+}
+
+QTEST_MAIN(tst_window_records)
+#include "tst_window_records.moc"

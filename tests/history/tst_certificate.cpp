@@ -1,0 +1,254 @@
+// The certificate page holds what an auditor reads off it: the tag, the values as found and as
+// left, the record's hash; kurvix7 --certificate writes it without a window and fails with a
+// documented exit code and a clear line.
+#include "RecordFixture.h"
+
+#include "app/ProgramOptions.h"
+#include "history/Certificate.h"
+#include "history/HistoryDialog.h"
+#include "history/HistoryModel.h"
+#include "history/RecordDetailView.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/Services.h"
+#include "print/FakePrinterSystem.h"
+#include "records/RecordStore.h"
+#include "support/FakeFileDialogs.h"
+#include "support/FakePrompter.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+namespace {
+const QDateTime kTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    // Compatibility form: the typesetter's ligatures ("ﬀ") read as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+bool pdfHasOnePage(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000))
+        return false;
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    return info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))) &&
+           info.contains(QStringLiteral("(A4)"));
+}
+}  // namespace
+
+class tst_certificate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void pageHoldsTagValuesAndHash();
+    void commandLine_data();
+    void commandLine();
+    void dialogSavesAndPrints();
+
+private:
+    JobRecord stored(const QString &path);
+};
+
+void tst_certificate::initTestCase()
+{
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+}
+
+JobRecord tst_certificate::stored(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    RecordStore store;
+    if (!store.openSqlite(path))
+        return {};
+    // One record before it, so the one certified is not the first of its chain.
+    JobRecord first = makeRecord(QStringLiteral("SN-0"), QStringLiteral("COM2"),
+                                 JobRecord::Outcome::Ok, kTime.addDays(-1));
+    JobRecord r = makeRecord(QStringLiteral("SN-24002"), QStringLiteral("COM1"),
+                             JobRecord::Outcome::Differences, kTime, 30);
+    r.fitWorstDeviation = 0.125;
+    if (!store.append(first) || !store.append(r))
+        return {};
+    return r;
+}
+
+void tst_certificate::pageHoldsTagValuesAndHash()
+{
+    QTemporaryDir dir;
+    const JobRecord r = stored(dir.filePath(QStringLiteral("records.sqlite")));
+    QCOMPARE(r.id, qint64(2));
+    QCOMPARE(r.sha256.size(), 64);
+    const QString pdf = dir.filePath(QStringLiteral("cert.pdf"));
+    QString error;
+    QVERIFY2(Certificate::writePdf(pdf, r, &error), qPrintable(error));
+    QVERIFY(pdfHasOnePage(pdf));
+    // For a look at the page: KURVIX_CERTIFICATE_SAMPLE=/tmp/sample.pdf.
+    const QString sample = qEnvironmentVariable("KURVIX_CERTIFICATE_SAMPLE");
+    if (!sample.isEmpty()) {
+        QFile::remove(sample);
+        QFile::copy(pdf, sample);
+    }
+    const QString text = pdfText(pdf);
+    const QString words = text.simplified();
+    QVERIFY2(text.contains(QStringLiteral("SN-24002")), qPrintable(text));
+    QVERIFY(text.contains(r.sha256));
+    QVERIFY(text.contains(r.uuid));
+    QVERIFY(text.contains(QStringLiteral("1428")));
+    QVERIFY(text.contains(QStringLiteral("Record 2")));
+    // Point 25: X as found 12.5, as left 25.0, +12.5; Y as found 25.0, as left 50.0, +25.0.
+    const QRegularExpression point25(QStringLiteral(
+        "\\n\\s*25\\s+12\\.5\\s+25\\.0\\s+\\+12\\.5\\s+25\\.0\\s+50\\.0\\s+\\+25\\.0"));
+    QVERIFY2(text.contains(point25), qPrintable(text));
+    // Y5 (item 30) was read back as 15.1, not the 15.0 written: the verdict says one differs.
+    QVERIFY(text.contains(QStringLiteral("15.1")));
+    QVERIFY2(words.contains(QStringLiteral("Read back: values that differ from those written: 1.")),
+             qPrintable(words));
+    QVERIFY(words.contains(QStringLiteral("0.125 %")));
+
+    // The same drawing on an image: ink on the page, in the graph's corner too.
+    const QImage page = Certificate::image(r, 60);
+    QCOMPARE(page.width(), qRound(210 * 60 / 25.4));
+    int dark = 0;
+    for (int y = page.height() / 3; y < page.height() / 2; ++y)
+        for (int x = page.width() * 2 / 3; x < page.width() - 20; ++x)
+            dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    QVERIFY(dark > 100);
+}
+
+void tst_certificate::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << QStringList{"--certificate", "2", "-o", "OUT"}
+                             << int(ProgramOptions::kCertificateWritten) << QString() << true;
+    QTest::newRow("unknown id") << QStringList{"--certificate", "999", "-o", "OUT"}
+                                << int(ProgramOptions::kNoSuchRecord)
+                                << QStringLiteral("No record 999.") << false;
+    QTest::newRow("no output") << QStringList{"--certificate", "2"} << int(ProgramOptions::kUsage)
+                               << QStringLiteral("needs -o FILE.pdf") << false;
+    QTest::newRow("id not a number")
+        << QStringList{"--certificate", "two", "-o", "OUT"} << int(ProgramOptions::kUsage)
+        << QStringLiteral("takes a record id") << false;
+    QTest::newRow("folder missing")
+        << QStringList{"--certificate", "2", "-o", "NOFOLDER"}
+        << int(ProgramOptions::kPdfNotWritten)
+        << QStringLiteral("The certificate could not be written") << false;
+    QTest::newRow("database setting refused")
+        << QStringList{"--certificate", "2", "-o", "OUT", "BADSETTING"}
+        << int(ProgramOptions::kDatabaseUnreadable)
+        << QStringLiteral("The records database cannot be read") << false;
+}
+
+void tst_certificate::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const JobRecord r = stored(data + QStringLiteral("/VORTAL SYSTEMS/KURVIX-7/records.sqlite"));
+    QVERIFY(r.id > 0);
+    if (arguments.removeAll(QStringLiteral("BADSETTING"))) {
+        QDir().mkpath(config + QStringLiteral("/VORTAL SYSTEMS"));
+        QFile ini(config + QStringLiteral("/VORTAL SYSTEMS/KURVIX-7.conf"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Records]\nDatabase=host=db1 dbname=records password=x\n");
+    }
+    const QString out = dir.filePath(QStringLiteral("cert.pdf"));
+    arguments.replaceInStrings(QStringLiteral("NOFOLDER"),
+                               dir.filePath(QStringLiteral("missing/cert.pdf")));
+    arguments.replaceInStrings(QStringLiteral("OUT"), out);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // No display at all: the certificate must not need one.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KURVIX7_PATH), arguments);
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == exitCode,
+             qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err)));
+    if (!message.isEmpty())
+        QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(QFileInfo::exists(out), written);
+    if (written) {
+        QVERIFY(pdfHasOnePage(out));
+        const QString text = pdfText(out);
+        QVERIFY(text.contains(r.sha256));
+        QVERIFY(text.contains(QStringLiteral("SN-24002")));
+    }
+}
+
+void tst_certificate::dialogSavesAndPrints()
+{
+    QTemporaryDir dir;
+    RecordConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("records.sqlite"));
+    config.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    const JobRecord r = stored(config.sqlitePath);
+    QVERIFY(r.id > 0);
+    FakePrompter prompter;
+    FakeFileDialogs dialogs;
+    FakePrinterSystem printers;
+    Services services;
+    services.prompter = &prompter;
+    services.fileDialogs = &dialogs;
+    services.printers = &printers;
+    HistoryDialog dialog(config, services);
+    // The newest record is chosen as soon as the first page is in.
+    QTRY_VERIFY(dialog.detail()->record().has_value());
+    QCOMPARE(dialog.detail()->record()->id, r.id);
+
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("saved.pdf"));
+    dialog.certificateButton()->click();
+    QCOMPARE(dialogs.saveSuffixes, QStringList{QStringLiteral("pdf")});
+    QVERIFY(pdfText(dialogs.saveAnswer).contains(r.sha256));
+
+    // No printer: said, nothing printed; with one, the page goes to it fitted.
+    dialog.printButton()->click();
+    QCOMPARE(prompter.shown.size(), 1);
+    QCOMPARE(prompter.shown.constFirst().text, QStringLiteral("No printer is available."));
+    printers.names = QStringList{QStringLiteral("KURVIX-PDF")};
+    printers.current = printers.names.constFirst();
+    dialog.printButton()->click();
+    QCOMPARE(printers.printed.size(), 1);
+    const QImage page = printers.printed.constFirst();
+    QVERIFY(qAbs(double(page.height()) / page.width() - 297.0 / 210.0) < 0.005);
+    QCOMPARE(page, Certificate::image(r));
+
+    // The tag filter narrows the list to the other record.
+    dialog.tagFilter()->setText(QStringLiteral("SN-0"));
+    dialog.applyFilters();
+    QTRY_COMPARE(dialog.model().rowCount(), 1);
+    QCOMPARE(dialog.model().record(0).tag, QStringLiteral("SN-0"));
+    QCOMPARE(dialog.detail()->record()->tag, QStringLiteral("SN-0"));
+}
+
+QTEST_MAIN(tst_certificate)
+#include "tst_certificate.moc"
