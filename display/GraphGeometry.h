@@ -27,7 +27,7 @@ public:
     static constexpr int kSafeMax = 2 * kUnits;
     static constexpr int kPointsPerAxis = PointTable::kPointsPerAxis;
     // X values at the bottom of the range may repeat at the start of the plotted run.
-    static constexpr int kRunFloor = -100;
+    static constexpr int kRunFloor = PointTable::kLowestValue;
     // A single point at this X and Y draws the identity line and no corner marker.
     static constexpr int kOrigin = 0;
 

@@ -22,8 +22,8 @@ public:
     // the corner stands for both axes, as in the window.
     static constexpr int kScaleStep = 100;
     static constexpr int kScaleLowX = 0;
-    static constexpr int kScaleLowY = -100;
-    static constexpr int kScaleHigh = 1100;
+    static constexpr int kScaleLowY = PointTable::kLowestValue;
+    static constexpr int kScaleHigh = PointTable::kHighestValue;
 
     // A text of the scale and the box it is drawn centred in.
     struct Caption {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PointTable.h"
+
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -20,9 +22,9 @@ public:
 
     // The table to fit: how many points, and the range every value must keep, in 0.1 % units.
     struct Grid {
-        int points = 25;
-        int low = -100;
-        int high = 1100;
+        int points = PointTable::kPointsPerAxis;
+        int low = PointTable::kLowestValue;
+        int high = PointTable::kHighestValue;
     };
 
     enum class Error {
