@@ -1,5 +1,5 @@
-#include "app/RecordCommands.h"
 #include "app/MainDisp.h"
+#include "app/RecordCommands.h"
 
 #include "app/SubDisp_About.h"
 #include "commands/BulkCommand.h"

@@ -4,9 +4,9 @@
 #include "commands/PictureCommand.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
-#include "texts/FitText.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
+#include "texts/FitText.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -268,7 +268,8 @@ void MainDispLayout::setCaptions()
     action("mnuVer")->setText(t(MessageId::MenuVersion));
     m_textReadmsg2->setText(t(MessageId::CommError));
     // The message box line break shows as a line break in the notice too.
-    m_textReadmsg3->setText(QString(t(MessageId::KeysInOperation)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_textReadmsg3->setText(QString(t(MessageId::KeysInOperation))
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_ssTab1->setTabText(0, t(MessageId::MainTab));
     m_frame1->setHeaders(t(MessageId::InputAxis), t(MessageId::OutputAxis));
     m_cmdUpDown[0]->setText(t(MessageId::ButtonUpload));

@@ -47,8 +47,8 @@ const char kExitCodes[] =
     "  5  the PDF file cannot be written\n";
 }  // namespace
 
-std::optional<ProgramOptions::Certificate>
-ProgramOptions::certificateFor(const QStringList &arguments)
+std::optional<ProgramOptions::Certificate> ProgramOptions::certificateFor(
+    const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -255,7 +255,8 @@ std::optional<JobReport> RecordCommands::jobFinished(const JobReport &report)
             QString text = T::text(T::kMsgAsFoundNotRead);
             if (!report.fullySucceeded() && report.end != JobReport::End::KeysAtProbe)
                 text += QStringLiteral("\n\n") + ReportText::windowText(ReportText::parts(report));
-            m_services.prompter->notify(T::text(MessageId::Title), text, Prompter::Icon::Exclamation);
+            m_services.prompter->notify(T::text(MessageId::Title), text,
+                                        Prompter::Icon::Exclamation);
         }
         return report;
     }

@@ -43,13 +43,15 @@ SessionPresenter::SessionPresenter(MainDispLayout &layout, ConverterSession &ses
     connect(s, &ConverterSession::exchangeMark, this, [this](LinkReply::Mark mark) {
         setStatusPanel(mark == LinkReply::Mark::Clear
                            ? QString()
-                           : MessageCatalogue::text(mark == LinkReply::Mark::Ok ? MessageId::ExchangeOk
-                                                                  : MessageId::ExchangeNg));
+                           : MessageCatalogue::text(mark == LinkReply::Mark::Ok
+                                                        ? MessageId::ExchangeOk
+                                                        : MessageId::ExchangeNg));
     });
     connect(s, &ConverterSession::commError, this, [this] { setCommErrorVisible(true); });
     connect(s, &ConverterSession::keysInOperation, this, &SessionPresenter::onKeysInOperation);
     connect(s, &ConverterSession::transferStarted, this, [this](ConverterSession::State job) {
-        showTransferFrame(MessageCatalogue::text(job == ConverterSession::WriteJob ? MessageId::DownloadNow : MessageId::UploadNow));
+        showTransferFrame(MessageCatalogue::text(
+            job == ConverterSession::WriteJob ? MessageId::DownloadNow : MessageId::UploadNow));
     });
     connect(s, &ConverterSession::progressStarted, this, [this] { showProgress1(0); });
     connect(s, &ConverterSession::progress, this, &SessionPresenter::setProgress1);
@@ -86,7 +88,8 @@ bool SessionPresenter::showJobEnd(const JobReport &report)
         setCommandSetEnabled(true);
         return false;
     case JobReport::End::KeysDuringWrite:
-        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title), MessageCatalogue::text(MessageId::KeysDuringDownload),
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    MessageCatalogue::text(MessageId::KeysDuringDownload),
                                     Prompter::Icon::None);
         hideTransferFrame();
         setCommandSetEnabled(true);

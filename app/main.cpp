@@ -1,16 +1,16 @@
-#include "session/LNZCom.h"
-#include "platform/gui/QtFileDialogs.h"
-#include "platform/PortSetting.h"
-#include "platform/gui/QtPrinterSystem.h"
+#include "app/CertificateExport.h"
 #include "app/LNZ.h"
 #include "app/MainDisp.h"
-#include "app/CertificateExport.h"
 #include "app/ProgramOptions.h"
 #include "platform/MessageCatalogue.h"
-#include "platform/gui/QtBeeper.h"
-#include "platform/gui/QtPrompter.h"
+#include "platform/PortSetting.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/Services.h"
+#include "platform/gui/QtBeeper.h"
+#include "platform/gui/QtFileDialogs.h"
+#include "platform/gui/QtPrinterSystem.h"
+#include "platform/gui/QtPrompter.h"
+#include "session/LNZCom.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -62,8 +62,9 @@ int main(int argc, char *argv[])
 
     QString portText;
     std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<MainDisp> window = LNZ::Main(
-        services, makeComm, portText, QCoreApplication::applicationDirPath(), LNZ::defaultLockFolder(), lock);
+    std::unique_ptr<MainDisp> window =
+        LNZ::Main(services, makeComm, portText, QCoreApplication::applicationDirPath(),
+                  LNZ::defaultLockFolder(), lock);
     if (!window)
         return 0;
     fileDialogs.setParent(window.get());

@@ -35,8 +35,9 @@ void BulkCommand::start(JobReport::Job job)
         return;
     const bool upload = job == JobReport::Job::Upload;
     const QString title = MessageCatalogue::text(MessageId::Title);
-    if (!m_services.prompter->askYesNo(title, MessageCatalogue::text(upload ? MessageId::AskUpload : MessageId::AskDownload),
-                                       Prompter::Icon::Question)) {
+    if (!m_services.prompter->askYesNo(
+            title, MessageCatalogue::text(upload ? MessageId::AskUpload : MessageId::AskDownload),
+            Prompter::Icon::Question)) {
         m_services.beeper->beep();
         m_window.focusMainTab();
         return;
@@ -86,7 +87,8 @@ void BulkCommand::showReport(const JobReport &report)
         }
     }
     if (!parts.isEmpty())
-        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title), parts.join(QStringLiteral("\n\n")),
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    parts.join(QStringLiteral("\n\n")),
                                     Prompter::Icon::Exclamation);
 }
 
@@ -94,10 +96,11 @@ void BulkCommand::showRefusal(ConverterSession::Refusal why)
 {
     const QString title = MessageCatalogue::text(MessageId::Title);
     if (why == ConverterSession::Refusal::WrongModel) {
-        m_services.prompter->notify(title, MessageCatalogue::text(MessageId::WrongModel), Prompter::Icon::None);
+        m_services.prompter->notify(title, MessageCatalogue::text(MessageId::WrongModel),
+                                    Prompter::Icon::None);
     } else {
-        QString text =
-            MessageCatalogue::text(MessageId::CommError) + QStringLiteral("\r\n") + MessageCatalogue::text(MessageId::CheckPortSetting);
+        QString text = MessageCatalogue::text(MessageId::CommError) + QStringLiteral("\r\n") +
+                       MessageCatalogue::text(MessageId::CheckPortSetting);
         const QString detail = portDetail(m_session);
         if (!detail.isEmpty())
             text += QStringLiteral("\r\n\r\n") + detail;

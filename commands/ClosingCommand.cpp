@@ -16,8 +16,9 @@ ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window,
 
 bool ClosingCommand::confirmEnd()
 {
-    const bool yes = m_services.prompter->askYesNo(
-        MessageCatalogue::text(MessageId::Title), MessageCatalogue::text(MessageId::AskClose), Prompter::Icon::Question);
+    const bool yes = m_services.prompter->askYesNo(MessageCatalogue::text(MessageId::Title),
+                                                   MessageCatalogue::text(MessageId::AskClose),
+                                                   Prompter::Icon::Question);
     if (yes) {
         m_session.shutdown();
         return true;

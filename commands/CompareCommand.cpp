@@ -42,11 +42,10 @@ void CompareCommand::start()
     // The file first: a bad one is refused before anything goes to the converter.
     const DataFile::ReadResult read = DataFile::read(path);
     if (!read.ok()) {
-        m_services.prompter->notify(
-            MessageCatalogue::text(MessageId::Title),
-            MessageCatalogue::text(FileCommands::kMsgLoadFailed) + QStringLiteral("\r\n") +
-                FileErrorText::read(read),
-            Prompter::Icon::Exclamation);
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    MessageCatalogue::text(FileCommands::kMsgLoadFailed) +
+                                        QStringLiteral("\r\n") + FileErrorText::read(read),
+                                    Prompter::Icon::Exclamation);
         m_window.focusMainTab();
         return;
     }

@@ -38,7 +38,6 @@ public:
 
     QString dataFolder() const;
 
-
 private:
     void makeProgramFolderCurrent();
     void endCommand();

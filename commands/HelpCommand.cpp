@@ -12,7 +12,8 @@ HelpCommand::HelpCommand(Prompter &prompter, const QString &programFolder, QWidg
     : m_prompter(prompter),
       m_parent(parent)
 {
-    const bool english = MessageCatalogue::text(MessageId::MainTab) == QLatin1String("Main display");
+    const bool english =
+        MessageCatalogue::text(MessageId::MainTab) == QLatin1String("Main display");
     // Beside the program in a build, in the shared data folder once installed.
     m_filePath = InstallPaths::helpFile(programFolder, english);
 }
@@ -20,10 +21,10 @@ HelpCommand::HelpCommand(Prompter &prompter, const QString &programFolder, QWidg
 void HelpCommand::open()
 {
     if (!QFileInfo::exists(m_filePath)) {
-        m_prompter.notify(
-            MessageCatalogue::text(MessageId::Title),
-            MessageCatalogue::text(MessageId::HelpFileMissing) + QLatin1Char('\n') + QDir::toNativeSeparators(m_filePath),
-            Prompter::Icon::Exclamation);
+        m_prompter.notify(MessageCatalogue::text(MessageId::Title),
+                          MessageCatalogue::text(MessageId::HelpFileMissing) + QLatin1Char('\n') +
+                              QDir::toNativeSeparators(m_filePath),
+                          Prompter::Icon::Exclamation);
         return;
     }
     auto *help = new HelpWindow(m_filePath, m_parent);

@@ -219,7 +219,8 @@ void HistoryDialog::saveCertificate()
         return;
     QString error;
     if (!Certificate::writePdf(path, *record, &error))
-        m_services.prompter->notify(T::text(MessageId::Title), T::text(T::kMsgCertificateFailed).arg(error),
+        m_services.prompter->notify(T::text(MessageId::Title),
+                                    T::text(T::kMsgCertificateFailed).arg(error),
                                     Prompter::Icon::Exclamation);
 }
 
@@ -234,6 +235,7 @@ void HistoryDialog::printCertificate()
         return;
     }
     if (!m_services.printers->printImageFitted(Certificate::image(*record)))
-        m_services.prompter->notify(T::text(MessageId::Title), T::text(T::kMsgCertificateFailed).arg(QString()),
+        m_services.prompter->notify(T::text(MessageId::Title),
+                                    T::text(T::kMsgCertificateFailed).arg(QString()),
                                     Prompter::Icon::Exclamation);
 }

@@ -46,7 +46,8 @@ QString HistoryTexts::operation(JobRecord::Operation operation)
 
 QString HistoryTexts::origin(JobRecord::Origin origin)
 {
-    return text(origin == JobRecord::Origin::Window ? MessageId::OriginWindow : MessageId::OriginCommandLine);
+    return text(origin == JobRecord::Origin::Window ? MessageId::OriginWindow
+                                                    : MessageId::OriginCommandLine);
 }
 
 QString HistoryTexts::time(const QDateTime &utc)

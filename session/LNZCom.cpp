@@ -46,7 +46,8 @@ void LNZCom::Transact(const LinkCommand &command)
     if (m_phase != Phase::Idle) {
         qCDebug(lcSerial) << "refused: another exchange is waiting for its reply";
         // Answers this caller without ending the exchange in flight.
-        QTimer::singleShot(0, this, [this] { Q_EMIT replied(LinkReply::failed(LinkReply::Failure::Busy)); });
+        QTimer::singleShot(0, this,
+                           [this] { Q_EMIT replied(LinkReply::failed(LinkReply::Failure::Busy)); });
         return;
     }
     m_command = command;
@@ -223,8 +224,8 @@ bool LNZCom::OpenPort()
     if (opened)
         qCDebug(lcSerial).noquote() << "opened" << m_portName << "as" << m_device;
     else
-        qCDebug(lcSerial).noquote() << "cannot open" << m_portName << "as" << m_device << ":"
-                                    << m_portError;
+        qCDebug(lcSerial).noquote()
+            << "cannot open" << m_portName << "as" << m_device << ":" << m_portError;
     return opened;
 }
 

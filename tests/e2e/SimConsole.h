@@ -1,10 +1,10 @@
 #pragma once
 
-#include "session/ConverterSession.h"
-#include "session/LNZCom.h"
 #include "app/MainDisp.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "session/ConverterSession.h"
+#include "session/LNZCom.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
 #include "support/MemorySettingsStore.h"

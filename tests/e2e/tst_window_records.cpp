@@ -5,8 +5,8 @@
 
 #include "app/RecordCommands.h"
 #include "commands/FitCommand.h"
-#include "display/FitDialog.h"
 #include "commands/PointTableHistory.h"
+#include "display/FitDialog.h"
 #include "history/HistoryDialog.h"
 #include "history/HistoryModel.h"
 #include "history/RecordDetailView.h"
