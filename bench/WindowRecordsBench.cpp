@@ -56,6 +56,8 @@ void WindowRecordsBench::jobStall(BenchReport &report, BenchConsole &console, Si
     setChecked(w, "mnuAsFound", true);
     setChecked(w, "mnuVerify", true);
     console.setLink(sim.linkPath());
+    // Records of the jobs before this one may still be on their way: this figure waits for its own.
+    waitFor([&] { return w.records().pending() == 0; });
     bool recorded = false;
     bool stored = false;
     QElapsedTimer sinceEnd;
