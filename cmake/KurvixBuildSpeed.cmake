@@ -22,3 +22,13 @@ if(KURVIX_DEBUG_INFO STREQUAL "lines" AND NOT MSVC)
                "${CMAKE_CXX_FLAGS_${config}}")
     endforeach()
 endif()
+
+# ccache: a tree built again (a fresh clone, the sanitizer tree, a second work tree) compiles
+# only what changed. Debian's ccache (TEST_PACKAGES) when it is there.
+option(KURVIX_CCACHE "Compile through ccache when it is installed" ON)
+if(KURVIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(KURVIX_CCACHE_PROGRAM ccache)
+    if(KURVIX_CCACHE_PROGRAM)
+        set(CMAKE_CXX_COMPILER_LAUNCHER "${KURVIX_CCACHE_PROGRAM}")
+    endif()
+endif()

@@ -13,9 +13,10 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
 # fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends,
 # a PostgreSQL server for a throwaway cluster of the record tests, groff and man-db to render the
 # manual page.
-# lld links the test programs quickly (the build takes it when it is there).
+# lld links the test programs quickly and ccache compiles only what changed (the build takes
+# each when it is there).
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
-               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql groff-base man-db lld)
+               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql groff-base man-db lld ccache)
 # How test.sh configures its trees: line tables only (-g1), which keeps file and line in
 # backtraces and sanitizer reports at a fifth less compile time than full -g.
 TEST_CMAKE_ARGS=(-DKURVIX_DEBUG_INFO=lines)
@@ -40,6 +41,9 @@ ensure_packages() {
 
 build_console() {
     local dir="$1"; shift
+    # Paths relative to the checkout in ccache's keys, so another clone (CI's) or work tree of
+    # the same sources hits the cache a first build filled.
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
