@@ -2,6 +2,7 @@
 #include "app/RecordCommands.h"
 
 #include "app/SubDisp_About.h"
+#include "session/JobEngine.h"
 #include "commands/BulkCommand.h"
 #include "commands/ClosingCommand.h"
 #include "commands/CompareCommand.h"
@@ -49,13 +50,14 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, Q
     // Load handling: the communication object and command numbers come with the session.
     m_session = new ConverterSession(std::move(makeComm), this);
     m_session->setPortName(m_portText);
+    m_engine = new JobEngine(*m_session, this);
     m_presenter = new SessionPresenter(*m_layout, *m_session, m_services, this);
     m_bulk = std::make_unique<BulkCommand>(*m_session, m_points, *this, m_services);
     m_compare = std::make_unique<CompareCommand>(*m_session, *this, m_services);
-    m_closing = std::make_unique<ClosingCommand>(*m_session, *this, m_services);
+    m_closing = std::make_unique<ClosingCommand>(*m_engine, *this, m_services);
     connect(m_session, &ConverterSession::connectionChecked, this, &MainDisp::onConnectionChecked);
     connect(m_session, &ConverterSession::bulkRefused, this, &MainDisp::onBulkRefused);
-    connect(m_session, &ConverterSession::jobFinished, this, &MainDisp::onJobFinished);
+    connect(m_engine, &JobEngine::finished, this, &MainDisp::onJobFinished);
     // Cells and graph are drawn here only, once per change of the table.
     connect(&m_points, &PointTableModel::changed, this, [this] {
         SelectDispItem();
@@ -70,7 +72,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, Q
     m_layout->setCaptions();
     action("mnuVerify")->setChecked(verifyAfterDownload());
     buildTableEditor();
-    m_records = new RecordCommands(*this, m_services, this);
+    m_records = new RecordCommands(*this, m_services, *m_engine, this);
 }
 
 MainDisp::~MainDisp()
@@ -155,9 +157,9 @@ void MainDisp::mnuFit_Click()
         // As a file load: cells and graph follow the table, the label names the CSV.
         connect(m_fit, &FitCommand::applied, this,
                 [this](const PointTable &table, const QString &fileName, double worst,
-                       const QString &path) {
+                       const QString &path, const QString &sha256) {
                     setLabel6(fileName);
-                    m_records->tableFromFit(table, path, worst);
+                    m_records->tableFromFit(table, path, worst, sha256);
                     m_history->replaceTable(
                         table,
                         MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName));
@@ -176,7 +178,7 @@ void MainDisp::Cmd_Cancel_Click()
     if (!m_session->busy())
         return;
     Cmd_Cancel()->setEnabled(false);
-    m_session->cancel();
+    m_engine->cancel();
 }
 
 void MainDisp::mnuComset_Click()
@@ -212,18 +214,23 @@ void MainDisp::onBulkRefused(ConverterSession::Refusal why)
     m_bulk->showRefusal(why);
 }
 
-void MainDisp::onJobFinished(const JobReport &finished)
+void MainDisp::onJobFinished(const JobResult &result)
 {
-    const std::optional<JobReport> shown = m_records->jobFinished(finished);
-    if (!shown)
-        return;  // the as-found read of a download, which now follows
-    const JobReport &report = *shown;
+    // A port without a converter or a wrong model is told by onBulkRefused.
+    if (result.report.end == JobReport::End::NoConnection ||
+        result.report.end == JobReport::End::WrongModel)
+        return;
+    // A download whose as-found read failed wrote nothing: the read is what is told.
+    const bool asFoundFailed = result.asFoundFailed() && result.asFoundReport;
+    const JobReport &report = asFoundFailed ? *result.asFoundReport : result.report;
     // What an upload read goes into the table here, before the table editor (connected after
     // this) records the upload as one undo step.
     m_bulk->applyUpload(report);
     if (!m_presenter->showJobEnd(report))
         return;
-    if (report.job == JobReport::Job::ReadBack)
+    if (asFoundFailed)
+        m_bulk->showAsFoundNotRead(report);
+    else if (result.plan.kind == JobPlan::Kind::Compare)
         m_compare->showResult(report);
     else
         m_bulk->showReport(report);
@@ -274,22 +281,14 @@ bool MainDisp::eventFilter(QObject *watched, QEvent *event)
 
 void MainDisp::setLabel6(const QString &fileTitle) { Label6()->setText(fileTitle); }
 
-void MainDisp::loadedFrom(const QString &path, const PointTable &table)
+void MainDisp::loadedFrom(const QString &path, const PointTable &table, const QString &sha256)
 {
-    m_records->tableFromFile(path, table);
+    m_records->tableFromFile(path, table, sha256);
 }
 
 bool MainDisp::beforeDownload() { return m_records->beforeDownload(); }
 
-void MainDisp::startJob(JobReport::Job job, const PointTable &table, bool verify)
-{
-    m_records->startBulk(job, table, verify);
-}
-
-void MainDisp::compareStarting(const QString &path, const PointTable &fileTable)
-{
-    m_records->compareStarting(path, fileTable);
-}
+void MainDisp::runJob(JobPlan plan) { m_records->startJob(std::move(plan)); }
 
 void MainDisp::showProgressBar2(int maximum)
 {

@@ -10,6 +10,7 @@
 #include "model/PointTableModel.h"
 #include "session/ConverterSession.h"
 #include "session/JobReport.h"
+#include "session/JobResult.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -25,6 +26,7 @@ class PictureCommand;
 class PointTableHistory;
 class PrintCommand;
 class QDialog;
+class JobEngine;
 class RecordCommands;
 class TableEditCommands;
 struct Services;
@@ -115,7 +117,7 @@ public:
     // One undo step; also what a "load these values" from elsewhere calls.
     void replaceTable(const PointTable &table, const QString &stepName) override;
     void setLabel6(const QString &fileTitle) override;
-    void loadedFrom(const QString &path, const PointTable &table) override;
+    void loadedFrom(const QString &path, const PointTable &table, const QString &sha256) override;
     void showProgressBar2(int maximum) override;
     void setProgressBar2(int value) override;
     void hideProgressBar2() override;
@@ -132,8 +134,9 @@ public:
     void setCommErrorVisible(bool visible) override;
     void focusMainTab() override;
     bool beforeDownload() override;
-    void startJob(JobReport::Job job, const PointTable &table, bool verify) override;
-    void compareStarting(const QString &path, const PointTable &fileTable) override;
+    void runJob(JobPlan plan) override;
+    // The window's jobs: every one of them runs here and is recorded by its observer.
+    JobEngine &engine() { return *m_engine; }
 
     // The window's job records: tag, as-found, history.
     RecordCommands &records() { return *m_records; }
@@ -151,7 +154,7 @@ private:
     void buildTableEditor();
     void onConnectionChecked();
     void onBulkRefused(ConverterSession::Refusal why);
-    void onJobFinished(const JobReport &report);
+    void onJobFinished(const JobResult &result);
 
     Services &m_services;
     QString &m_portText;
@@ -159,6 +162,7 @@ private:
     PointTableModel m_points;
     MainDispLayout *m_layout = nullptr;
     ConverterSession *m_session = nullptr;
+    JobEngine *m_engine = nullptr;
     SessionPresenter *m_presenter = nullptr;
     std::unique_ptr<BulkCommand> m_bulk;
     std::unique_ptr<CompareCommand> m_compare;

@@ -1,7 +1,5 @@
 #include "app/RecordCommands.h"
 
-#include "texts/ReportText.h"
-
 #include "app/MainDisp.h"
 #include "history/HistoryDialog.h"
 #include "history/HistoryTexts.h"
@@ -11,7 +9,9 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "records/JobRecorder.h"
 #include "records/RecordWriter.h"
+#include "session/JobEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,33 +22,36 @@
 
 namespace {
 using T = HistoryTexts;
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }  // namespace
 
-RecordCommands::RecordCommands(MainDisp &window, Services &services, QObject *parent)
+RecordCommands::RecordCommands(MainDisp &window, Services &services, JobEngine &engine,
+                               QObject *parent)
     : QObject(parent),
       m_window(window),
       m_services(services),
-      m_session(window.session()),
+      m_engine(engine),
       m_config(RecordConfig::fromSettings(*services.settings))
 {
-    m_writer = new RecordWriter(m_config, this);
-    connect(m_writer, &RecordWriter::stored, this, &RecordCommands::onStored);
-    connect(m_writer, &RecordWriter::pushed, this, [this](const RecordKeeper::PushResult &r) {
+    m_recorder = new JobRecorder(m_config, QStringLiteral("kurvix7"),
+                                 QCoreApplication::applicationVersion(), this);
+    m_recorder->observe(m_engine);
+    connect(m_recorder, &JobRecorder::recorded, this, &RecordCommands::onStored);
+    connect(m_recorder, &JobRecorder::journalFailed, this, [this](const QString &reason) {
+        showNote(MessageCatalogue::text(MessageId::JournalFailed).arg(reason));
+    });
+    RecordWriter &writer = m_recorder->writer();
+    connect(&writer, &RecordWriter::pushed, this, [this](const RecordKeeper::PushResult &r) {
         if (r.pushed > 0)
             showNote(T::text(T::kMsgPushed).arg(r.pushed));
         if (r.remaining > 0)
             showNote(MessageCatalogue::text(MessageId::RecordsWaiting).arg(r.remaining));
     });
-    connect(&m_session, &ConverterSession::bulkRefused, this, &RecordCommands::onBulkRefused);
+    // Jobs a program left unrecorded when it stopped without a word: said once.
+    if (const int interrupted = m_recorder->recoverInterrupted(); interrupted > 0)
+        showNote(MessageCatalogue::text(MessageId::JobsInterrupted).arg(interrupted));
     // Records a shared server missed wait in the spool: they go there now, off this thread.
     if (m_config.server)
-        m_writer->push();
+        writer.push();
     addMenus();
 }
 
@@ -142,155 +145,39 @@ bool RecordCommands::beforeDownload()
     return true;
 }
 
-void RecordCommands::tableFromFile(const QString &path, const PointTable &table)
+void RecordCommands::tableFromFile(const QString &path, const PointTable &table,
+                                   const QString &sha256)
 {
-    m_source = Source{table, QFileInfo(path).fileName(), bytesOf(path), std::nullopt};
+    m_source = Source{table, JobPlan::Source{QFileInfo(path).fileName(), sha256, std::nullopt}};
 }
 
 void RecordCommands::tableFromFit(const PointTable &table, const QString &path,
-                                  double worstDeviation)
+                                  double worstDeviation, const QString &sha256)
 {
-    m_source = Source{table, QFileInfo(path).fileName(), bytesOf(path), worstDeviation};
+    m_source = Source{table, JobPlan::Source{QFileInfo(path).fileName(), sha256, worstDeviation}};
 }
 
-void RecordCommands::beginJob(JobRecord::Operation operation,
-                              const std::optional<PointTable> &expected)
+void RecordCommands::startJob(JobPlan plan)
 {
-    Job job;
-    job.operation = operation;
-    job.expected = expected;
-    job.tag = std::exchange(m_next, TagPrompter::Answer());
+    plan.front = JobPlan::Front::Window;
+    plan.port = m_window.PortText();
+    const TagPrompter::Answer tag = std::exchange(m_next, TagPrompter::Answer());
+    plan.tag = tag.tag;
+    plan.note = tag.note;
     showNextTag();
-    // The file or fit stands for the job only while the table is still what came from it.
-    if (operation == JobRecord::Operation::Write && m_source && expected &&
-        m_source->table == *expected) {
-        job.fileName = m_source->fileName;
-        job.fileBytes = m_source->bytes;
-        job.fitWorstDeviation = m_source->fitWorstDeviation;
+    if (plan.writes()) {
+        plan.asFound = asFoundBeforeDownload();
+        // The file or fit stands for the job only while the table is still what came from it.
+        if (m_source && m_source->table == plan.table)
+            plan.source = m_source->source;
     }
-    m_job = job;
+    m_engine.start(plan);
 }
 
-void RecordCommands::startBulk(JobReport::Job job, const PointTable &table, bool verify)
-{
-    const bool download = job == JobReport::Job::Download;
-    beginJob(download ? JobRecord::Operation::Write : JobRecord::Operation::Read,
-             download ? std::optional<PointTable>(table) : std::nullopt);
-    m_job->sessionJob = job;
-    m_job->table = table;
-    m_job->verify = verify;
-    if (download && asFoundBeforeDownload()) {
-        // One read more on the same link, which leaves the window's table as it is.
-        m_job->readingAsFound = true;
-        m_session.startBulk(JobReport::Job::ReadBack);
-        return;
-    }
-    m_session.startBulk(job, table, verify);
-}
+int RecordCommands::pending() const { return m_recorder->pending(); }
 
-void RecordCommands::compareStarting(const QString &path, const PointTable &fileTable)
+void RecordCommands::onStored(const JobRecord &record, const StoreResult &result)
 {
-    beginJob(JobRecord::Operation::Compare, fileTable);
-    m_job->sessionJob = JobReport::Job::ReadBack;
-    m_job->fileName = QFileInfo(path).fileName();
-    m_job->fileBytes = bytesOf(path);
-}
-
-JobRecord::Context RecordCommands::context() const
-{
-    JobRecord::Context c;
-    c.operation = m_job->operation;
-    c.origin = JobRecord::Origin::Window;
-    c.program = QStringLiteral("kurvix7");
-    c.programVersion = QCoreApplication::applicationVersion();
-    c.port = m_window.PortText();
-    c.device = m_session.lastDevice().isEmpty()
-                   ? PortSetting::deviceFor(*m_services.settings, c.port)
-                   : m_session.lastDevice();
-    c.portError = m_session.lastPortError();
-    c.connected = true;
-    c.modelCode = m_session.modelCode();
-    if (!m_session.stationSeen().isNull())
-        c.station = m_session.stationSeen();
-    c.tag = m_job->tag.tag;
-    c.note = m_job->tag.note;
-    c.expected = m_job->expected;
-    c.fileName = m_job->fileName;
-    c.fileBytes = m_job->fileBytes;
-    c.fitWorstDeviation = m_job->fitWorstDeviation;
-    c.asFound = m_job->asFound;
-    return c;
-}
-
-std::optional<JobReport> RecordCommands::jobFinished(const JobReport &report)
-{
-    if (!m_job)
-        return report;
-    if (m_job->readingAsFound) {
-        m_job->readingAsFound = false;
-        if (report.fullySucceeded()) {
-            PointTable found;
-            for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-                found.setValue(k, *report.values.at(std::size_t(k)));
-            m_job->asFound = found;
-            // After the listeners of this report: the download is a job of its own.
-            QTimer::singleShot(0, this, [this] {
-                if (m_job)
-                    m_session.startBulk(m_job->sessionJob, m_job->table, m_job->verify);
-            });
-            return std::nullopt;
-        }
-        // Without the table as found nothing is written; the record tells a write that sent
-        // no item and ended as the read did.
-        JobReport write;
-        write.job = JobReport::Job::Download;
-        write.end = report.end;
-        write.duration = report.duration;
-        write.written = m_job->table;
-        JobRecord::Context c = context();
-        c.connected = report.end != JobReport::End::NoConnection;
-        submit(JobRecord::fromReport(write, c));
-        m_job.reset();
-        if (report.end != JobReport::End::Ended) {
-            QString text = T::text(T::kMsgAsFoundNotRead);
-            if (!report.fullySucceeded() && report.end != JobReport::End::KeysAtProbe)
-                text += QStringLiteral("\n\n") + ReportText::windowText(ReportText::parts(report));
-            m_services.prompter->notify(T::text(MessageId::Title), text,
-                                        Prompter::Icon::Exclamation);
-        }
-        return report;
-    }
-    JobRecord::Context c = context();
-    c.connected = report.end != JobReport::End::NoConnection;
-    c.readCodes = report.readCodes;
-    submit(JobRecord::fromReport(report, c));
-    m_job.reset();
-    return report;
-}
-
-void RecordCommands::onBulkRefused(ConverterSession::Refusal why)
-{
-    if (!m_job)
-        return;
-    JobRecord::Context c = context();
-    c.connected = why != ConverterSession::Refusal::NoConnection;
-    submit(JobRecord::withoutReport(why == ConverterSession::Refusal::WrongModel
-                                        ? JobRecord::Outcome::WrongModel
-                                        : JobRecord::Outcome::NoConnection,
-                                    c));
-    m_job.reset();
-}
-
-void RecordCommands::submit(const JobRecord &record)
-{
-    m_submitted.insert(m_writer->submit(record), record);
-}
-
-int RecordCommands::pending() const { return m_writer->pending(); }
-
-void RecordCommands::onStored(quint64 ticket, const StoreResult &result)
-{
-    const JobRecord record = m_submitted.take(ticket);
     switch (result.place) {
     case StoreResult::Place::Spooled:
         showNote(T::text(T::kMsgSpooled).arg(result.reason));
@@ -300,7 +187,7 @@ void RecordCommands::onStored(quint64 ticket, const StoreResult &result)
         break;
     case StoreResult::Place::Local:
     case StoreResult::Place::Shared:
-        if (m_next.tag.isEmpty())
+        if (m_next.tag.isEmpty() && record.outcome != JobRecord::Outcome::Interrupted)
             showNote(QString());
         break;
     }
@@ -326,7 +213,7 @@ void RecordCommands::openHistory()
         connect(m_history, &HistoryDialog::loadRequested, this,
                 [this](const PointTable &table, const QString &stepName) {
                     m_window.replaceTable(table, stepName);
-                    m_source.reset();
+                    tableFromElsewhere();
                 });
     }
     m_history->show();

@@ -2,63 +2,53 @@
 
 #include "platform/MessageCatalogue.h"
 #include "platform/SettingsStore.h"
+#include "records/JobRecorder.h"
 #include "records/RecordConfig.h"
-#include "records/RecordWriter.h"
+#include "session/JobEngine.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+void errLine(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+}  // namespace
+
 CliRecorder::CliRecorder(const CliOptions &options, const SettingsStore &settings, QObject *parent)
     : QObject(parent),
-      m_options(options),
-      m_settings(settings)
+      m_options(options)
 {
+    m_recorder = new JobRecorder(RecordConfig::fromSettings(settings), QStringLiteral("kurvix7-cli"),
+                                 QCoreApplication::applicationVersion(), this);
+    connect(m_recorder, &JobRecorder::recorded, this,
+            [this](const JobRecord &record, const StoreResult &result) {
+                onRecorded(record.uuid, result);
+            });
+    connect(m_recorder, &JobRecorder::journalFailed, this, [](const QString &reason) {
+        errLine(MessageCatalogue::text(MessageId::JournalFailed).arg(reason));
+    });
 }
 
 CliRecorder::~CliRecorder() = default;
 
-std::optional<JobRecord> CliRecorder::recordFor(const CliOptions &options, const PortOutcome &o,
-                                                const QByteArray &fileBytes)
+void CliRecorder::observe(JobEngine &engine) { m_recorder->observe(engine); }
+
+void CliRecorder::recoverInterrupted()
 {
-    if (!options.recordsJob())
+    if (const int n = m_recorder->recoverInterrupted(); n > 0)
+        errLine(MessageCatalogue::text(MessageId::JobsInterrupted).arg(n));
+}
+
+std::optional<StoreResult> CliRecorder::result(int index) const
+{
+    const QString uuid = m_jobs.value(index);
+    if (uuid.isEmpty() || !m_results.contains(uuid))
         return std::nullopt;
-    JobRecord::Context c;
-    switch (options.command) {
-    case CliOptions::Command::Write:
-        c.operation = JobRecord::Operation::Write;
-        break;
-    case CliOptions::Command::Verify:
-        c.operation = JobRecord::Operation::Verify;
-        break;
-    case CliOptions::Command::Compare:
-        c.operation = JobRecord::Operation::Compare;
-        break;
-    default:
-        c.operation = JobRecord::Operation::Read;
-        break;
-    }
-    c.origin = JobRecord::Origin::CommandLine;
-    c.program = QStringLiteral("kurvix7-cli");
-    c.programVersion = QCoreApplication::applicationVersion();
-    c.port = o.port;
-    c.device = o.device;
-    c.connected = o.connected;
-    c.portError = o.portError;
-    c.modelCode = o.modelCode;
-    c.station = o.station;
-    c.tag = options.tag;
-    c.note = options.note;
-    c.expected = o.expected;
-    c.fileName = o.file;
-    c.fileBytes = fileBytes;
-    c.readCodes = o.readCodes;
-    c.asFound = o.asFound;
-    if (o.report)
-        return JobRecord::fromReport(*o.report, c);
-    const std::optional<JobRecord::Outcome> outcome = JobRecord::outcomeFrom(o.outcome);
-    return JobRecord::withoutReport(outcome.value_or(JobRecord::Outcome::NoConnection), c);
+    return m_results.value(uuid);
 }
 
 QString CliRecorder::note(const StoreResult &result)
@@ -75,29 +65,22 @@ QString CliRecorder::note(const StoreResult &result)
     return {};
 }
 
+bool CliRecorder::allIn() const
+{
+    for (const QString &uuid : m_jobs) {
+        if (!uuid.isEmpty() && !m_results.contains(uuid))
+            return false;
+    }
+    return true;
+}
+
 void CliRecorder::record(const QList<PortOutcome> &outcomes, std::function<void()> done)
 {
     m_done = std::move(done);
-    for (int index = 0; index < outcomes.size(); ++index) {
-        const PortOutcome &o = outcomes.at(index);
-        QByteArray bytes;
-        if (!o.file.isEmpty()) {
-            // The bytes as they are now: the file the job read, or the one a read wrote.
-            QFile file(o.file);
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-        }
-        const std::optional<JobRecord> r = recordFor(m_options, o, bytes);
-        if (!r)
-            continue;
-        if (!m_writer) {
-            m_writer = new RecordWriter(RecordConfig::fromSettings(m_settings), this);
-            connect(m_writer, &RecordWriter::stored, this, &CliRecorder::onStored);
-        }
-        m_tickets.insert(index, m_writer->submit(*r));
-        ++m_waiting;
-    }
-    if (m_waiting == 0)
+    m_jobs.clear();
+    for (const PortOutcome &o : outcomes)
+        m_jobs << o.job;
+    if (allIn())
         QTimer::singleShot(0, this, &CliRecorder::finish);
     else
         QTimer::singleShot(kResultWaitMs, this, &CliRecorder::finish);
@@ -112,16 +95,12 @@ void CliRecorder::finish()
     done();
 }
 
-void CliRecorder::onStored(quint64 ticket, const StoreResult &result)
+void CliRecorder::onRecorded(const QString &uuid, const StoreResult &result)
 {
-    const int index = m_tickets.key(ticket, -1);
-    if (index >= 0)
-        m_results.insert(index, result);
+    m_results.insert(uuid, result);
     const QString line = note(result);
-    if (!line.isEmpty()) {
-        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    }
-    if (--m_waiting == 0)
+    if (!line.isEmpty())
+        errLine(line);
+    if (m_done && allIn())
         finish();
 }

@@ -2,21 +2,21 @@
 
 #include "cli/CliOptions.h"
 #include "cli/PortOutcome.h"
-#include "records/JobRecord.h"
 #include "records/StoreResult.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <functional>
 #include <optional>
 
-class RecordWriter;
+class JobEngine;
+class JobRecorder;
 class SettingsStore;
 
-// Ends each port's job in a record of the history: built from what the port run found, stored
-// on the writer's thread, and a line on standard error when it did not reach its database.
+// The command line's side of the records: the job recorder that observes every port's engine
+// (it makes and stores the records), the results waited for before the lines that name them,
+// and a line on standard error when a record did not reach its database.
 class CliRecorder : public QObject {
     Q_OBJECT
 public:
@@ -28,29 +28,30 @@ public:
     // records still get stored before the program ends.
     static constexpr int kResultWaitMs = 10000;
 
-    // `done` runs once from the event loop when every record is stored or refused, or after
-    // kResultWaitMs; never sooner, never twice.
+    // Every job this engine runs ends in a record.
+    void observe(JobEngine &engine);
+    // Records the jobs a stopped program left in the journal as interrupted; a line on
+    // standard error says how many.
+    void recoverInterrupted();
+    // `done` runs once from the event loop when the record of every outcome's job is stored or
+    // refused, or after kResultWaitMs; never sooner, never twice.
     void record(const QList<PortOutcome> &outcomes, std::function<void()> done);
     // Whether outcome `index` of record() got a record, and where it went (nothing while
     // pending).
-    bool made(int index) const { return m_tickets.contains(index); }
-    std::optional<StoreResult> result(int index) const { return m_results.value(index); }
+    bool made(int index) const { return m_jobs.value(index).isEmpty() == false; }
+    std::optional<StoreResult> result(int index) const;
 
-    // The record of one port's run; nothing for a command that keeps none.
-    static std::optional<JobRecord> recordFor(const CliOptions &options, const PortOutcome &o,
-                                              const QByteArray &fileBytes);
     // The line for standard error; empty when the record is where it belongs.
     static QString note(const StoreResult &result);
 
 private:
-    void onStored(quint64 ticket, const StoreResult &result);
+    void onRecorded(const QString &uuid, const StoreResult &result);
     void finish();
+    bool allIn() const;
 
     const CliOptions &m_options;
-    const SettingsStore &m_settings;
-    RecordWriter *m_writer = nullptr;
-    int m_waiting = 0;
+    JobRecorder *m_recorder = nullptr;
     std::function<void()> m_done;
-    QHash<int, quint64> m_tickets;  // outcome index -> the writer's ticket
-    QHash<int, StoreResult> m_results;
+    QList<QString> m_jobs;                  // outcome index -> its job's uuid
+    QHash<QString, StoreResult> m_results;  // by job uuid
 };

@@ -44,11 +44,16 @@ void CliRun::start()
             return;
         }
         m_expected = file.table;
+        m_fileSha256 = file.sha256;
     }
+    // One observer records every port's job; jobs a stopped program left go on record first.
+    m_recorder = new CliRecorder(m_options, m_settings, this);
+    m_recorder->recoverInterrupted();
     m_progress = new ProgressLine(m_options.ports,
                                   !m_options.quiet && ProgressLine::stderrIsTerminal(), this);
     for (int i = 0; i < m_options.ports.size(); ++i) {
-        auto *run = new PortRun(m_options, m_options.ports.at(i), m_settings, m_expected, this);
+        auto *run = new PortRun(m_options, m_options.ports.at(i), m_settings, m_expected,
+                                m_fileSha256, *m_recorder, this);
         m_runs << run;
         connect(run, &PortRun::progress, this, [this, i](PortRun::Phase phase, int done) {
             m_progress->setState(i,
@@ -120,7 +125,7 @@ void CliRun::onPortFinished()
         run->deleteLater();
     m_runs.clear();
     // Each job ends in a record of the history; the results name it, so they wait for it.
-    auto *recorder = new CliRecorder(m_options, m_settings, this);
+    CliRecorder *recorder = m_recorder;
     recorder->record(m_outcomes, [this, recorder] {
         for (int i = 0; i < m_outcomes.size(); ++i) {
             m_outcomes[i].recorded = recorder->made(i);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <optional>
 
+class CliRecorder;
 class PortRun;
 class ProgressLine;
 class SettingsStore;
@@ -42,6 +43,8 @@ private:
     const CliOptions &m_options;
     const SettingsStore &m_settings;
     std::optional<PointTable> m_expected;
+    QString m_fileSha256;  // of the bytes m_expected was parsed from
+    CliRecorder *m_recorder = nullptr;
     QList<PortRun *> m_runs;
     QList<PortOutcome> m_outcomes;
     ProgressLine *m_progress = nullptr;

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
 #include "model/PointTable.h"
+#include "records/JobRecord.h"
 #include "records/StoreResult.h"
 #include "session/JobReport.h"
 
@@ -28,8 +29,9 @@ struct PortOutcome {
     // The message in its parts, one line each in the text report (message joins them).
     QStringList messageLines;
     std::optional<JobReport> report;  // when a bulk job was started
-    // Refusal codes of a verified download's read-back, which the report does not keep.
-    std::array<QChar, PointTable::kSize> readCodes{};
+    QString job;                      // the job's uuid, when the engine ran one
+    // The job as its record holds it: the items' verdicts come from here.
+    std::optional<JobRecord> jobRecord;
     std::optional<PointTable> expected;    // the file's table for write, verify and compare
     std::optional<PointTable> asFound;     // write --as-found: all 50 values read before writing
     QString file;                          // the file read or written

@@ -1,7 +1,6 @@
 #include "cli/ResultWriter.h"
 
 #include "cli/CliMessages.h"
-#include "cli/OutcomeJudge.h"
 #include "platform/MessageCatalogue.h"
 
 #include <QJsonArray>
@@ -9,11 +8,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QJsonValue optionalValue(const std::optional<qint16> &v)
-{
-    return v ? QJsonValue(int(*v)) : QJsonValue(QJsonValue::Null);
-}
 
 QString cell(const QString &text, int width) { return text.leftJustified(width); }
 
@@ -76,36 +70,17 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
     json.insert(QStringLiteral("duration_ms"), qint64(o.elapsed.count()));
     if (o.recorded)
         json.insert(QStringLiteral("record"), recordJson(o.record));
-    if (o.report) {
-        const JobReport &r = *o.report;
-        const bool download = r.job == JobReport::Job::Download;
-        json.insert(QStringLiteral("job_ms"), qint64(r.duration.count()));
-        json.insert(QStringLiteral("verified"), r.verified);
+    if (o.report && o.jobRecord) {
+        // The items as the job's record holds them: history show --json gives the same.
+        const JobRecord &record = *o.jobRecord;
+        json.insert(QStringLiteral("job_ms"), qint64(o.report->duration.count()));
+        json.insert(QStringLiteral("verified"), record.verified);
+        json.insert(QStringLiteral("value_unit"), QStringLiteral("0.1 %"));
         QJsonArray items;
         QJsonArray differing;
         for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-            const auto i = std::size_t(k);
-            QJsonObject item;
-            item.insert(QStringLiteral("item"), k);
-            item.insert(QStringLiteral("name"), PointTable::itemName(k));
-            if (o.expected)
-                item.insert(QStringLiteral("expected"), int(o.expected->value(k)));
-            if (o.asFound)
-                item.insert(QStringLiteral("as_found"), int(o.asFound->value(k)));
-            item.insert(QStringLiteral("value"), optionalValue(r.values.at(i)));
-            if (download) {
-                item.insert(QStringLiteral("write"),
-                            OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
-                if (r.verified)
-                    item.insert(QStringLiteral("read"),
-                                OutcomeJudge::itemWord(r.readItems.at(i), r.readCodes.at(i)));
-            } else {
-                item.insert(QStringLiteral("read"),
-                            OutcomeJudge::itemWord(r.items.at(i), r.codes.at(i)));
-            }
-            const QString verdict = OutcomeJudge::itemVerdict(r, k, o.expected, r.readCodes.at(i));
-            item.insert(QStringLiteral("verdict"), verdict);
-            if (verdict == QLatin1String("differs"))
+            const QJsonObject item = record.itemJson(k);
+            if (item.value(QStringLiteral("verdict")).toString() == QLatin1String("differs"))
                 differing.append(k);
             items.append(item);
         }

@@ -51,8 +51,11 @@ void BulkCommand::start(JobReport::Job job)
         m_services.beeper->beep();
     // The notice tells about the last transfer; a new one starts with a clean slate.
     m_window.setCommErrorVisible(false);
-    m_session.setPortName(m_window.PortText());
-    m_window.startJob(job, m_points.table(), verifyAfterDownload());
+    JobPlan plan;
+    plan.kind = upload ? JobPlan::Kind::Read : JobPlan::Kind::Write;
+    plan.table = m_points.table();
+    plan.readBack = !upload && verifyAfterDownload();
+    m_window.runJob(plan);
 }
 
 bool BulkCommand::verifyAfterDownload() const
@@ -90,6 +93,15 @@ void BulkCommand::showReport(const JobReport &report)
         m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
                                     parts.join(QStringLiteral("\n\n")),
                                     Prompter::Icon::Exclamation);
+}
+
+void BulkCommand::showAsFoundNotRead(const JobReport &asFoundRead)
+{
+    QString text = MessageCatalogue::text(MessageId::AsFoundNotRead);
+    if (!asFoundRead.fullySucceeded())
+        text += QStringLiteral("\n\n") + ReportText::windowText(ReportText::parts(asFoundRead));
+    m_services.prompter->notify(MessageCatalogue::text(MessageId::Title), text,
+                                Prompter::Icon::Exclamation);
 }
 
 void BulkCommand::showRefusal(ConverterSession::Refusal why)

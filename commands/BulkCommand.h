@@ -30,6 +30,8 @@ public:
     // After a job that ended: what did not succeed, and the values a verified download found
     // different (marked in the table too).
     void showReport(const JobReport &report);
+    // A download asked for the values as found first and did not get them: nothing was written.
+    void showAsFoundNotRead(const JobReport &asFoundRead);
     // The session would not start a job: wrong model, or no converter on the port.
     void showRefusal(ConverterSession::Refusal why);
 

@@ -6,9 +6,11 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "session/ConverterSession.h"
+#include "session/JobEngine.h"
 
-ClosingCommand::ClosingCommand(ConverterSession &session, WindowForJobs &window, Services &services)
-    : m_session(session),
+ClosingCommand::ClosingCommand(JobEngine &engine, WindowForJobs &window, Services &services)
+    : m_engine(engine),
+      m_session(engine.session()),
       m_window(window),
       m_services(services)
 {
@@ -20,7 +22,7 @@ bool ClosingCommand::confirmEnd()
                                                    MessageCatalogue::text(MessageId::AskClose),
                                                    Prompter::Icon::Question);
     if (yes) {
-        m_session.shutdown();
+        m_engine.endProgram();
         return true;
     }
     m_services.beeper->beep();

@@ -50,11 +50,13 @@ void CompareCommand::start()
         return;
     }
     m_compareFile = std::make_pair(QFileInfo(path).fileName(), read.table);
-    m_window.compareStarting(path, read.table);
     m_window.setCommandSetEnabled(false);
     m_window.setCommErrorVisible(false);
-    m_session.setPortName(m_window.PortText());
-    m_session.startBulk(JobReport::Job::ReadBack);
+    JobPlan plan;
+    plan.kind = JobPlan::Kind::Compare;
+    plan.table = read.table;
+    plan.source = JobPlan::Source{QFileInfo(path).fileName(), read.sha256, std::nullopt};
+    m_window.runJob(plan);
 }
 
 void CompareCommand::showResult(const JobReport &report)

@@ -82,7 +82,7 @@ void CsvCommands::importCsv()
     const QString fileName = QFileInfo(path).fileName();
     m_host.setLabel6(fileName);
     m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepImport).arg(fileName));
-    m_host.loadedFrom(path, result.table);
+    m_host.loadedFrom(path, result.table, result.sha256);
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();
     endCommand();

@@ -66,6 +66,7 @@ void FitCommand::start(const QString &folder)
     m_samples = data.samples;
     m_fileName = QFileInfo(path).fileName();
     m_path = path;
+    m_sha256 = data.sha256;
 
     // Wild data can take seconds: the window keeps painting, its input waits behind the box.
     m_busy = new QProgressDialog(m_parent);
@@ -96,7 +97,8 @@ void FitCommand::onFitDone()
     FitPlot::Data data{m_samples, result.inputs, result.outputs};
     FitDialog dialog(data, result.worstDeviation, result.worstInput, m_fileName, m_parent);
     if (dialog.exec() == QDialog::Accepted)
-        Q_EMIT applied(FittedTable::of(result), m_fileName, result.worstDeviation, m_path);
+        Q_EMIT applied(FittedTable::of(result), m_fileName, result.worstDeviation, m_path,
+                       m_sha256);
     end();
 }
 

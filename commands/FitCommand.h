@@ -31,9 +31,10 @@ public:
 
 Q_SIGNALS:
     // fileName: the CSV's name without its folder, for the window's file label; path and the
-    // fit's worst deviation (%) for the job record.
+    // fit's worst deviation (%) and the SHA-256 of the bytes read, for the job record.
+    // The CSV's path and the SHA-256 of the bytes the fit was made from.
     void applied(const PointTable &table, const QString &fileName, double worstDeviation,
-                 const QString &path);
+                 const QString &path, const QString &sha256);
     void finished();
 
 private:
@@ -47,5 +48,6 @@ private:
     QVector<LinearizerFit::Sample> m_samples;
     QString m_fileName;
     QString m_path;
+    QString m_sha256;
     bool m_running = false;
 };

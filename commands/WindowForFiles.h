@@ -18,7 +18,10 @@ public:
 
     virtual void setLabel6(const QString &fileTitle) = 0;
     // The table just replaced came from this file (for the job records).
-    virtual void loadedFrom(const QString & /*path*/, const PointTable & /*table*/) {}
+    virtual void loadedFrom(const QString & /*path*/, const PointTable & /*table*/,
+                            const QString & /*sha256*/)
+    {
+    }
     // Shows ProgressBar2 with the given maximum and value 0.
     virtual void showProgressBar2(int maximum) = 0;
     virtual void setProgressBar2(int value) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/PointTable.h"
-#include "session/JobReport.h"
+#include "session/JobPlan.h"
 
 #include <QString>
 
@@ -27,8 +27,7 @@ public:
     virtual QWidget *dialogParent() = 0;
     // Before a download the operator confirmed (e.g. asking for the job's tag); false stops it.
     virtual bool beforeDownload() { return true; }
-    // Starts the session's job; the window notes the job for its record first.
-    virtual void startJob(JobReport::Job job, const PointTable &table, bool verify) = 0;
-    // A compare is about to read the converter against this file.
-    virtual void compareStarting(const QString & /*path*/, const PointTable & /*fileTable*/) {}
+    // Runs the plan a command chose on the window's job engine, with the window's port, tag and
+    // as-found setting.
+    virtual void runJob(JobPlan plan) = 0;
 };

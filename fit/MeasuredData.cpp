@@ -1,5 +1,6 @@
 #include "fit/MeasuredData.h"
 
+#include "platform/ContentHash.h"
 #include "platform/CsvSplitter.h"
 
 #include <QFile>
@@ -162,5 +163,7 @@ MeasuredData::Result MeasuredData::read(const QString &path)
     if (bytes.size() > kMaxFileSize)
         return refuse(Failure::TooLarge, 0,
                       QStringLiteral("The file is larger than %1 bytes.").arg(kMaxFileSize));
-    return parse(bytes);
+    Result result = parse(bytes);
+    result.sha256 = ContentHash::sha256Hex(bytes);
+    return result;
 }

@@ -35,6 +35,7 @@ public:
         int line = 0;                            // the line refused (1 is the header); 0 if none
         QString message;                         // plain English; empty when ok()
         QVector<LinearizerFit::Sample> samples;  // in file order; empty unless ok()
+        QString sha256;                          // of the bytes read, by read()
         bool ok() const { return failure == Failure::None; }
     };
 

@@ -25,6 +25,8 @@ QString HistoryTexts::outcome(JobRecord::Outcome outcome)
         return text(MessageId::OutcomeNoConnection);
     case JobRecord::Outcome::Ended:
         return text(MessageId::OutcomeEnded);
+    case JobRecord::Outcome::Interrupted:
+        return text(MessageId::OutcomeInterrupted);
     }
     return {};
 }
@@ -46,8 +48,15 @@ QString HistoryTexts::operation(JobRecord::Operation operation)
 
 QString HistoryTexts::origin(JobRecord::Origin origin)
 {
-    return text(origin == JobRecord::Origin::Window ? MessageId::OriginWindow
-                                                    : MessageId::OriginCommandLine);
+    switch (origin) {
+    case JobRecord::Origin::Window:
+        return text(MessageId::OriginWindow);
+    case JobRecord::Origin::LineStation:
+        return text(MessageId::OriginLineStation);
+    case JobRecord::Origin::CommandLine:
+        break;
+    }
+    return text(MessageId::OriginCommandLine);
 }
 
 QString HistoryTexts::time(const QDateTime &utc)

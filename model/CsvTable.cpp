@@ -1,6 +1,7 @@
 #include "model/CsvTable.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ContentHash.h"
 #include "platform/CsvSplitter.h"
 
 #include <QFile>
@@ -184,7 +185,9 @@ CsvTable::ReadResult CsvTable::read(const QString &path)
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     if (bytes.size() > kMaxFileSize)
         return failed(Failure::TooLarge, 0);
-    return parse(bytes);
+    ReadResult result = parse(bytes);
+    result.sha256 = ContentHash::sha256Hex(bytes);
+    return result;
 }
 
 CsvTable::WriteResult CsvTable::write(const QString &path, const PointTable &table)

@@ -37,6 +37,7 @@ public:
         int item = 0;      // RepeatedItem and ItemAbsent: the item (1 to 25)
         QString field;     // the field at fault, shortened
         PointTable table;  // X in items 1-25, Y in 26-50; complete only when ok()
+        QString sha256;    // of the bytes read, by read()
         bool ok() const { return failure == Failure::None; }
     };
 

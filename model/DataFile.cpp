@@ -1,5 +1,7 @@
 #include "model/DataFile.h"
 
+#include "platform/ContentHash.h"
+
 #include "platform/AtomicFile.h"
 
 #include <QFile>
@@ -176,7 +178,9 @@ DataFile::ReadResult DataFile::read(const QString &path)
         result.failure = Failure::TooLarge;
         return result;
     }
-    return parse(bytes);
+    ReadResult result = parse(bytes);
+    result.sha256 = ContentHash::sha256Hex(bytes);
+    return result;
 }
 
 DataFile::WriteResult DataFile::write(const QString &path, const PointTable &table,

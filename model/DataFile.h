@@ -41,6 +41,7 @@ public:
         int item = 0;      // the item whose field failed (1 to 50), 0 when none
         QString field;     // that field as read, or the system's error text
         PointTable table;  // items 1 to 50 as read; complete only when ok()
+        QString sha256;    // of the bytes read, by read()
         bool ok() const { return failure == Failure::None; }
     };
 

@@ -266,7 +266,11 @@
     X(CertificateUsage, 1892) \
     X(OriginWindow, 1893) \
     X(OriginCommandLine, 1894) \
-    X(SpoolPushed, 1895)
+    X(SpoolPushed, 1895) \
+    X(OutcomeInterrupted, 1950) \
+    X(JobsInterrupted, 1951) \
+    X(JournalFailed, 1952) \
+    X(OriginLineStation, 1953)
 // clang-format on
 
 enum class MessageId : quint16 {

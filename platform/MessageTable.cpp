@@ -328,6 +328,15 @@ const MessageEntry kMessageTable[] = {
     {1894, "command line", "コマンドライン"},
     {1895, "%1 records moved from the local spool to the shared database.",
      "%1 件の記録をローカルの待機領域から共有データベースに移しました。"},
+    {1950, "interrupted", "中断"},
+    {1951,
+     "Jobs cut off when a program stopped without ending them: %1, recorded as interrupted. The "
+     "converter's values are unknown; read or write it again.",
+     "プログラムが終了処理なしに止まったため途中で切れたジョブ: %1 件。中断として記録しました。"
+     "変換器の設定値は不明です。読込みまたは書込みをやり直してください。"},
+    {1952, "The job could not be noted in the journal (%1); it runs and is recorded all the same.",
+     "ジョブをジャーナルに記録できませんでした (%1)。ジョブは実行され、記録も残ります。"},
+    {1953, "line station", "ライン ステーション"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

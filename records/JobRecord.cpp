@@ -46,6 +46,7 @@ constexpr OutcomeWord kOutcomes[] = {
     {JobRecord::Outcome::WrongModel, "wrong-model"},
     {JobRecord::Outcome::NoConnection, "no-connection"},
     {JobRecord::Outcome::Ended, "ended"},
+    {JobRecord::Outcome::Interrupted, "interrupted"},
 };
 
 struct OperationWord {
@@ -98,7 +99,15 @@ QString JobRecord::word(Operation operation)
 
 QString JobRecord::word(Origin origin)
 {
-    return origin == Origin::Window ? QStringLiteral("window") : QStringLiteral("command-line");
+    switch (origin) {
+    case Origin::Window:
+        return QStringLiteral("window");
+    case Origin::LineStation:
+        return QStringLiteral("line-station");
+    case Origin::CommandLine:
+        break;
+    }
+    return QStringLiteral("command-line");
 }
 
 QString JobRecord::word(Outcome outcome)
@@ -143,6 +152,8 @@ std::optional<JobRecord::Origin> JobRecord::originFrom(const QString &text)
         return Origin::Window;
     if (text == word(Origin::CommandLine))
         return Origin::CommandLine;
+    if (text == word(Origin::LineStation))
+        return Origin::LineStation;
     return std::nullopt;
 }
 
@@ -232,9 +243,9 @@ JobRecord::Outcome JobRecord::outcomeOf(const JobReport &report,
 JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
 {
     JobRecord r;
-    r.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.uuid = c.uuid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : c.uuid;
     // Milliseconds only, so the text stored and the time hashed are the same.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = c.time.isValid() ? c.time : QDateTime::currentDateTimeUtc();
     r.time = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch(), Qt::UTC);
     r.computer = QSysInfo::machineHostName();
     r.osUser = currentUser();
@@ -272,6 +283,59 @@ JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
     return r;
 }
 
+JobRecord::Operation JobRecord::operationOf(JobPlan::Kind kind)
+{
+    switch (kind) {
+    case JobPlan::Kind::Read:
+        return Operation::Read;
+    case JobPlan::Kind::Write:
+        return Operation::Write;
+    case JobPlan::Kind::Verify:
+        return Operation::Verify;
+    case JobPlan::Kind::Compare:
+        break;
+    }
+    return Operation::Compare;
+}
+
+JobRecord JobRecord::fromResult(const JobResult &result, const QString &program,
+                                const QString &programVersion)
+{
+    const JobPlan &plan = result.plan;
+    Context c;
+    c.operation = operationOf(plan.kind);
+    switch (plan.front) {
+    case JobPlan::Front::Window:
+        c.origin = Origin::Window;
+        break;
+    case JobPlan::Front::CommandLine:
+        c.origin = Origin::CommandLine;
+        break;
+    case JobPlan::Front::LineStation:
+        c.origin = Origin::LineStation;
+        break;
+    }
+    c.program = program;
+    c.programVersion = programVersion;
+    c.port = plan.port;
+    c.device = result.device;
+    c.connected = result.connected;
+    c.portError = result.portError;
+    c.modelCode = result.modelCode;
+    c.station = result.station;
+    c.tag = plan.tag;
+    c.note = plan.note;
+    c.expected = plan.expected();
+    c.fileName = plan.source.fileName;
+    c.fitWorstDeviation = plan.source.fitWorstDeviation;
+    c.asFound = result.asFound();
+    c.uuid = result.uuid;
+    c.time = result.started;
+    JobRecord r = fromReport(result.report, c);
+    r.fileSha256 = plan.source.fileName.isEmpty() ? QString() : plan.source.sha256;
+    return r;
+}
+
 JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
 {
     JobRecord r = withoutReport(outcomeOf(report, c.expected), c);
@@ -289,8 +353,7 @@ JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
             item.code = report.codes.at(i);
             if (report.verified) {
                 item.readVerdict = verdictOf(report.readItems.at(i));
-                if (item.code.isNull())
-                    item.code = c.readCodes.at(i);
+                item.readBackCode = report.readCodes.at(i);
             }
         } else {
             item.readVerdict = verdictOf(report.items.at(i));
@@ -334,9 +397,17 @@ QString JobRecord::readVerdictColumn() const
 
 QString JobRecord::codeColumn() const
 {
+    // "34" for the write's (or a read's) code, "34/35" or "/35" with a read-back's code.
+    const auto hex = [](QChar code) {
+        return code.isNull() ? QString() : QString::number(code.unicode(), 16);
+    };
     QStringList parts;
-    for (const Item &item : items)
-        parts << (item.code.isNull() ? QString() : QString::number(item.code.unicode(), 16));
+    for (const Item &item : items) {
+        QString part = hex(item.code);
+        if (!item.readBackCode.isNull())
+            part += QLatin1Char('/') + hex(item.readBackCode);
+        parts << part;
+    }
     return parts.join(QLatin1Char(','));
 }
 
@@ -371,12 +442,18 @@ bool JobRecord::setItemColumns(const QString &expected, const QString &read,
         item.write = *w;
         item.readVerdict = *rv;
         item.code = QChar();
-        if (!c.at(i).isEmpty()) {
+        item.readBackCode = QChar();
+        const QStringList pair = c.at(i).split(QLatin1Char('/'));
+        if (pair.size() > 2)
+            return false;
+        for (int p = 0; p < pair.size(); ++p) {
+            if (pair.at(p).isEmpty())
+                continue;
             bool ok = false;
-            const uint code = c.at(i).toUInt(&ok, 16);
+            const uint code = pair.at(p).toUInt(&ok, 16);
             if (!ok || code == 0 || code > 0xFFFF)
                 return false;
-            item.code = QChar(char16_t(code));
+            (p == 0 ? item.code : item.readBackCode) = QChar(char16_t(code));
         }
     }
     asFound.reset();
@@ -399,8 +476,7 @@ QList<int> JobRecord::differences() const
 {
     QList<int> list;
     for (int k = 1; k <= kItems; ++k) {
-        const Item &item = items.at(std::size_t(k - 1));
-        if (item.expected && (!item.read || *item.read != *item.expected))
+        if (itemVerdict(k) == QLatin1String("differs"))
             list << k;
     }
     return list;
@@ -462,14 +538,16 @@ QString JobRecord::chainSha256(const QString &prevSha256, const QString &content
 
 QString JobRecord::genesisSha256() { return QString(64, QLatin1Char('0')); }
 
+QString JobRecord::stepWord(Verdict verdict, QChar code)
+{
+    return verdict == Verdict::Refused && !code.isNull()
+               ? verdictWord(verdict) + QLatin1Char(':') + code
+               : verdictWord(verdict);
+}
+
 QString JobRecord::itemVerdict(int item) const
 {
     const Item &i = items.at(std::size_t(item - 1));
-    const auto word = [&i](Verdict v) {
-        return v == Verdict::Refused && !i.code.isNull()
-                   ? verdictWord(v) + QLatin1Char(':') + i.code
-                   : verdictWord(v);
-    };
     if (operation == Operation::Write) {
         if (i.write == Verdict::Confirmed)
             return QStringLiteral("ok");
@@ -477,15 +555,45 @@ QString JobRecord::itemVerdict(int item) const
         if (verified && i.write == Verdict::Unconfirmed && i.readVerdict == Verdict::Done)
             return QStringLiteral("differs");
         if (i.write != Verdict::Done)
-            return word(i.write);
+            return stepWord(i.write, i.code);
         if (!verified)
             return QStringLiteral("ok");
+        // Written and acknowledged; the read-back stopped before it.
+        if (i.readVerdict == Verdict::NotAttempted)
+            return QStringLiteral("not-read-back");
+        if (i.readVerdict != Verdict::Done)
+            return stepWord(i.readVerdict, i.readBackCode);
+    } else if (i.readVerdict != Verdict::Done) {
+        return stepWord(i.readVerdict, i.code);
     }
-    if (i.readVerdict != Verdict::Done)
-        return word(i.readVerdict);
     if (i.expected && i.read != i.expected)
         return QStringLiteral("differs");
     return QStringLiteral("ok");
+}
+
+QJsonObject JobRecord::itemJson(int k) const
+{
+    const Item &item = items.at(std::size_t(k - 1));
+    const bool write = operation == Operation::Write;
+    QJsonObject i;
+    i.insert(QStringLiteral("item"), k);
+    i.insert(QStringLiteral("name"), PointTable::itemName(k));
+    i.insert(QStringLiteral("expected"),
+             item.expected ? QJsonValue(int(*item.expected)) : QJsonValue());
+    if (asFound)
+        i.insert(QStringLiteral("as_found"), int(asFound->at(std::size_t(k - 1))));
+    i.insert(QStringLiteral("read"), item.read ? QJsonValue(int(*item.read)) : QJsonValue());
+    i.insert(QStringLiteral("write"), write ? stepWord(item.write, item.code) : QJsonValue());
+    i.insert(QStringLiteral("read_verdict"),
+             !write || verified
+                 ? QJsonValue(stepWord(item.readVerdict, write ? item.readBackCode : item.code))
+                 : QJsonValue());
+    i.insert(QStringLiteral("verdict"), itemVerdict(k));
+    if (!item.code.isNull())
+        i.insert(QStringLiteral("code"), QString(item.code));
+    if (!item.readBackCode.isNull())
+        i.insert(QStringLiteral("read_back_code"), QString(item.readBackCode));
+    return i;
 }
 
 QJsonObject JobRecord::toJson() const
@@ -496,23 +604,9 @@ QJsonObject JobRecord::toJson() const
     o.insert(QStringLiteral("prev_sha256"), prevSha256);
     o.insert(QStringLiteral("sha256"), sha256);
     QJsonArray list;
-    for (int k = 1; k <= kItems; ++k) {
-        const Item &item = items.at(std::size_t(k - 1));
-        QJsonObject i;
-        i.insert(QStringLiteral("item"), k);
-        i.insert(QStringLiteral("name"), PointTable::itemName(k));
-        i.insert(QStringLiteral("expected"),
-                 item.expected ? QJsonValue(int(*item.expected)) : QJsonValue());
-        i.insert(QStringLiteral("read"), item.read ? QJsonValue(int(*item.read)) : QJsonValue());
-        i.insert(QStringLiteral("write"), verdictWord(item.write));
-        i.insert(QStringLiteral("read_verdict"), verdictWord(item.readVerdict));
-        i.insert(QStringLiteral("verdict"), itemVerdict(k));
-        if (!item.code.isNull())
-            i.insert(QStringLiteral("code"), QString(item.code));
-        if (asFound)
-            i.insert(QStringLiteral("as_found"), int(asFound->at(std::size_t(k - 1))));
-        list.append(i);
-    }
+    for (int k = 1; k <= kItems; ++k)
+        list.append(itemJson(k));
     o.insert(QStringLiteral("items"), list);
+    o.insert(QStringLiteral("value_unit"), QStringLiteral("0.1 %"));
     return o;
 }

@@ -2,6 +2,7 @@
 
 #include "model/PointTable.h"
 #include "session/JobReport.h"
+#include "session/JobResult.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -28,7 +29,7 @@ struct JobRecord {
         Confirmed,
     };
     enum class Operation { Read, Write, Verify, Compare };
-    enum class Origin { Window, CommandLine };
+    enum class Origin { Window, CommandLine, LineStation };
     enum class Outcome {
         Ok,
         Differences,
@@ -38,7 +39,8 @@ struct JobRecord {
         KeysDuringWrite,  // a write was refused for key operation
         WrongModel,
         NoConnection,
-        Ended,  // the program ended during the job
+        Ended,        // the program ended during the job
+        Interrupted,  // the program stopped without a word (killed, power cut) during the job
     };
 
     struct Item {
@@ -46,7 +48,8 @@ struct JobRecord {
         std::optional<qint16> read;      // read by an upload, a verify, or a download's read-back
         Verdict write = Verdict::NotAttempted;
         Verdict readVerdict = Verdict::NotAttempted;
-        QChar code;  // the refusal code of a refused step
+        QChar code;          // the refusal code of the write, or of the read of a read job
+        QChar readBackCode;  // the refusal code of a write's read-back
     };
 
     // What the caller knows beside the session's report.
@@ -69,8 +72,9 @@ struct JobRecord {
         std::optional<double> fitWorstDeviation;
         std::optional<PointTable> asFound;
         QString corrects;  // uuid of the record this one corrects
-        // Refusal codes of a download's read-back, which the report does not keep.
-        std::array<QChar, PointTable::kSize> readCodes{};
+        // The job's own identity and start, when the engine gave them; new ones otherwise.
+        QString uuid;
+        QDateTime time;
     };
 
     qint64 id = 0;  // the database's number, 0 before it is stored
@@ -107,10 +111,15 @@ struct JobRecord {
 
     // A new record of a finished job: a fresh uuid, the time now, this computer and user.
     static JobRecord fromReport(const JobReport &report, const Context &context);
+    // The record of a job the engine ran: its identity, its facts and its report.
+    static JobRecord fromResult(const JobResult &result, const QString &program,
+                                const QString &programVersion);
+    static Operation operationOf(JobPlan::Kind kind);
     // A job stopped before its items (no connection, wrong model): no report.
     static JobRecord withoutReport(Outcome outcome, const Context &context);
 
-    // The outcome of a report: its end, failed items, then values that differ from expected.
+    // The outcome of a job, the one judgement every front, record and report uses: its end,
+    // failed items, then values that differ from expected.
     static Outcome outcomeOf(const JobReport &report, const std::optional<PointTable> &expected);
     static Verdict verdictOf(JobReport::Item item);
 
@@ -124,8 +133,13 @@ struct JobRecord {
 
     // The record in full, for history show --json.
     QJsonObject toJson() const;
-    // Item k's verdict in the words of kurvix7-cli --json: ok, differs, or why not done.
+    // Item k's verdict, the one every front, record and report uses: ok, differs,
+    // not-read-back (written, the read-back not reached), or why not done.
     QString itemVerdict(int item) const;
+    // Item k as history show --json and kurvix7-cli --json give it. Values in tenths of a percent.
+    QJsonObject itemJson(int item) const;
+    // A step's word with its refusal code: "refused:3".
+    static QString stepWord(Verdict verdict, QChar code);
 
     // Words at the edges (database, command line, JSON).
     static QString word(Operation operation);
@@ -151,7 +165,7 @@ struct JobRecord {
     bool setItemColumns(const QString &expected, const QString &read, const QString &writeVerdicts,
                         const QString &readVerdicts, const QString &codes, const QString &asFound);
 
-    // Items whose value read is missing or not the expected one (when there is one to compare).
+    // Items whose verdict is "differs": read, and not the expected value.
     QList<int> differences() const;
 
     // The operating-system user running this program.

@@ -23,14 +23,17 @@ RecordWriter::~RecordWriter()
     delete m_worker;
 }
 
-quint64 RecordWriter::submit(const JobRecord &record)
+quint64 RecordWriter::submit(const JobRecord &record,
+                             std::function<void(const StoreResult &)> afterStore)
 {
     const quint64 ticket = m_nextTicket++;
     ++m_pending;
-    QMetaObject::invokeMethod(m_worker, [this, ticket, record] {
+    QMetaObject::invokeMethod(m_worker, [this, ticket, record, afterStore] {
         if (!m_keeper)
             m_keeper = std::make_unique<RecordKeeper>(m_config);
         const StoreResult result = m_keeper->store(record);
+        if (afterStore)
+            afterStore(result);
         QMetaObject::invokeMethod(this, [this, ticket, result] {
             --m_pending;
             Q_EMIT stored(ticket, result);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 // Stores job records on a thread of its own, so the caller's thread (the window's) never waits
@@ -18,8 +19,10 @@ public:
     // Stores what was submitted before it returns.
     ~RecordWriter() override;
 
-    // Returns at once; stored() follows with the same ticket.
-    quint64 submit(const JobRecord &record);
+    // Returns at once; stored() follows with the same ticket. afterStore runs on the writer's
+    // thread right after the store, before the program can end: the journal entry goes there.
+    quint64 submit(const JobRecord &record,
+                   std::function<void(const StoreResult &)> afterStore = {});
     // Moves the spool's records to the shared database, after what was submitted before;
     // pushed() follows.
     void push();

@@ -89,12 +89,15 @@ void BulkJob::afterShortWait()
 void BulkJob::sendItem()
 {
     const quint16 commNo = commNoOf(m_item);
-    if (m_reading)
+    m_onLine = true;
+    if (m_reading) {
         m_link.exchange(LinkCommand::read(commNo),
                         [this](const LinkReply &reply) { onReadReply(reply); });
-    else
+    } else {
+        Q_EMIT writing(m_item, m_toWrite.value(m_item));
         m_link.exchange(LinkCommand::write(commNo, m_toWrite.value(m_item)),
                         [this](const LinkReply &reply) { onWriteReply(reply); });
+    }
 }
 
 JobReport::Item BulkJob::readOutcome(const LinkReply &reply)
@@ -134,6 +137,7 @@ JobReport::Item BulkJob::writeOutcome(const LinkReply &reply)
 
 void BulkJob::onReadReply(const LinkReply &reply)
 {
+    m_onLine = false;
     const int k = m_item;
     const JobReport::Item outcome = readOutcome(reply);
     const bool readBack = m_report.job == JobReport::Job::Download;
@@ -158,6 +162,7 @@ void BulkJob::onReadReply(const LinkReply &reply)
 
 void BulkJob::onWriteReply(const LinkReply &reply)
 {
+    m_onLine = false;
     const int k = m_item;
     m_report.items.at(std::size_t(k)) = writeOutcome(reply);
     m_report.codes.at(std::size_t(k)) = reply.code;
@@ -179,6 +184,10 @@ void BulkJob::onWriteReply(const LinkReply &reply)
 
 BulkJob::Next BulkJob::sendNext()
 {
+    // Every item done wins over a cancel that came while the last one was on the line.
+    const bool more = m_item < PointTable::kLastItem || (!m_reading && m_verify);
+    if (!more)
+        return Next::Completed;
     if (m_cancelRequested)
         return Next::Cancelled;
     if (m_item < PointTable::kLastItem) {
@@ -244,5 +253,19 @@ void BulkJob::cancel()
 void BulkJob::stop()
 {
     m_shortWait.stop();
+    if (!m_running)
+        return;
+    if (m_onLine) {
+        const auto k = std::size_t(m_item);
+        const bool readBack = m_reading && m_report.job == JobReport::Job::Download;
+        if (!m_reading)
+            m_report.items.at(k) = JobReport::Item::Unconfirmed;  // sent, its reply never heard
+        else if (readBack)
+            m_report.readItems.at(k) = JobReport::Item::NotAttempted;
+        m_onLine = false;
+    }
     m_running = false;
+    m_report.end = JobReport::End::Ended;
+    m_report.duration = std::chrono::milliseconds(m_clock.elapsed());
+    Q_EMIT finished(m_report);
 }

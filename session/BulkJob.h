@@ -31,7 +31,8 @@ public:
     bool isRunning() const { return m_running; }
     // Ends the job after the exchange on the line; at once while nothing is on it.
     void cancel();
-    // The program ends: the job stops where it is, with no report.
+    // The program ends: the job stops where it is and reports End::Ended with what it did; a
+    // write on the line counts as sent without a reply.
     void stop();
 
 Q_SIGNALS:
@@ -47,6 +48,8 @@ Q_SIGNALS:
     void progress(int done);
     void itemRead(int item, qint16 value);
     void itemWritten(int item);
+    // A write is about to go out: from here on the converter may hold value.
+    void writing(int item, qint16 value);
     // A verified download has written its items and now reads them back.
     void verifyStarted();
     void finished(const JobReport &report);
@@ -83,4 +86,6 @@ private:
     bool m_reading = false;
     bool m_cancelRequested = false;
     int m_item = 0;
+    // A request of the items is on the line (sent, its reply not handled yet).
+    bool m_onLine = false;
 };

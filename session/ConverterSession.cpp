@@ -22,6 +22,7 @@ ConverterSession::ConverterSession(CommFactory factory, QObject *parent)
     connect(&m_job, &BulkJob::progress, this, &ConverterSession::progress);
     connect(&m_job, &BulkJob::itemRead, this, &ConverterSession::itemRead);
     connect(&m_job, &BulkJob::itemWritten, this, &ConverterSession::itemWritten);
+    connect(&m_job, &BulkJob::writing, this, &ConverterSession::writing);
     connect(&m_job, &BulkJob::verifyStarted, this, &ConverterSession::verifyStarted);
     connect(&m_job, &BulkJob::finished, this, &ConverterSession::onJobFinished);
 }
@@ -85,6 +86,7 @@ void ConverterSession::checkIdentity()
 void ConverterSession::identify()
 {
     m_cancelRequested = false;
+    m_link.forgetLastJob();
     setActivity(Activity::Identification);
     m_checks.communicate1();
 }

@@ -88,6 +88,8 @@ Q_SIGNALS:
     void progress(int done);
     void itemRead(int item, qint16 value);
     void itemWritten(int item);
+    // A write is about to go out: from here on the converter may hold value.
+    void writing(int item, qint16 value);
     void jobFinished(const JobReport &report);
     void activityChanged(ConverterSession::Activity activity);
 

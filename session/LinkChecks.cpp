@@ -44,6 +44,8 @@ void LinkChecks::endCheck(bool closePort)
 
 void LinkChecks::communicate1()
 {
+    // What the last check read belongs to that check's converter, not to this one.
+    m_modelCode = 0;
     if (!m_link.bringUp(kJobTiming)) {
         m_link.closePort();
         m_online = false;

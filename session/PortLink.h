@@ -52,6 +52,12 @@ public:
     // Remembers the device and the port error of the object now, for messages later.
     void noteDevice();
     QString lastDevice() const { return m_lastDevice; }
+    // A new job starts: the station and port error seen belong to the job before.
+    void forgetLastJob()
+    {
+        m_stationSeen = QChar();
+        m_lastPortError.clear();
+    }
     QString lastPortError() const { return m_lastPortError; }
     // The station address the converter answered with last; null before any reply.
     QChar stationSeen() const { return m_stationSeen; }

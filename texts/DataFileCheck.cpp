@@ -32,6 +32,7 @@ DataFileCheck::Result DataFileCheck::read(const QString &path, Range range)
     }
     result.ok = true;
     result.table = read.table;
+    result.sha256 = read.sha256;
     return result;
 }
 
