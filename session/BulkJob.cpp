@@ -95,6 +95,8 @@ void BulkJob::sendItem()
                         [this](const LinkReply &reply) { onReadReply(reply); });
     } else {
         Q_EMIT writing(m_item, m_toWrite.value(m_item));
+        if (!m_running)  // a listener ended the program
+            return;
         m_link.exchange(LinkCommand::write(commNo, m_toWrite.value(m_item)),
                         [this](const LinkReply &reply) { onWriteReply(reply); });
     }

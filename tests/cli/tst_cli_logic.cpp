@@ -44,6 +44,17 @@ JobReport without(JobReport r, int first, int last, int step, Item why)
     return r;
 }
 
+// The job's record as the one observer makes it: outcome and verdicts come from here.
+JobRecord recordOf(const JobReport &report, const std::optional<PointTable> &expected)
+{
+    JobRecord::Context c;
+    c.operation = report.job == JobReport::Job::Download ? JobRecord::Operation::Write
+                  : report.job == JobReport::Job::Upload ? JobRecord::Operation::Read
+                                                         : JobRecord::Operation::Verify;
+    c.expected = expected;
+    return JobRecord::fromReport(report, c);
+}
+
 PointTable ramp()
 {
     PointTable t;
@@ -66,6 +77,7 @@ private Q_SLOTS:
     void exitCodeTable();
     void itemVerdicts_data();
     void itemVerdicts();
+    void bothCodesKept();
     void reportLines_data();
     void reportLines();
     void reportLinesInJapanese_data();
@@ -189,14 +201,12 @@ void tst_cli_logic::exitCodeTable()
     QFETCH(QString, outcome);
     const std::optional<PointTable> expected =
         withExpected ? std::optional<PointTable>(ramp()) : std::nullopt;
-    const OutcomeJudge::Verdict v = OutcomeJudge::judge(report, expected);
-    QCOMPARE(int(v.code), code);
-    QCOMPARE(v.outcome, outcome);
-    // The machine record agrees: no item said to differ whose value was not read.
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        if (OutcomeJudge::itemVerdict(report, k, expected) == QLatin1String("differs"))
-            QVERIFY(report.values.at(std::size_t(k)).has_value());
-    }
+    const JobRecord record = recordOf(report, expected);
+    QCOMPARE(int(OutcomeJudge::exitCodeOf(record.outcome)), code);
+    QCOMPARE(JobRecord::word(record.outcome), outcome);
+    // No item said to differ whose value was not read.
+    for (int k : record.differences())
+        QVERIFY(report.values.at(std::size_t(k)).has_value());
 }
 
 void tst_cli_logic::itemVerdicts_data()
@@ -243,6 +253,10 @@ void tst_cli_logic::itemVerdicts_data()
     QTest::newRow("verify, another value")
         << Job::ReadBack << false << Item::Done << none << 2 << "ok"
         << "differs";
+    // Written and acknowledged, then the job stopped before its read-back.
+    QTest::newRow("written, read-back not reached")
+        << Job::Download << true << Item::Done << none << 0 << "ok"
+        << "not-read-back";
 }
 
 void tst_cli_logic::itemVerdicts()
@@ -264,8 +278,37 @@ void tst_cli_logic::itemVerdicts()
     r.values[k].reset();
     if (readValue != 0)
         r.values[k] = qint16(t.value(k) + (readValue == 2 ? 5 : 0));
-    QCOMPARE(OutcomeJudge::itemWord(r.items[k], r.codes[k]), writeWord);
-    QCOMPARE(OutcomeJudge::itemVerdict(r, k, t, r.readCodes[k]), verdict);
+    const JobRecord record = recordOf(r, t);
+    const QJsonObject item = record.itemJson(k);
+    const QString step = job == JobReport::Job::Download ? QStringLiteral("write")
+                                                          : QStringLiteral("read_verdict");
+    QCOMPARE(item.value(step).toString(), writeWord);
+    QCOMPARE(record.itemVerdict(k), verdict);
+    QCOMPARE(item.value(QStringLiteral("verdict")).toString(), verdict);
+}
+
+void tst_cli_logic::bothCodesKept()
+{
+    // A write refused with 4 and its read-back refused with 6: neither code is lost.
+    const PointTable t = ramp();
+    JobReport r = goodReport(JobReport::Job::Download, t, true);
+    r.items[30] = Item::Refused;
+    r.codes[30] = QLatin1Char('4');
+    r.readItems[30] = Item::Refused;
+    r.readCodes[30] = QLatin1Char('6');
+    r.values[30].reset();
+    JobRecord record = recordOf(r, t);
+    JobRecord back = record;
+    QVERIFY(back.setItemColumns(record.expectedColumn(), record.readColumn(),
+                                record.writeVerdictColumn(), record.readVerdictColumn(),
+                                record.codeColumn(), record.asFoundColumn()));
+    for (const JobRecord &rec : {record, back}) {
+        const QJsonObject item = rec.itemJson(30);
+        QCOMPARE(item.value(QStringLiteral("write")).toString(), QStringLiteral("refused:4"));
+        QCOMPARE(item.value(QStringLiteral("read_verdict")).toString(),
+                 QStringLiteral("refused:6"));
+        QCOMPARE(rec.itemVerdict(30), QStringLiteral("refused:4"));
+    }
 }
 
 void tst_cli_logic::reportLines_data()
@@ -361,9 +404,12 @@ void tst_cli_logic::refusals()
 {
     QFETCH(ConverterSession::Refusal, why);
     QFETCH(QString, outcome);
-    const OutcomeJudge::Verdict v = OutcomeJudge::judge(why);
-    QCOMPARE(v.code, ExitCode::NoConnection);
-    QCOMPARE(v.outcome, outcome);
+    JobReport report;
+    report.end = why == ConverterSession::Refusal::WrongModel ? JobReport::End::WrongModel
+                                                              : JobReport::End::NoConnection;
+    const JobRecord record = recordOf(report, std::nullopt);
+    QCOMPARE(OutcomeJudge::exitCodeOf(record.outcome), ExitCode::NoConnection);
+    QCOMPARE(JobRecord::word(record.outcome), outcome);
 }
 
 void tst_cli_logic::identity_data()

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 class tst_cli_records : public QObject {
@@ -33,6 +34,10 @@ private Q_SLOTS:
     void concurrentWriters_data();
     void concurrentWriters();
     void serverGoneThenPushed();
+    void killedMidWriteIsRecordedInterrupted();
+    void fileRecordedAsRead_data();
+    void fileRecordedAsRead();
+    void readOutputRecordsTheBytesWritten();
 
 private:
     static PointTable tableOf(const SimProcess::Dump &dump);
@@ -275,7 +280,7 @@ void tst_cli_records::writeAsFound()
     for (const QJsonValue &item : line.value("items").toArray()) {
         const int k = item["item"].toInt();
         QCOMPARE(item["as_found"].toInt(-9999), int(found.value(k)));
-        QCOMPARE(item["value"].toInt(-9999), int(file.value(k)));
+        QCOMPARE(item["read"].toInt(-9999), int(file.value(k)));
     }
 
     const QList<QJsonObject> history = records(cli.run({"history", "--json", "--limit", "1"}));
@@ -341,7 +346,9 @@ void tst_cli_records::recordVerdictsMatchTheLine_data()
         << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
         << "ok";
     QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
-                             << "refused";
+                             << "refused:3";
+    QTest::newRow("refused with code 4")
+        << QStringList{"--refuse", "1009:4"} << true << "refused:4" << "refused:4";
     QTest::newRow("no fault") << QStringList{} << true << "ok"
                               << "ok";
 }
@@ -370,12 +377,16 @@ void tst_cli_records::recordVerdictsMatchTheLine()
     const QJsonArray recordItems = record.value("items").toArray();
     QCOMPARE(recordItems.size(), PointTable::kLastItem);
     QCOMPARE(lineItems.size(), PointTable::kLastItem);
+    // Item by item the same words under the same keys: values, steps, codes and verdict.
     for (int i = 0; i < PointTable::kLastItem; ++i) {
         const QString name = lineItems.at(i)["name"].toString();
-        QVERIFY2(recordItems.at(i)["verdict"].toString() == lineItems.at(i)["verdict"].toString(),
+        QVERIFY2(recordItems.at(i) == lineItems.at(i),
                  qPrintable(QStringLiteral("%1: record %2, line %3")
-                                .arg(name, recordItems.at(i)["verdict"].toString(),
-                                     lineItems.at(i)["verdict"].toString())));
+                                .arg(name,
+                                     QString::fromUtf8(QJsonDocument(recordItems.at(i).toObject())
+                                                           .toJson(QJsonDocument::Compact)),
+                                     QString::fromUtf8(QJsonDocument(lineItems.at(i).toObject())
+                                                           .toJson(QJsonDocument::Compact)))));
     }
     QCOMPARE(lineItems.at(8)["verdict"].toString(), lineVerdict);
     QCOMPARE(recordItems.at(8)["verdict"].toString(), lineVerdict);
@@ -552,6 +563,130 @@ void tst_cli_records::serverGoneThenPushed()
         tags << o.value("tag").toString();
     QCOMPARE(tags, (QStringList{"while away 2", "while away 1", "before"}));
     QCOMPARE(cli.run({"history", "check"}).exitCode, 0);
+}
+
+// Points requests the simulator has received with this command character ('P' writes).
+static int pointRequests(SimProcess &sim, QChar command)
+{
+    int count = 0;
+    for (const QByteArray &frame : sim.receivedFrames()) {
+        const QString body = QString::fromLatin1(frame.mid(1, frame.indexOf('\x03') - 1));
+        if ((body.mid(3, 2) == QLatin1String("10") || body.mid(3, 2) == QLatin1String("11")) &&
+            body.at(2) == command)
+            ++count;
+    }
+    return count;
+}
+
+void tst_cli_records::killedMidWriteIsRecordedInterrupted()
+{
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start({"--baud", "9600", "--delay", "40"}), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const PointTable table = sample(9);
+    cli.start({"write", "--port", sim.linkPath(), writeFile("cut.dat", table), "--tag", "SN-9"});
+    QTRY_VERIFY_WITH_TIMEOUT(pointRequests(sim, QLatin1Char('P')) >= 8, 30000);
+    // The program dies with no chance to say anything: no record, only its journal entry.
+    QCOMPARE(::kill(pid_t(cli.process().processId()), SIGKILL), 0);
+    QCOMPARE(cli.finish().signal, SIGKILL);
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    QVERIFY(records(cli.run({"history", "--json"})).isEmpty());
+
+    // The next start of the program records it, once, and says so.
+    const CliProcess::Result next = cli.run({"info", "--port", sim.linkPath()});
+    QVERIFY2(next.errText().contains(QLatin1String("recorded as interrupted")),
+             qPrintable(next.errText()));
+    QVERIFY(!cli.run({"info", "--port", sim.linkPath()})
+                 .errText()
+                 .contains(QLatin1String("interrupted")));
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    const QJsonObject record = history.at(0);
+    QCOMPARE(record.value("outcome").toString(), QStringLiteral("interrupted"));
+    QCOMPARE(record.value("tag").toString(), QStringLiteral("SN-9"));
+    QCOMPARE(record.value("file_name").toString(), QStringLiteral("cut.dat"));
+    // Every write that went out may be in the converter; none that did not is.
+    const QJsonArray items = record.value("items").toArray();
+    QCOMPARE(items.size(), 50);
+    int sent = 0;
+    for (const QJsonValue &item : items) {
+        const int k = item["item"].toInt();
+        const QString verdict = item["verdict"].toString();
+        const qint16 held = after->values.at(std::size_t(k - 1));
+        if (verdict == QLatin1String("not-sent"))
+            QCOMPARE(held, before->values.at(std::size_t(k - 1)));
+        else
+            QCOMPARE(verdict, QStringLiteral("unconfirmed"));
+        sent += verdict == QLatin1String("unconfirmed") ? 1 : 0;
+        if (held == table.value(k) && held != before->values.at(std::size_t(k - 1)))
+            QCOMPARE(verdict, QStringLiteral("unconfirmed"));
+    }
+    QVERIFY2(sent >= 8 && sent < 50, qPrintable(QString::number(sent)));
+}
+
+void tst_cli_records::fileRecordedAsRead_data()
+{
+    QTest::addColumn<bool>("asFound");
+    QTest::newRow("write") << false;
+    QTest::newRow("write --as-found") << true;
+}
+
+void tst_cli_records::fileRecordedAsRead()
+{
+    QFETCH(bool, asFound);
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start({"--baud", "9600"}), qPrintable(sim.errorString()));
+    const QString path = writeFile(QStringLiteral("t.dat"), sample(3));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QStringList arguments{"write", "--port", sim.linkPath(), path, "--no-verify"};
+    if (asFound)
+        arguments << "--as-found";
+    cli.start(arguments);
+    // The file changes under the running job: the record names the bytes the job wrote.
+    QTRY_VERIFY_WITH_TIMEOUT(pointRequests(sim, QLatin1Char('P')) >= 1, 30000);
+    QVERIFY(!writeFile(QStringLiteral("t.dat"), sample(77)).isEmpty());
+    QCOMPARE(cli.finish().exitCode, 0);
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("file_name").toString(), QStringLiteral("t.dat"));
+    QCOMPARE(history.at(0).value("file_sha256").toString(),
+             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
+
+void tst_cli_records::readOutputRecordsTheBytesWritten()
+{
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    // A file that cannot be written: the read is kept on record, with no file.
+    const QString blocked = m_dir.filePath(QStringLiteral("no-such-folder/r.dat"));
+    CliProcess::Result r = cli.run({"read", "--port", sim.linkPath(), "-o", blocked, "--json"});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("file-error"));
+    QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("file_name").toString(), QString());
+    QCOMPARE(history.at(0).value("file_sha256").toString(), QString());
+
+    // Written: the hash of the bytes now in the file.
+    const QString out = m_dir.filePath(QStringLiteral("read-out.dat"));
+    r = cli.run({"read", "--port", sim.linkPath(), "-o", out, "-q"});
+    QCOMPARE(r.exitCode, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    history = records(cli.run({"history", "--json", "--limit", "1"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("file_name").toString(), QStringLiteral("read-out.dat"));
+    QCOMPARE(history.at(0).value("file_sha256").toString(),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_records)

@@ -288,7 +288,7 @@ void tst_cli_sim::writeThenVerify()
         QCOMPARE(item["write"].toString(), QStringLiteral("ok"));
         QCOMPARE(item["verdict"].toString(), QStringLiteral("ok"));
         if (verify)
-            QCOMPARE(item["value"].toInt(), item["expected"].toInt());
+            QCOMPARE(item["read"].toInt(), item["expected"].toInt());
     }
     const std::optional<SimProcess::Dump> dump = sim.dump();
     QVERIFY(dump);
@@ -485,7 +485,7 @@ void tst_cli_sim::writeFaultTruth()
                     QVERIFY2(isOld(k), qPrintable(where));
                 // A difference is of a value read.
                 if (v == QLatin1String("differs")) {
-                    QVERIFY2(item["value"].isDouble() && item["value"].toInt() != file.value(k),
+                    QVERIFY2(item["read"].isDouble() && item["read"].toInt() != file.value(k),
                              qPrintable(where));
                     differing.append(k);
                 }

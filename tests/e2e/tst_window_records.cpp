@@ -10,6 +10,7 @@
 #include "history/HistoryDialog.h"
 #include "history/HistoryModel.h"
 #include "history/RecordDetailView.h"
+#include "records/JobJournal.h"
 #include "records/RecordStore.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeTagPrompter.h"
@@ -62,10 +63,11 @@ struct Bench {
     FakeTagPrompter tags;
     QTemporaryDir dir;
 
-    bool start(const PointTable &held)
+    bool start(const PointTable &held, const QStringList &simOptions = {})
     {
         const QString simFile = dir.filePath(QStringLiteral("sim.dat"));
-        if (!writeFile(simFile, dataFile(held)) || !c.startSim({"--load", simFile}))
+        if (!writeFile(simFile, dataFile(held)) ||
+            !c.startSim(QStringList{"--load", simFile} + simOptions))
             return false;
         c.services.fileDialogs = &dialogs;
         c.startWindow().records().setTagPrompter(&tags);
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void loadRecordThenDownload();
     void tagCancelledAndRecordSpooled();
     void fitRecordedWithItsDeviation();
+    void closedDuringDownloadIsRecorded();
+    void interruptedJobRecordedAtStart();
 
 private:
     QTemporaryDir m_data;
@@ -332,13 +336,16 @@ void tst_window_records::fitRecordedWithItsDeviation()
     auto *fit = w.findChild<FitCommand *>();
     QVERIFY(fit);
     connect(fit, &FitCommand::applied, this,
-            [&worst](const PointTable &, const QString &, double deviation) { worst = deviation; });
+            [&worst](const PointTable &, const QString &, double deviation, const QString &,
+                     const QString &) { worst = deviation; });
     if (fit->running()) {
         QSignalSpy ended(fit, &FitCommand::finished);
         QVERIFY(ended.wait(60000));
     }
     QVERIFY(worst > 0);
     const PointTable fitted = w.pointTable();
+    // The CSV changes after the fit was applied: the record names the bytes the fit was made of.
+    QVERIFY(writeFile(b.dialogs.openAnswer, csv + "0,0\r\n"));
 
     const std::optional<JobRecord> r = b.recordOf([&] { return b.c.runCommand(false); });
     QVERIFY(r);
@@ -356,6 +363,78 @@ void tst_window_records::fitRecordedWithItsDeviation()
     QVERIFY(later);
     QCOMPARE(later->fitWorstDeviation, std::nullopt);
     QCOMPARE(later->fileName, QString());
+}
+
+void tst_window_records::closedDuringDownloadIsRecorded()
+{
+    Bench b;
+    const PointTable held = tableOf(0, 1);
+    QVERIFY(b.start(held, {"--baud", "9600"}));
+    MainDisp &w = *b.c.window;
+    const PointTable table = tableOf(300, 3);
+    w.replaceTable(table, QStringLiteral("edit"));
+    QSignalSpy recorded(&w.records(), &RecordCommands::recorded);
+    QSignalSpy ended(&w, &MainDisp::programEnded);
+    // The operator closes the window while item 10 is on the line and says Yes.
+    connect(&w.session(), &ConverterSession::writing, &w, [&](int item) {
+        if (item != 10)
+            return;
+        QTimer::singleShot(0, &w, [&] {
+            b.c.prompter.queueAnswers({true});
+            w.close();
+        });
+    });
+    b.c.prompter.queueAnswers({true});
+    w.Cmd_UpDown_Click(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded.isEmpty(), 20000);
+    QCOMPARE(ended.count(), 1);
+    const StoreResult result = recorded.at(0).at(1).value<StoreResult>();
+    RecordStore store;
+    QVERIFY(store.openSqlite(w.records().config().sqlitePath));
+    const std::optional<JobRecord> r = store.find(result.id);
+    QVERIFY(r);
+    QCOMPARE(r->outcome, JobRecord::Outcome::Ended);
+    QCOMPARE(r->itemVerdict(9), QStringLiteral("ok"));
+    QCOMPARE(r->itemVerdict(10), QStringLiteral("unconfirmed"));
+    QCOMPARE(r->itemVerdict(11), QStringLiteral("not-sent"));
+    const PointTable now = simTable(b.c.sim);
+    for (int k = 1; k <= 9; ++k)
+        QCOMPARE(now.value(k), table.value(k));
+    for (int k = 11; k <= 50; ++k)
+        QCOMPARE(now.value(k), held.value(k));
+}
+
+void tst_window_records::interruptedJobRecordedAtStart()
+{
+    Bench b;
+    // A job of an earlier program that died mid-write: its journal entry, nothing else.
+    const RecordConfig config = RecordConfig::fromSettings(b.c.settings);
+    {
+        JobResult job;
+        job.uuid = QStringLiteral("9d7d4f60-0000-4000-8000-00000000000a");
+        job.started = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000, Qt::UTC);
+        job.plan.kind = JobPlan::Kind::Write;
+        job.plan.table = tableOf(5, 5);
+        job.plan.port = QStringLiteral("COM2");
+        QString error;
+        JobJournal journal(JobJournal::folderBeside(config.sqlitePath));
+        const std::shared_ptr<JournalEntry> entry = journal.begin(job, "kurvix7", "1", &error);
+        QVERIFY2(entry, qPrintable(error));
+        JobJournal::noteWrite(*entry, 1, 10);
+    }
+    QVERIFY(b.start(tableOf(0, 1)));
+    MainDisp &w = *b.c.window;
+    QVERIFY2(w.statusPanel(RecordCommands::kNotePanel)->text().contains(QLatin1String("interrupted")),
+             qPrintable(w.statusPanel(RecordCommands::kNotePanel)->text()));
+    RecordStore store;
+    QVERIFY(store.openSqlite(config.sqlitePath));
+    QTRY_VERIFY_WITH_TIMEOUT(store.findUuid(QStringLiteral("9d7d4f60-0000-4000-8000-00000000000a")),
+                             10000);
+    const JobRecord r = *store.findUuid(QStringLiteral("9d7d4f60-0000-4000-8000-00000000000a"));
+    QCOMPARE(r.outcome, JobRecord::Outcome::Interrupted);
+    QCOMPARE(r.port, QStringLiteral("COM2"));
+    QCOMPARE(r.itemVerdict(1), QStringLiteral("unconfirmed"));
+    QCOMPARE(r.itemVerdict(2), QStringLiteral("not-sent"));
 }
 
 QTEST_MAIN(tst_window_records)

@@ -211,7 +211,7 @@ JobRecord tst_records::sampleRecord(const QString &kind)
     r.values.at(30) = qint16(-32768);
     r.readItems.at(12) = JobReport::Item::NoReply;
     r.values.at(12).reset();
-    c.readCodes.at(12) = QLatin1Char(',');
+    r.readCodes.at(12) = QLatin1Char(',');
     // Writes without a valid reply: one read back as written, one not.
     r.written = sample();
     r.items.at(5) = JobReport::Item::Unconfirmed;

@@ -1,0 +1,291 @@
+// The job engine on the simulator, with its one observer: for each plan and fault the result,
+// the record and what the converter holds agree item by item; a cancel that comes after the
+// last exchange loses nothing; the end of the program and a crash leave a record that says so.
+#include "records/JobJournal.h"
+#include "records/JobRecorder.h"
+#include "records/RecordStore.h"
+#include "session/ConverterSession.h"
+#include "session/JobEngine.h"
+#include "session/LNZCom.h"
+#include "support/SimProcess.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Where the test steps in while the job runs.
+enum class Step { None, CancelAtItem, EndProgramAtItem };
+
+PointTable plannedTable()
+{
+    PointTable t;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        t.setValue(k, qint16(k * 7 - 3));
+    return t;
+}
+}  // namespace
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(JobPlan::Kind)
+
+class tst_job_engine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void planTimesFault_data();
+    void planTimesFault();
+    void identityIsThisJobs();
+    void journalOrphanBecomesInterrupted();
+    void liveJournalEntryIsNotAnOrphan();
+
+private:
+    struct Rig {
+        std::unique_ptr<ConverterSession> session;
+        std::unique_ptr<JobEngine> engine;
+        std::unique_ptr<JobRecorder> recorder;
+    };
+    Rig rig(const QString &port);
+    RecordConfig config() const;
+
+    QTemporaryDir m_dir;
+};
+
+void tst_job_engine::init() { QVERIFY(m_dir.isValid()); }
+
+RecordConfig tst_job_engine::config() const
+{
+    RecordConfig c;
+    c.sqlitePath = m_dir.filePath(QStringLiteral("records.sqlite"));
+    c.spoolPath = m_dir.filePath(QStringLiteral("spool.sqlite"));
+    return c;
+}
+
+tst_job_engine::Rig tst_job_engine::rig(const QString &port)
+{
+    Rig r;
+    r.session = std::make_unique<ConverterSession>([] { return new LNZCom; });
+    r.session->setPortName(port);
+    r.engine = std::make_unique<JobEngine>(*r.session);
+    r.recorder = std::make_unique<JobRecorder>(config(), QStringLiteral("test"),
+                                               QStringLiteral("1"));
+    r.recorder->observe(*r.engine);
+    return r;
+}
+
+void tst_job_engine::planTimesFault_data()
+{
+    QTest::addColumn<JobPlan::Kind>("kind");
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<bool>("asFound");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("stepItem");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("item");  // an item whose verdict is checked
+    QTest::addColumn<QString>("verdict");
+
+    const auto W = JobPlan::Kind::Write;
+    const auto R = JobPlan::Kind::Read;
+    QTest::newRow("write, read-back") << W << true << false << QStringList{} << Step::None << 0
+                                      << "ok" << 30 << "ok";
+    QTest::newRow("write, as-found first") << W << true << true << QStringList{} << Step::None
+                                           << 0 << "ok" << 1 << "ok";
+    QTest::newRow("read") << R << false << false << QStringList{} << Step::None << 0 << "ok" << 50
+                          << "ok";
+    QTest::newRow("refused with its code") << W << true << false
+                                           << QStringList{"--refuse", "1105:4"} << Step::None << 0
+                                           << "items-failed" << 30 << "refused:4";
+    QTest::newRow("write reply dropped, read back as written")
+        << W << true << false << QStringList{"--drop", "1009"} << Step::None << 0
+        << "items-failed" << 9 << "unconfirmed";
+    QTest::newRow("spoiled replies, confirmed by the read-back")
+        << W << true << false << QStringList{"--spoil-bcc", "1105:write"} << Step::None << 0
+        << "ok" << 30 << "ok";
+    QTest::newRow("hang-up") << W << true << false << QStringList{"--hangup-after", "20"}
+                             << Step::None << 0 << "items-failed" << 40 << "port-lost";
+    QTest::newRow("cancel at item 1") << W << false << false << QStringList{}
+                                      << Step::CancelAtItem << 1 << "cancelled" << 2
+                                      << "not-sent";
+    QTest::newRow("cancel at item 25, read-back asked")
+        << W << true << false << QStringList{} << Step::CancelAtItem << 25 << "cancelled" << 10
+        << "not-read-back";
+    QTest::newRow("cancel with the last item on the line")
+        << W << false << false << QStringList{} << Step::CancelAtItem << 50 << "ok" << 50 << "ok";
+    QTest::newRow("cancel with the last read on the line")
+        << R << false << false << QStringList{} << Step::CancelAtItem << 50 << "ok" << 50 << "ok";
+    QTest::newRow("program ended at item 25")
+        << W << true << false << QStringList{} << Step::EndProgramAtItem << 25 << "ended" << 25
+        << "unconfirmed";
+}
+
+void tst_job_engine::planTimesFault()
+{
+    QFETCH(JobPlan::Kind, kind);
+    QFETCH(bool, readBack);
+    QFETCH(bool, asFound);
+    QFETCH(QStringList, faults);
+    QFETCH(Step, step);
+    QFETCH(int, stepItem);
+    QFETCH(QString, outcome);
+    QFETCH(int, item);
+    QFETCH(QString, verdict);
+
+    SimProcess sim;
+    QVERIFY2(sim.start(faults), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    Rig r = rig(sim.linkPath());
+
+    JobPlan plan;
+    plan.kind = kind;
+    plan.table = plannedTable();
+    plan.readBack = readBack;
+    plan.asFound = asFound;
+    plan.port = sim.linkPath();
+    plan.front = JobPlan::Front::CommandLine;
+
+    // The step goes in while item stepItem is on the line.
+    const auto onItem = [&](int k) {
+        if (k != stepItem)
+            return;
+        if (step == Step::CancelAtItem)
+            r.engine->cancel();
+        else if (step == Step::EndProgramAtItem)  // once the request is out
+            QTimer::singleShot(0, r.engine.get(), [&] { r.engine->endProgram(); });
+    };
+    if (kind == JobPlan::Kind::Write)
+        connect(r.session.get(), &ConverterSession::writing, this, [&](int k, qint16) {
+            onItem(k);
+        });
+    else  // the request of item k + 1 is out when item k's progress is told
+        connect(r.session.get(), &ConverterSession::progress, this,
+                [&](int done) { onItem(done + 1); });
+
+    QSignalSpy finished(r.engine.get(), &JobEngine::finished);
+    QSignalSpy recorded(r.recorder.get(), &JobRecorder::recorded);
+    QVERIFY(r.engine->start(plan));
+    QVERIFY(finished.wait(20000) || finished.size() == 1);
+    const JobResult result = finished.at(0).at(0).value<JobResult>();
+    QVERIFY(recorded.wait(10000) || recorded.size() == 1);
+    const StoreResult stored = recorded.at(0).at(1).value<StoreResult>();
+    QVERIFY2(stored.stored(), qPrintable(stored.reason));
+
+    RecordStore store;
+    QVERIFY(store.openSqlite(config().sqlitePath));
+    const std::optional<JobRecord> record = store.findUuid(result.uuid);
+    QVERIFY(record);
+    QCOMPARE(JobRecord::word(record->outcome), outcome);
+    QCOMPARE(record->itemVerdict(item), verdict);
+    // The report the front shows and the record kept say the same of every item.
+    const JobRecord fromResult = r.recorder->recordOf(result);
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        QCOMPARE(record->itemJson(k), fromResult.itemJson(k));
+    if (asFound) {
+        QVERIFY(record->asFound);
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            QCOMPARE(record->asFound->at(std::size_t(k - 1)), before->values.at(std::size_t(k - 1)));
+    }
+
+    // What the converter holds agrees with every verdict that claims to know.
+    if (step == Step::EndProgramAtItem) {
+        r.session.reset();  // the port let go, as the program ends
+    }
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    if (kind != JobPlan::Kind::Write || !after)
+        return;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const QString v = record->itemVerdict(k);
+        const qint16 held = after->values.at(std::size_t(k - 1));
+        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
+            QVERIFY2(held == plan.table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
+            QVERIFY2(held == before->values.at(std::size_t(k - 1)),
+                     qPrintable(PointTable::itemName(k) + " " + v));
+    }
+}
+
+void tst_job_engine::identityIsThisJobs()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--station", "7"}), qPrintable(sim.errorString()));
+    Rig r = rig(sim.linkPath());
+    JobPlan plan;
+    plan.port = sim.linkPath();
+    QSignalSpy finished(r.engine.get(), &JobEngine::finished);
+    QVERIFY(r.engine->start(plan));
+    QVERIFY(finished.wait(20000));
+    JobResult first = finished.takeFirst().at(0).value<JobResult>();
+    QVERIFY(first.connected);
+    QCOMPARE(first.modelCode, qint16(1428));
+    QCOMPARE(first.station, std::optional<QChar>(QLatin1Char('7')));
+
+    // The next job finds nothing on its port: nothing of the converter before carries over.
+    QVERIFY(sim.setSilent(true));
+    QVERIFY(r.engine->start(plan));
+    QVERIFY(finished.wait(20000));
+    const JobResult second = finished.takeFirst().at(0).value<JobResult>();
+    QCOMPARE(second.report.end, JobReport::End::NoConnection);
+    QVERIFY(!second.connected);
+    QCOMPARE(second.modelCode, qint16(0));
+    QVERIFY(!second.station);
+    QVERIFY(second.uuid != first.uuid);
+}
+
+void tst_job_engine::journalOrphanBecomesInterrupted()
+{
+    const QString folder = JobJournal::folderBeside(config().sqlitePath);
+    JobResult job;
+    job.uuid = QStringLiteral("6b1f1d2e-0000-4000-8000-000000000001");
+    job.started = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    job.plan.kind = JobPlan::Kind::Write;
+    job.plan.table = plannedTable();
+    job.plan.port = QStringLiteral("COM3");
+    job.plan.tag = QStringLiteral("SN-00042");
+    job.plan.source = JobPlan::Source{QStringLiteral("a.dat"), QString(64, QLatin1Char('a')),
+                                      std::nullopt};
+    {
+        JobJournal journal(folder);
+        QString error;
+        std::shared_ptr<JournalEntry> entry = journal.begin(job, "test", "1", &error);
+        QVERIFY2(entry, qPrintable(error));
+        for (int k = 1; k <= 3; ++k)
+            JobJournal::noteWrite(*entry, k, plannedTable().value(k));
+        // The program dies here: the entry is closed, never removed.
+    }
+    JobRecorder recorder(config(), QStringLiteral("test"), QStringLiteral("1"));
+    QSignalSpy recorded(&recorder, &JobRecorder::recorded);
+    QCOMPARE(recorder.recoverInterrupted(), 1);
+    QVERIFY(recorded.wait(10000) || recorded.size() == 1);
+    const JobRecord record = recorded.at(0).at(0).value<JobRecord>();
+    QCOMPARE(record.uuid, job.uuid);
+    QCOMPARE(record.outcome, JobRecord::Outcome::Interrupted);
+    QCOMPARE(record.time, job.started);
+    QCOMPARE(record.tag, job.plan.tag);
+    QCOMPARE(record.fileSha256, job.plan.source.sha256);
+    QCOMPARE(record.itemVerdict(3), QStringLiteral("unconfirmed"));
+    QCOMPARE(record.itemVerdict(4), QStringLiteral("not-sent"));
+    // Recorded once: the entry is gone.
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 0);
+    QCOMPARE(recorder.recoverInterrupted(), 0);
+}
+
+void tst_job_engine::liveJournalEntryIsNotAnOrphan()
+{
+    const QString folder = JobJournal::folderBeside(config().sqlitePath);
+    JobJournal journal(folder);
+    JobResult job;
+    job.uuid = QStringLiteral("6b1f1d2e-0000-4000-8000-000000000002");
+    job.started = QDateTime::currentDateTimeUtc();
+    QString error;
+    const std::shared_ptr<JournalEntry> live = journal.begin(job, "test", "1", &error);
+    QVERIFY2(live, qPrintable(error));
+    // Another program starting now must leave a running job's entry alone.
+    QVERIFY(JobJournal(folder).takeOrphans().isEmpty());
+    live->remove();
+    QVERIFY(JobJournal(folder).takeOrphans().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_job_engine)
+#include "tst_job_engine.moc"
