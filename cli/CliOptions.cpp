@@ -18,7 +18,8 @@ constexpr CommandEntry kCommands[] = {
     {"read", CliOptions::Command::Read},       {"write", CliOptions::Command::Write},
     {"verify", CliOptions::Command::Verify},   {"compare", CliOptions::Command::Compare},
     {"info", CliOptions::Command::Info},       {"fit", CliOptions::Command::Fit},
-    {"history", CliOptions::Command::History},
+    {"history", CliOptions::Command::History}, {"line-job", CliOptions::Command::LineJob},
+    {"ports", CliOptions::Command::Ports},
 };
 
 QString historyExitTable() { return HistoryExit::table(); }
@@ -40,6 +41,11 @@ QString usageSummary()
         "  kurvix7-cli fit DATA.csv -o FILE [--keep-inputs DAT]\n"
         "                                                   fit the 25 points to measured data; no "
         "port\n"
+        "  kurvix7-cli line-job DATA.dat --port P1 --port P2 ... [--pattern RE] [--no-verify]\n"
+        "                       [--as-found] -o JOB.kxjob   a line job for the line station\n"
+        "  kurvix7-cli ports [--json]                       every serial port: device, by-id and "
+        "by-path\n"
+        "                                                   names, description, serial number\n"
         "\n"
         "P is COM1..COM8 (mapped to a device by the setting Devices/COMn, as in the console) or a "
         "device path.\n"
@@ -131,7 +137,7 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
         return o;
     }
     for (const char *jobOnly :
-         {"ports", "output", "no-verify", "keep-inputs", "note", "as-found"}) {
+         {"ports", "output", "no-verify", "keep-inputs", "note", "as-found", "pattern"}) {
         if (parser.isSet(QString::fromLatin1(jobOnly))) {
             o.error = QStringLiteral("--%1 is not for history.").arg(QLatin1String(jobOnly));
             return o;
@@ -195,6 +201,84 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
         }
     }
     o.json = h.format == HistoryQuery::Format::Json;
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.action = CliOptions::Action::Run;
+    return o;
+}
+
+// line-job: a data file and the slots' ports in, a line job out; nothing is sent.
+CliOptions parseLineJob(CliOptions o, const QCommandLineParser &parser,
+                        const QStringList &positional)
+{
+    if (positional.size() != 2) {
+        o.error = positional.size() < 2 ? QStringLiteral("line-job needs a data file.")
+                                        : QStringLiteral("line-job takes one data file.");
+        return o;
+    }
+    o.file = positional.at(1);
+    for (const char *jobOnly : {"keep-inputs", "tag", "note", "since", "outcome", "limit", "csv"}) {
+        if (parser.isSet(QString::fromLatin1(jobOnly))) {
+            o.error = QStringLiteral("--%1 is not for line-job.").arg(QLatin1String(jobOnly));
+            return o;
+        }
+    }
+    QStringList given = parser.values(QStringLiteral("port"));
+    for (const QString &list : parser.values(QStringLiteral("ports")))
+        given += list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &raw : given) {
+        const QString p = raw.trimmed();
+        if (!CliOptions::isPortText(p)) {
+            o.error = QStringLiteral("Not a port: \"%1\" (COM1 to COM8, or a device path).").arg(p);
+            return o;
+        }
+        if (o.ports.contains(p)) {
+            o.error = QStringLiteral("Port given twice: %1").arg(p);
+            return o;
+        }
+        o.ports << p;
+    }
+    if (o.ports.isEmpty() || o.ports.size() > CliOptions::kMaxLineSlots) {
+        o.error = QStringLiteral("line-job needs 1 to %1 ports, one per slot (--port P).")
+                      .arg(CliOptions::kMaxLineSlots);
+        return o;
+    }
+    o.output = parser.value(QStringLiteral("output"));
+    if (o.output.isEmpty()) {
+        o.error = QStringLiteral("line-job needs -o JOB.kxjob, the line job to write.");
+        return o;
+    }
+    if (parser.isSet(QStringLiteral("pattern"))) {
+        o.pattern = parser.value(QStringLiteral("pattern"));
+        const QRegularExpression re(o.pattern);
+        if (o.pattern.isEmpty() || !re.isValid()) {
+            o.error = QStringLiteral("--pattern is not a regular expression: %1")
+                          .arg(o.pattern.isEmpty() ? QStringLiteral("empty") : re.errorString());
+            return o;
+        }
+    }
+    o.verify = !parser.isSet(QStringLiteral("no-verify"));
+    o.asFound = parser.isSet(QStringLiteral("as-found"));
+    o.json = parser.isSet(QStringLiteral("json"));
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.action = CliOptions::Action::Run;
+    return o;
+}
+
+// ports: the system's serial ports; no file, no converter.
+CliOptions parsePorts(CliOptions o, const QCommandLineParser &parser, const QStringList &positional)
+{
+    if (positional.size() > 1) {
+        o.error = QStringLiteral("ports takes no argument: %1").arg(positional.at(1));
+        return o;
+    }
+    for (const char *other : {"port", "ports", "output", "no-verify", "as-found", "keep-inputs",
+                              "tag", "note", "since", "outcome", "limit", "csv", "pattern"}) {
+        if (parser.isSet(QString::fromLatin1(other))) {
+            o.error = QStringLiteral("--%1 is not for ports.").arg(QLatin1String(other));
+            return o;
+        }
+    }
+    o.json = parser.isSet(QStringLiteral("json"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
     o.action = CliOptions::Action::Run;
     return o;
@@ -281,11 +365,15 @@ CliOptions CliOptions::parse(const QStringList &arguments)
                                    QStringLiteral("N"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("history: the records as CSV on standard output."));
+    const QCommandLineOption pattern(
+        QStringLiteral("pattern"),
+        QStringLiteral("line-job: the regular expression a unit's tag must match, whole."),
+        QStringLiteral("RE"));
     parser.addOptions({help, version, port, ports, output, noVerify, asFound, json, quiet,
-                       keepInputs, tag, note, since, outcome, limit, csv});
+                       keepInputs, tag, note, since, outcome, limit, csv, pattern});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read, write, verify, compare, info, fit or history."));
+        QStringLiteral("read, write, verify, compare, info, fit, history, line-job or ports."));
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("The data file (.dat) for write, verify, compare; the CSV for fit."),
@@ -310,7 +398,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         o.error = QStringLiteral(
-            "No command given (read, write, verify, compare, info, fit or history).");
+            "No command given (read, write, verify, compare, info, fit, history, line-job or "
+            "ports).");
         return o;
     }
     bool known = false;
@@ -327,7 +416,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     const QString name = commandName(o.command);
     if (o.command == Command::Fit) {
         for (const QCommandLineOption *jobOnly :
-             {&tag, &note, &since, &outcome, &limit, &csv, &asFound}) {
+             {&tag, &note, &since, &outcome, &limit, &csv, &asFound, &pattern}) {
             if (parser.isSet(*jobOnly)) {
                 o.error = QStringLiteral("--%1 is not for fit.").arg(jobOnly->names().constFirst());
                 return o;
@@ -337,6 +426,14 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     }
     if (o.command == Command::History)
         return parseHistory(o, parser, positional);
+    if (o.command == Command::LineJob)
+        return parseLineJob(o, parser, positional);
+    if (o.command == Command::Ports)
+        return parsePorts(o, parser, positional);
+    if (parser.isSet(pattern)) {
+        o.error = QStringLiteral("--pattern is for line-job only.");
+        return o;
+    }
     for (const QCommandLineOption *historyOnly : {&since, &outcome, &limit, &csv}) {
         if (parser.isSet(*historyOnly)) {
             o.error =

@@ -8,11 +8,13 @@
 // The command line of kurvix7-cli, checked: the command, the ports, the file and the switches.
 class CliOptions {
 public:
-    enum class Command { Read, Write, Verify, Compare, Info, Fit, History };
+    enum class Command { Read, Write, Verify, Compare, Info, Fit, History, LineJob, Ports };
     enum class Action { Run, Help, Version, Error };
 
     // The placeholder a read's output name needs when several ports run.
     static constexpr char kPortPlaceholder[] = "{port}";
+    // A line job's slots, one port each.
+    static constexpr int kMaxLineSlots = 16;
 
     Action action = Action::Error;
     QString error;     // why the command line is not usable (Action::Error)
@@ -31,6 +33,8 @@ public:
     // Kept in the job's record: read, write, verify and compare.
     QString tag;
     QString note;
+    // line-job: the pattern a unit's tag must match; empty for the default.
+    QString pattern;
     HistoryQuery history;
 
     // From the arguments, program name first.
@@ -42,7 +46,11 @@ public:
     QString outputFor(const QString &port) const;
     bool needsFile() const;
     // A command on files only: no port.
-    bool needsPort() const { return command != Command::Fit && command != Command::History; }
+    bool needsPort() const
+    {
+        return command != Command::Fit && command != Command::History &&
+               command != Command::LineJob && command != Command::Ports;
+    }
     // The job ends in a record of the history.
     bool recordsJob() const
     {

@@ -4,6 +4,8 @@
 #include "cli/ExitCode.h"
 #include "cli/FitRun.h"
 #include "cli/HistoryRun.h"
+#include "cli/LineJobRun.h"
+#include "cli/PortsRun.h"
 #include "cli/StopSignals.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/QtSettingsStore.h"
@@ -46,7 +48,24 @@ int main(int argc, char *argv[])
         std::fputs(fit.err.toLocal8Bit().constData(), stderr);
         return fit.code;
     }
+    // Where the by-id and by-path names are: the system's, or a test's own folder.
+    const QString serialFolder = qEnvironmentVariableIsSet("KURVIX_SERIAL_FOLDER")
+                                     ? qEnvironmentVariable("KURVIX_SERIAL_FOLDER")
+                                     : QString::fromLatin1(SerialPortList::kSystemFolder);
+    if (options.command == CliOptions::Command::Ports) {
+        std::fputs(PortsRun::run(options, SerialPortList::systemPorts(serialFolder))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return ExitCode::Success;
+    }
     QtSettingsStore settings;
+    if (options.command == CliOptions::Command::LineJob) {
+        const LineJobRun::Output job = LineJobRun::run(options, settings, serialFolder);
+        std::fputs(job.out.toLocal8Bit().constData(), stdout);
+        std::fputs(job.err.toLocal8Bit().constData(), stderr);
+        return job.code;
+    }
     if (options.command == CliOptions::Command::History) {
         const HistoryRun::Output history =
             HistoryRun::run(options.history, RecordConfig::fromSettings(settings));

@@ -270,7 +270,77 @@
     X(OutcomeInterrupted, 1950) \
     X(JobsInterrupted, 1951) \
     X(JournalFailed, 1952) \
-    X(OriginLineStation, 1953)
+    X(OriginLineStation, 1953) \
+    X(LineJobCannotOpen, 2000) \
+    X(LineJobTooLarge, 2001) \
+    X(LineJobNoHash, 2002) \
+    X(LineJobChanged, 2003) \
+    X(LineJobBadLine, 2004) \
+    X(LineJobBadValue, 2005) \
+    X(LineJobBadField, 2006) \
+    X(LineJobMissing, 2007) \
+    X(LineJobBadPattern, 2008) \
+    X(LineJobSlotCount, 2009) \
+    X(LineJobNewer, 2010) \
+    X(StationTitle, 2020) \
+    X(SlotEmpty, 2021) \
+    X(SlotPresent, 2022) \
+    X(SlotWaiting, 2023) \
+    X(SlotRunning, 2024) \
+    X(SlotPass, 2025) \
+    X(SlotFail, 2026) \
+    X(SlotDisconnected, 2027) \
+    X(PhaseAsFound, 2028) \
+    X(PhaseWrite, 2029) \
+    X(PhaseReadBack, 2030) \
+    X(ReasonRefused, 2031) \
+    X(ReasonNotConfirmed, 2032) \
+    X(ReasonNoConverter, 2033) \
+    X(ReasonWrongModel, 2034) \
+    X(ReasonNoReply, 2035) \
+    X(ReasonPortLost, 2036) \
+    X(ReasonDiffers, 2037) \
+    X(ReasonNotReadBack, 2038) \
+    X(ReasonCancelled, 2039) \
+    X(ReasonEnded, 2040) \
+    X(ReasonKeys, 2041) \
+    X(ReasonBadData, 2042) \
+    X(ReasonNotSent, 2043) \
+    X(ScanNoMatch, 2044) \
+    X(ScanNoSlot, 2045) \
+    X(ScanSlotBusy, 2046) \
+    X(ScanAssigned, 2047) \
+    X(TagGivenBack, 2048) \
+    X(CounterPassed, 2049) \
+    X(CounterFailed, 2050) \
+    X(CounterTotal, 2051) \
+    X(CounterYield, 2052) \
+    X(CounterSinceOpened, 2053) \
+    X(CounterThisJob, 2054) \
+    X(ScanLabel, 2055) \
+    X(LastAttempts, 2056) \
+    X(SlotChosen, 2057) \
+    X(MenuSaveLineJob, 2058) \
+    X(LineJobSaved, 2059) \
+    X(SlotAccessible, 2060) \
+    X(ModelShown, 2061) \
+    X(StationUsage, 2062) \
+    X(StationJobLine, 2063) \
+    X(ValuesLocked, 2064) \
+    X(WordOn, 2065) \
+    X(WordOff, 2066) \
+    X(LineJobFilter, 2067) \
+    X(ColumnTime, 2068) \
+    X(ColumnSlot, 2069) \
+    X(ColumnTag, 2070) \
+    X(ColumnVerdict, 2071) \
+    X(SlotNumber, 2072) \
+    X(LineJobNeedsPorts, 2073) \
+    X(ScanHint, 2074) \
+    X(SlotPortBusy, 2075) \
+    X(ScanTagInUse, 2076) \
+    X(SlotCancel, 2077) \
+    X(SlotLast, 2078)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -6,6 +6,7 @@
 #include "cli/ResultWriter.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
+#include "session/ConverterSession.h"
 #include "texts/DataFileCheck.h"
 
 #include <QTemporaryDir>
@@ -280,8 +281,8 @@ void tst_cli_logic::itemVerdicts()
         r.values[k] = qint16(t.value(k) + (readValue == 2 ? 5 : 0));
     const JobRecord record = recordOf(r, t);
     const QJsonObject item = record.itemJson(k);
-    const QString step = job == JobReport::Job::Download ? QStringLiteral("write")
-                                                          : QStringLiteral("read_verdict");
+    const QString step =
+        job == JobReport::Job::Download ? QStringLiteral("write") : QStringLiteral("read_verdict");
     QCOMPARE(item.value(step).toString(), writeWord);
     QCOMPARE(record.itemVerdict(k), verdict);
     QCOMPARE(item.value(QStringLiteral("verdict")).toString(), verdict);

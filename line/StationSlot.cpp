@@ -1,0 +1,277 @@
+#include "line/StationSlot.h"
+
+#include "platform/MessageCatalogue.h"
+#include "records/JobRecord.h"
+#include "session/LNZCom.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+// Which slot became present last, across the station.
+quint64 g_presentOrder = 0;
+
+QString t(MessageId id) { return MessageCatalogue::text(id); }
+}  // namespace
+
+StationSlot::StationSlot(int number, LineJob::Port port, PortResolver resolver, QObject *parent)
+    : QObject(parent),
+      m_number(number),
+      m_port(std::move(port)),
+      m_resolver(std::move(resolver)),
+      m_session([this]() -> CommObject * { return new LNZCom(m_resolver); })
+{
+    m_session.setPortName(m_port.name);
+    m_poll.setInterval(kPollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &StationSlot::poll);
+    connect(&m_session, &ConverterSession::identityChecked, this, &StationSlot::onIdentityChecked);
+    connect(&m_engine, &JobEngine::started, this, &StationSlot::onStarted);
+    connect(&m_engine, &JobEngine::finished, this, &StationSlot::onFinished);
+    connect(&m_engine, &JobEngine::asFoundRead, this, [this] {
+        m_phase = Phase::Write;
+        m_item = 0;
+        Q_EMIT changed(m_number);
+    });
+    connect(&m_session, &ConverterSession::transferStarted, this, [this] {
+        if (m_phase == Phase::Checking)
+            m_phase = m_engine.isRunning() && m_pendingAsFound ? Phase::AsFound : Phase::Write;
+        Q_EMIT changed(m_number);
+    });
+    connect(&m_session, &ConverterSession::verifyStarted, this, [this] {
+        m_phase = Phase::ReadBack;
+        m_item = 0;
+        Q_EMIT changed(m_number);
+    });
+    connect(&m_session, &ConverterSession::progress, this, [this](int done) {
+        m_item = done;
+        Q_EMIT changed(m_number);
+    });
+}
+
+StationSlot::~StationSlot() { m_ending = true; }
+
+void StationSlot::setState(State state)
+{
+    m_state = state;
+    Q_EMIT changed(m_number);
+}
+
+void StationSlot::setPolling(bool on)
+{
+    if (on)
+        m_poll.start();
+    else
+        m_poll.stop();
+}
+
+void StationSlot::poll()
+{
+    if (m_ending || m_engine.isRunning() || m_session.busy())
+        return;
+    m_session.checkIdentity();
+}
+
+bool StationSlot::deviceGone() const
+{
+    // A path that is gone is an adapter unplugged (its by-id name goes with it); a port name
+    // that is no path (COMn on Windows) cannot tell.
+    const QString device = m_resolver ? m_resolver(m_port.name) : m_port.name;
+    return device.startsWith(QLatin1Char('/')) && !QFileInfo::exists(device);
+}
+
+void StationSlot::onIdentityChecked(bool online)
+{
+    if (m_ending || m_engine.isRunning())
+        return;
+    m_modelCode = m_session.modelCode();
+    const bool wasPresent = m_unitPresent;
+    m_unitPresent = online;
+    if (m_pending) {
+        JobPlan plan = *m_pending;
+        m_pending.reset();
+        if (online) {
+            m_engine.start(plan);
+            return;
+        }
+        // Removed before its job started: the tag is free again.
+        const QString tag = m_tag;
+        m_tag.clear();
+        Q_EMIT tagGivenBack(m_number, tag);
+    }
+    if (online) {
+        m_reason.clear();
+        if (!wasPresent || m_state == State::Empty || m_state == State::Disconnected ||
+            m_state == State::Present) {
+            m_presentOrder = ++g_presentOrder;
+            m_tag.clear();
+            setState(State::WaitingForTag);
+            Q_EMIT becamePresent(m_number);
+        }
+        return;
+    }
+    if (m_session.modelMismatch() || m_modelCode != 0) {
+        // Another model answered: said at once, never a tag for it.
+        m_reason = t(MessageId::ReasonWrongModel).arg(m_modelCode);
+        setState(State::Present);
+        return;
+    }
+    const State next = deviceGone() ? State::Disconnected : State::Empty;
+    if (m_state != next || !m_tag.isEmpty()) {
+        m_tag.clear();
+        if (m_state == State::WaitingForTag || m_state == State::Present)
+            m_reason.clear();
+        setState(next);
+    }
+}
+
+void StationSlot::startJob(const JobPlan &plan)
+{
+    m_tag = plan.tag;
+    m_reason.clear();
+    m_pendingAsFound = plan.asFound;
+    if (m_session.busy()) {
+        // The poll's check is on the line: the job follows it, on what it found.
+        m_pending = plan;
+        Q_EMIT changed(m_number);
+        return;
+    }
+    if (!m_engine.start(plan)) {
+        m_pending = plan;
+        Q_EMIT changed(m_number);
+    }
+}
+
+void StationSlot::cancel()
+{
+    if (m_pending) {
+        m_pending.reset();
+        const QString tag = m_tag;
+        m_tag.clear();
+        Q_EMIT tagGivenBack(m_number, tag);
+        Q_EMIT changed(m_number);
+        return;
+    }
+    m_engine.cancel();
+}
+
+void StationSlot::endProgram()
+{
+    m_poll.stop();
+    m_pending.reset();
+    m_engine.endProgram();
+    m_ending = true;
+}
+
+void StationSlot::onStarted(const JobResult &job)
+{
+    m_tag = job.plan.tag;
+    m_phase = Phase::Checking;
+    m_item = 0;
+    setState(State::Running);
+}
+
+void StationSlot::onFinished(const JobResult &result)
+{
+    const JobRecord record =
+        JobRecord::fromResult(result, QString(), QCoreApplication::applicationVersion());
+    const bool passed = record.outcome == JobRecord::Outcome::Ok;
+    m_reason = passed ? QString() : failureReason(record);
+    m_modelCode = result.modelCode;
+    m_lastTag = m_tag;
+    m_lastPassed = passed;
+    m_unitPresent = result.connected && result.report.end != JobReport::End::NoConnection;
+    // An adapter pulled during the job: the slot says so, the verdict stays beside it.
+    m_state = deviceGone() ? State::Disconnected : passed ? State::Pass : State::Fail;
+    Q_EMIT jobEnded(m_number, result, passed, m_reason);
+    Q_EMIT changed(m_number);
+}
+
+QString StationSlot::failureReason(const JobRecord &record)
+{
+    using O = JobRecord::Outcome;
+    switch (record.outcome) {
+    case O::Ok:
+        return {};
+    case O::NoConnection:
+        return t(MessageId::ReasonNoConverter);
+    case O::WrongModel:
+        return t(MessageId::ReasonWrongModel).arg(record.modelCode.value_or(0));
+    case O::KeysInUse:
+    case O::KeysDuringWrite:
+        return t(MessageId::ReasonKeys);
+    case O::Cancelled:
+        return t(MessageId::ReasonCancelled);
+    case O::Ended:
+    case O::Interrupted:
+        return t(MessageId::ReasonEnded);
+    case O::Differences:
+    case O::ItemsFailed:
+        break;
+    }
+    // The first item not as it should be, by its verdict.
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const QString verdict = record.itemVerdict(k);
+        if (verdict == QLatin1String("ok"))
+            continue;
+        const QString name = PointTable::itemName(k);
+        const JobRecord::Item &item = record.items.at(std::size_t(k - 1));
+        if (verdict.startsWith(QLatin1String("refused"))) {
+            const QChar code =
+                item.write == JobRecord::Verdict::Refused ? item.code : item.readBackCode;
+            return t(MessageId::ReasonRefused)
+                .arg(name, code.isNull() ? QStringLiteral("?") : QString(code));
+        }
+        if (verdict == QLatin1String("unconfirmed"))
+            return t(MessageId::ReasonNotConfirmed).arg(name);
+        if (verdict == QLatin1String("not-read-back"))
+            return t(MessageId::ReasonNotReadBack).arg(name);
+        if (verdict == QLatin1String("differs"))
+            return t(MessageId::ReasonDiffers)
+                .arg(name, item.read ? PointTable::formatValue(*item.read) : QStringLiteral("?"),
+                     item.expected ? PointTable::formatValue(*item.expected) : QStringLiteral("?"));
+        if (verdict == QLatin1String("no-reply"))
+            return t(MessageId::ReasonNoReply).arg(name);
+        if (verdict == QLatin1String("port-lost"))
+            return t(MessageId::ReasonPortLost).arg(name);
+        if (verdict == QLatin1String("bad-data"))
+            return t(MessageId::ReasonBadData).arg(name);
+        return t(MessageId::ReasonNotSent).arg(name);
+    }
+    return JobRecord::word(record.outcome);
+}
+
+QString StationSlot::stateText(State state)
+{
+    switch (state) {
+    case State::Empty:
+        return t(MessageId::SlotEmpty);
+    case State::Present:
+        return t(MessageId::SlotPresent);
+    case State::WaitingForTag:
+        return t(MessageId::SlotWaiting);
+    case State::Running:
+        return t(MessageId::SlotRunning);
+    case State::Pass:
+        return t(MessageId::SlotPass);
+    case State::Fail:
+        return t(MessageId::SlotFail);
+    case State::Disconnected:
+        return t(MessageId::SlotDisconnected);
+    }
+    return {};
+}
+
+QString StationSlot::phaseText(Phase phase)
+{
+    switch (phase) {
+    case Phase::Checking:
+        return t(MessageId::SlotPresent);
+    case Phase::AsFound:
+        return t(MessageId::PhaseAsFound);
+    case Phase::Write:
+        return t(MessageId::PhaseWrite);
+    case Phase::ReadBack:
+        return t(MessageId::PhaseReadBack);
+    }
+    return {};
+}
