@@ -208,11 +208,25 @@ QString StationSlot::failureReason(const JobRecord &record)
     case O::ItemsFailed:
         break;
     }
-    // The first item not as it should be, by its verdict.
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+    // The first item not as it should be, by its verdict; a write that failed before a read-back
+    // that did (an adapter pulled at X10 is said at X10, not at X1's read-back).
+    const auto writeFailed = [&record](int k) {
+        const JobRecord::Verdict w = record.items.at(std::size_t(k - 1)).write;
+        return w != JobRecord::Verdict::Done && w != JobRecord::Verdict::Confirmed;
+    };
+    int first = 0;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem && first == 0; ++k) {
+        if (record.itemVerdict(k) != QLatin1String("ok") &&
+            (record.operation != JobRecord::Operation::Write || writeFailed(k)))
+            first = k;
+    }
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem && first == 0; ++k) {
+        if (record.itemVerdict(k) != QLatin1String("ok"))
+            first = k;
+    }
+    if (first > 0) {
+        const int k = first;
         const QString verdict = record.itemVerdict(k);
-        if (verdict == QLatin1String("ok"))
-            continue;
         const QString name = PointTable::itemName(k);
         const JobRecord::Item &item = record.items.at(std::size_t(k - 1));
         if (verdict.startsWith(QLatin1String("refused"))) {

@@ -198,8 +198,8 @@ void SimServer::handleRequest(const LinkRequest &request, Clock::time_point comp
             reply.prepend(kJunk);
         const Clock::duration perChar = charTime();
         // Late: past any reply time the console uses.
-        const auto extra = chaos == Chaos::Late ? std::chrono::milliseconds(400)
-                                                : std::chrono::milliseconds(0);
+        const auto extra =
+            chaos == Chaos::Late ? std::chrono::milliseconds(400) : std::chrono::milliseconds(0);
         Clock::time_point due = std::max(complete + m_options.delay + extra, m_outputEnd);
         for (qsizetype i = 0; i < reply.size(); ++i) {
             if (i == reply.size() / 2)
@@ -282,6 +282,20 @@ void SimServer::command(const QString &line)
                 .arg(int(m_model.writesEnabled()))
                 .arg(int(m_model.keyOperation()))
                 .arg(values.join(QLatin1Char(','))));
+    } else if (line == QLatin1String("unplug")) {
+        // As an adapter pulled out: the terminal and its name vanish; the converter keeps its
+        // values.
+        m_link.close();
+        m_output.clear();
+        m_parser.reset();
+        say(line);
+    } else if (line == QLatin1String("replug")) {
+        // Back under the same name, on a new terminal, as a replugged adapter.
+        QString error;
+        if (!m_link.isOpen() && !m_link.open(m_options.linkPath, &error))
+            say(QStringLiteral("error replug: ") + error);
+        else
+            say(line);
     } else if (line == QLatin1String("ping")) {
         say(QStringLiteral("pong"));
     } else if (line == QLatin1String("quit")) {

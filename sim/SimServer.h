@@ -1,16 +1,16 @@
 #pragma once
 
-#include "wire/RequestParser.h"
 #include "sim/ConverterModel.h"
 #include "sim/PtyLink.h"
 #include "sim/SimOptions.h"
+#include "wire/RequestParser.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
-#include <random>
 #include <deque>
+#include <random>
 
 // Runs the simulated converter: answers requests on the pseudo-terminal with the configured
 // faults and line time, takes commands on stdin and reports on stdout, one line each:
@@ -19,6 +19,8 @@
 //                                         esc, ignored, dropped, silent, hangup; "+bad-bcc" when
 //                                         --spoil-bcc spoiled the reply)
 //   keys on|off, silent on|off, reset     acknowledge the stdin commands of the same name
+//   unplug, replug                        the same: the link vanishes (terminal and symlink), then
+//                                         comes back on a new terminal under the same symlink
 //   dump enabled=<0|1> keys=<0|1> values=<50 comma-separated numbers, X1..X25 then Y1..Y25>
 //   pong                                  answers ping: every earlier frame has been reported
 //   hangup                                the link was closed (--hangup-after)

@@ -165,6 +165,16 @@ bool SimProcess::setSilent(bool on)
     return ask(command, command).has_value();
 }
 
+bool SimProcess::unplug()
+{
+    return ask(QStringLiteral("unplug"), QStringLiteral("unplug")).has_value();
+}
+
+bool SimProcess::replug()
+{
+    return ask(QStringLiteral("replug"), QStringLiteral("replug")).has_value();
+}
+
 bool SimProcess::powerCycle()
 {
     return ask(QStringLiteral("reset"), QStringLiteral("reset")).has_value();

@@ -70,6 +70,10 @@ public:
     bool setKeyOperation(bool on);
     // Stop or resume answering at all.
     bool setSilent(bool on);
+    // The adapter pulled out: the terminal and the symlink vanish (the values stay).
+    bool unplug();
+    // Plugged in again: a new terminal under the same symlink.
+    bool replug();
     // Power the converter off and on: writes must be enabled again.
     bool powerCycle();
     // True once the simulator has closed the link (--hangup-after).
