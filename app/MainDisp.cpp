@@ -1,8 +1,9 @@
 #include "app/MainDisp.h"
+
 #include "app/RecordCommands.h"
+#include "commands/LineJobCommand.h"
 
 #include "app/SubDisp_About.h"
-#include "session/JobEngine.h"
 #include "commands/BulkCommand.h"
 #include "commands/ClosingCommand.h"
 #include "commands/CompareCommand.h"
@@ -10,6 +11,7 @@
 #include "commands/FileCommands.h"
 #include "commands/FitCommand.h"
 #include "commands/HelpCommand.h"
+#include "commands/LineJobCommand.h"
 #include "commands/PictureCommand.h"
 #include "commands/PointTableHistory.h"
 #include "commands/PrintCommand.h"
@@ -23,6 +25,7 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "port/SubDisp_comm.h"
+#include "session/JobEngine.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -91,6 +95,7 @@ void MainDisp::connectCommands()
     onMenu("mnuUpload", [this] { mnuUpload_Click(); });
     onMenu("mnuDownload", [this] { mnuDownload_Click(); });
     onMenu("mnuSave", [this] { m_files->mnuSave_Click(); });
+    onMenu("mnuSaveLineJob", [this] { mnuSaveLineJob_Click(); });
     onMenu("mnuLoad", [this] { m_files->mnuLoad_Click(); });
     onMenu("mnuCompare", [this] { mnuCompare_Click(); });
     onMenu("mnuCsvExport", [this] { m_csv->exportCsv(); });
@@ -131,6 +136,17 @@ void MainDisp::replaceTable(const PointTable &table, const QString &stepName)
 }
 
 QString MainDisp::helpFilePath() const { return m_help->filePath(); }
+
+void MainDisp::mnuSaveLineJob_Click()
+{
+    const PointTable table = m_points.table();
+    const LineJobCommand::Input input{table, m_records->sourceOf(table), verifyAfterDownload(),
+                                      m_records->asFoundBeforeDownload(), m_portText};
+    const QString written =
+        LineJobCommand::save(input, m_services, DataFolder::locate(m_programFolder));
+    if (!written.isEmpty())
+        statusBar()->showMessage(MessageCatalogue::text(MessageId::LineJobSaved).arg(written));
+}
 
 void MainDisp::mnuUpload_Click() { m_bulk->start(JobReport::Job::Upload); }
 

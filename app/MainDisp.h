@@ -83,6 +83,8 @@ public:
 
     // Menu and button handlers.
     void mnuUpload_Click();
+    // File > Save as line job...: the table on screen as a line job for the line station.
+    void mnuSaveLineJob_Click();
     void mnuDownload_Click();
     void Cmd_UpDown_Click(int index);
     void mnuComset_Click();

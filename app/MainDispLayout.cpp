@@ -58,6 +58,7 @@ void MainDispLayout::buildMenus()
     add(m_mnuFile, "mnuDownload");
     m_mnuFile->addSeparator();
     add(m_mnuFile, "mnuSave");
+    add(m_mnuFile, "mnuSaveLineJob");
     add(m_mnuFile, "mnuLoad");
     add(m_mnuFile, "mnuCompare");
     add(m_mnuFile, "mnuCsvExport");
@@ -252,6 +253,7 @@ void MainDispLayout::setCaptions()
     action("mnuUpload")->setText(t(MessageId::MenuUpload));
     action("mnuDownload")->setText(t(MessageId::MenuDownload));
     action("mnuSave")->setText(t(MessageId::MenuSave));
+    action("mnuSaveLineJob")->setText(t(MessageId::MenuSaveLineJob));
     action("mnuLoad")->setText(t(MessageId::MenuLoad));
     action("mnuFilePrint")->setText(t(MessageId::MenuPrint));
     action("mnuExit")->setText(t(MessageId::MenuExit));

@@ -84,6 +84,11 @@ std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringLis
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(certificateOption());
     parser.addOption(outputOption());
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("station"),
+        QStringLiteral("Opens the line station on the line job <job.kxjob> (made by kurvix7-cli "
+                       "line-job or File > Save as line job...)."),
+        QStringLiteral("job.kxjob")));
     // Unknown options are QApplication's to judge, so the result of parse() is not used.
     parser.parse(arguments);
     if (parser.isSet(version))

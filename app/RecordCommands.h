@@ -52,6 +52,11 @@ public:
     void tableFromFile(const QString &path, const PointTable &table, const QString &sha256);
     void tableFromFit(const PointTable &table, const QString &path, double worstDeviation,
                       const QString &sha256);
+    // The file or fit a table stands for while it is what came from it; empty otherwise.
+    JobPlan::Source sourceOf(const PointTable &table) const
+    {
+        return m_source && m_source->table == table ? m_source->source : JobPlan::Source{};
+    }
     // The table no longer stands for a file (an upload, values from the history).
     void tableFromElsewhere() { m_source.reset(); }
 

@@ -11,6 +11,7 @@
 #include "platform/gui/QtPrinterSystem.h"
 #include "platform/gui/QtPrompter.h"
 #include "session/LNZCom.h"
+#include "station/StationStart.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -55,6 +56,11 @@ int main(int argc, char *argv[])
     services.fileDialogs = &fileDialogs;
     QtPrinterSystem printers;
     services.printers = &printers;
+    // The line station: its own window, beside a main window if one runs (the single-instance
+    // rule is the main window's).
+    if (const std::optional<QString> job =
+            StationStart::jobPathFor(ProgramOptions::arguments(argc, argv)))
+        return StationStart::exec(*job, services);
     auto makeComm = [&settings]() -> CommObject * {
         return new LNZCom(
             [&settings](const QString &port) { return PortSetting::deviceFor(settings, port); });

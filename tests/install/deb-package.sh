@@ -31,6 +31,7 @@ for program in $programs; do
 done
 for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
             usr/share/applications/com.vortalsystems.kurvix7.desktop \
+            usr/share/applications/com.vortalsystems.kurvix7.station.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
             usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml \
             usr/share/man/man1/kurvix7-cli.1.gz usr/share/bash-completion/completions/kurvix7 \

@@ -1,0 +1,153 @@
+#include "station/SlotTile.h"
+
+#include "platform/MessageCatalogue.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+const QColor kPass(0x1b, 0x8a, 0x2f);
+const QColor kFail(0xc6, 0x28, 0x28);
+const QColor kIdle(0xf2, 0xf2, 0xf2);
+const QColor kGone(0x9e, 0x9e, 0x9e);
+const QColor kRunning(0xe3, 0xee, 0xfa);
+const QColor kChosen(0xff, 0xb3, 0x00);
+constexpr int kMargin = 10;
+
+QFont sized(QFont font, double pixels, bool bold)
+{
+    font.setPixelSize(qMax(8, int(pixels)));
+    font.setBold(bold);
+    return font;
+}
+}  // namespace
+
+SlotTile::SlotTile(QWidget *parent)
+    : QWidget(parent),
+      m_cancel(new QPushButton(MessageCatalogue::text(MessageId::SlotCancel), this))
+{
+    // The scan field keeps the focus: nothing on a tile takes it.
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    m_cancel->setEnabled(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelClicked(m_view.number); });
+    setMinimumSize(220, 140);
+}
+
+void SlotTile::setView(const View &view)
+{
+    m_view = view;
+    m_cancel->setEnabled(view.cancellable);
+    m_cancel->setAccessibleName(MessageCatalogue::text(MessageId::SlotCancel) + QLatin1Char(' ') +
+                                MessageCatalogue::text(MessageId::SlotNumber).arg(view.number));
+    const QString verdict =
+        view.verdict == Verdict::None
+            ? QStringLiteral("-")
+            : view.verdictText +
+                  (view.reason.isEmpty() ? QString() : QStringLiteral(": ") + view.reason);
+    setAccessibleName(MessageCatalogue::text(MessageId::SlotAccessible)
+                          .arg(view.number)
+                          .arg(view.port, view.state, verdict));
+    update();
+}
+
+void SlotTile::draw(QPainter &painter, const QRect &rect, const View &view)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor background = kIdle;
+    QColor ink = Qt::black;
+    if (view.verdict == Verdict::Pass)
+        background = kPass;
+    else if (view.verdict == Verdict::Fail)
+        background = kFail;
+    else if (view.progress >= 0)
+        background = kRunning;
+    if (view.disconnected)
+        background = view.verdict == Verdict::None ? kGone : background.darker(140);
+    if (view.verdict != Verdict::None || view.disconnected)
+        ink = Qt::white;
+    painter.fillRect(rect, background);
+    painter.setPen(QPen(view.chosen ? kChosen : QColor(0x60, 0x60, 0x60), view.chosen ? 6 : 2));
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
+
+    const QRect inner = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const double unit = qMin(inner.height() / 8.0, inner.width() / 14.0);
+    const QFont base = painter.font();
+    painter.setPen(ink);
+
+    // Top line: the slot's number large, its port beside it.
+    painter.setFont(sized(base, unit * 1.6, true));
+    const QRect numberRect(inner.left(), inner.top(), int(unit * 2.6), int(unit * 1.8));
+    painter.drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter, QString::number(view.number));
+    painter.setFont(sized(base, unit * 0.62, false));
+    const QRect portRect(numberRect.right() + kMargin, inner.top(),
+                         inner.right() - numberRect.right() - kMargin, int(unit * 1.8));
+    painter.drawText(
+        portRect, Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(view.port, Qt::ElideMiddle, portRect.width()));
+
+    // The state and the tag.
+    int y = numberRect.bottom() + int(unit * 0.2);
+    painter.setFont(sized(base, unit * 0.85, true));
+    const int line = int(unit * 1.1);
+    painter.drawText(
+        QRect(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+        view.tag.isEmpty() ? view.state : view.state + QStringLiteral("  ") + view.tag);
+    y += line;
+
+    if (view.verdict != Verdict::None) {
+        // The verdict in large letters in the room left above the Cancel button, the reason on
+        // one line under it.
+        const int bottom = inner.bottom() - int(unit * 1.3);
+        const int room = qMax(line, bottom - y - line);
+        painter.setFont(sized(base, qMin(room * 0.8, inner.width() / 3.2), true));
+        painter.drawText(QRect(inner.left(), y, inner.width(), room), Qt::AlignCenter,
+                         view.verdictText);
+        y += room;
+        painter.setFont(sized(base, unit * 0.85, true));
+        painter.drawText(
+            QRect(inner.left(), y, inner.width(), line), Qt::AlignCenter,
+            painter.fontMetrics().elidedText(view.reason, Qt::ElideRight, inner.width()));
+    } else {
+        painter.setFont(sized(base, unit * 0.7, false));
+        painter.drawText(
+            QRect(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(view.detail, Qt::ElideRight, inner.width()));
+        y += line;
+        if (view.progress >= 0) {
+            const QRect bar(inner.left(), y + int(unit * 0.3), inner.width(), int(unit * 0.8));
+            painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+            painter.setBrush(Qt::white);
+            painter.drawRect(bar);
+            painter.fillRect(QRect(bar.left() + 1, bar.top() + 1,
+                                   (bar.width() - 1) * view.progress / 100, bar.height() - 1),
+                             QColor(0x1e, 0x64, 0xc8));
+        } else if (!view.reason.isEmpty()) {
+            painter.setFont(sized(base, unit * 0.7, true));
+            painter.drawText(
+                QRect(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                painter.fontMetrics().elidedText(view.reason, Qt::ElideRight, inner.width()));
+        }
+    }
+    painter.restore();
+}
+
+void SlotTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    draw(painter, rect(), m_view);
+}
+
+void SlotTile::resizeEvent(QResizeEvent *)
+{
+    const QSize size = m_cancel->sizeHint();
+    m_cancel->setGeometry(width() - size.width() - kMargin, height() - size.height() - kMargin,
+                          size.width(), size.height());
+}
+
+void SlotTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT chosen(m_view.number);
+}

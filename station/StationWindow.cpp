@@ -1,0 +1,247 @@
+#include "station/StationWindow.h"
+
+#include "line/StationModel.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString t(MessageId id) { return MessageCatalogue::text(id); }
+
+QFont pixels(QFont font, int size, bool bold)
+{
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
+QString onOff(bool on) { return t(on ? MessageId::WordOn : MessageId::WordOff); }
+}  // namespace
+
+StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper &beeper,
+                             QWidget *parent)
+    : QMainWindow(parent),
+      m_model(model),
+      m_beeper(beeper)
+{
+    const LineJob &job = model.job();
+    setWindowTitle(t(MessageId::StationTitle) + QStringLiteral(" - ") +
+                   QFileInfo(jobPath).fileName());
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+
+    m_counters = new QLabel(central);
+    m_counters->setObjectName(QStringLiteral("counters"));
+    m_counters->setFont(pixels(font(), 30, true));
+    layout->addWidget(m_counters);
+    auto *jobLine =
+        new QLabel(t(MessageId::StationJobLine)
+                           .arg(QFileInfo(jobPath).fileName(), job.dataFileName,
+                                onOff(job.readBack), onOff(job.asFound), job.tagPattern) +
+                       QStringLiteral("  ") + t(MessageId::ValuesLocked),
+                   central);
+    jobLine->setObjectName(QStringLiteral("jobLine"));
+    jobLine->setWordWrap(true);
+    layout->addWidget(jobLine);
+
+    auto *middle = new QHBoxLayout;
+    auto *grid = new QGridLayout;
+    const int count = model.slotCount();
+    const int columns = count <= 2 ? count : count <= 4 ? 2 : count <= 9 ? 3 : 4;
+    for (int n = 1; n <= count; ++n) {
+        auto *tile = new SlotTile(central);
+        tile->setObjectName(QStringLiteral("slot%1").arg(n));
+        connect(tile, &SlotTile::cancelClicked, this,
+                [this](int number) { m_model.cancelSlot(number); });
+        connect(tile, &SlotTile::chosen, this, [this](int number) {
+            m_model.chooseSlot(number);
+            for (int k = 1; k <= m_model.slotCount(); ++k)
+                refreshTile(k);
+        });
+        grid->addWidget(tile, (n - 1) / columns, (n - 1) % columns);
+        m_tiles << tile;
+    }
+    middle->addLayout(grid, 1);
+
+    auto *side = new QVBoxLayout;
+    auto *lastLabel = new QLabel(t(MessageId::LastAttempts), central);
+    lastLabel->setFont(pixels(font(), 18, true));
+    side->addWidget(lastLabel);
+    m_attempts = new QTableWidget(0, 4, central);
+    m_attempts->setObjectName(QStringLiteral("attempts"));
+    m_attempts->setHorizontalHeaderLabels({t(MessageId::ColumnTime), t(MessageId::ColumnSlot),
+                                           t(MessageId::ColumnTag), t(MessageId::ColumnVerdict)});
+    m_attempts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_attempts->setSelectionMode(QAbstractItemView::NoSelection);
+    m_attempts->setFocusPolicy(Qt::NoFocus);
+    m_attempts->verticalHeader()->hide();
+    m_attempts->horizontalHeader()->setStretchLastSection(true);
+    m_attempts->setMinimumWidth(380);
+    side->addWidget(m_attempts, 1);
+    middle->addLayout(side);
+    layout->addLayout(middle, 1);
+
+    auto *scanRow = new QHBoxLayout;
+    auto *scanLabel = new QLabel(t(MessageId::ScanLabel), central);
+    scanLabel->setFont(pixels(font(), 24, true));
+    scanRow->addWidget(scanLabel);
+    m_scan = new QLineEdit(central);
+    m_scan->setObjectName(QStringLiteral("scan"));
+    m_scan->setAccessibleName(t(MessageId::ScanLabel));
+    m_scan->setFont(pixels(font(), 24, false));
+    m_scan->setPlaceholderText(t(MessageId::ScanHint));
+    m_scan->setMaxLength(128);
+    scanLabel->setBuddy(m_scan);
+    scanRow->addWidget(m_scan, 2);
+    m_message = new QLabel(central);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setFont(pixels(font(), 20, true));
+    m_message->setWordWrap(true);
+    scanRow->addWidget(m_message, 3);
+    layout->addLayout(scanRow);
+    setCentralWidget(central);
+
+    connect(m_scan, &QLineEdit::returnPressed, this, &StationWindow::onScan);
+    connect(&m_model, &StationModel::slotChanged, this, &StationWindow::refreshTile);
+    connect(&m_model, &StationModel::countersChanged, this, &StationWindow::refreshCounters);
+    connect(&m_model, &StationModel::messageChanged, this, &StationWindow::onMessage);
+    // The scan field keeps the focus: a scanner types into whatever has it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != m_scan && now->window() == this)
+            m_scan->setFocus();
+    });
+    for (int n = 1; n <= count; ++n)
+        refreshTile(n);
+    refreshCounters();
+    resize(1500, 950);
+}
+
+void StationWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_scan->setFocus();
+}
+
+void StationWindow::closeEvent(QCloseEvent *event)
+{
+    // A running job ends with its report, recorded as every other.
+    m_model.endProgram();
+    event->accept();
+}
+
+void StationWindow::onScan()
+{
+    const QString text = m_scan->text().trimmed();
+    m_scan->clear();
+    if (text.isEmpty())
+        return;
+    // A slot's number typed and Enter, when it is no tag: the next scan goes to that slot.
+    bool number = false;
+    const int slot = text.toInt(&number);
+    if (number && slot >= 1 && slot <= m_model.slotCount() && !m_model.job().tagMatches(text)) {
+        m_model.chooseSlot(slot);
+    } else {
+        m_model.scan(text);
+    }
+    for (int n = 1; n <= m_model.slotCount(); ++n)
+        refreshTile(n);
+}
+
+void StationWindow::onMessage(const QString &message, bool refused)
+{
+    m_message->setText(message);
+    m_message->setStyleSheet(refused ? QStringLiteral("color: #c62828;") : QString());
+    if (refused)
+        m_beeper.beep();
+}
+
+SlotTile::View StationWindow::viewOf(int number) const
+{
+    const StationSlot &slot = m_model.slotAt(number);
+    using S = StationSlot::State;
+    SlotTile::View v;
+    v.number = number;
+    v.port = slot.port().name;
+    v.state = StationSlot::stateText(slot.state());
+    v.tag = slot.tag();
+    v.reason = slot.reason();
+    v.chosen = m_model.chosenSlot() == number;
+    v.cancellable = slot.busy();
+    v.disconnected = slot.state() == S::Disconnected;
+    switch (slot.state()) {
+    case S::Running:
+        v.detail = QStringLiteral("%1  %2/%3")
+                       .arg(StationSlot::phaseText(slot.phase()))
+                       .arg(slot.item())
+                       .arg(PointTable::kLastItem);
+        v.progress = slot.item() * 100 / PointTable::kLastItem;
+        break;
+    case S::Pass:
+    case S::Fail:
+        v.verdict = slot.state() == S::Pass ? SlotTile::Verdict::Pass : SlotTile::Verdict::Fail;
+        v.verdictText = StationSlot::stateText(slot.state());
+        v.state = t(MessageId::SlotNumber).arg(number);
+        v.tag = slot.lastTag();
+        break;
+    case S::WaitingForTag:
+    case S::Present:
+        if (slot.modelCode() != 0)
+            v.detail = t(MessageId::ModelShown).arg(slot.modelCode());
+        break;
+    case S::Empty:
+    case S::Disconnected:
+        if (slot.lastPassed())
+            v.detail = t(MessageId::SlotLast)
+                           .arg(slot.lastTag(),
+                                StationSlot::stateText(*slot.lastPassed() ? S::Pass : S::Fail));
+        break;
+    }
+    return v;
+}
+
+void StationWindow::refreshTile(int number)
+{
+    if (number >= 1 && number <= m_tiles.size())
+        m_tiles.at(number - 1)->setView(viewOf(number));
+}
+
+void StationWindow::refreshCounters()
+{
+    const StationModel::Counters &c = m_model.counters();
+    m_counters->setText(QStringLiteral("%1 %2    %3 %4    %5 %6    %7 %8 %    (%9)")
+                            .arg(t(MessageId::CounterPassed))
+                            .arg(c.passed)
+                            .arg(t(MessageId::CounterFailed))
+                            .arg(c.failed)
+                            .arg(t(MessageId::CounterTotal))
+                            .arg(c.total())
+                            .arg(t(MessageId::CounterYield))
+                            .arg(QString::number(c.yield(), 'f', 1))
+                            .arg(t(MessageId::CounterSinceOpened)));
+    const QList<StationModel::Attempt> &attempts = m_model.attempts();
+    m_attempts->setRowCount(int(attempts.size()));
+    for (int row = 0; row < attempts.size(); ++row) {
+        const StationModel::Attempt &a = attempts.at(row);
+        const QString verdict = a.passed ? t(MessageId::SlotPass)
+                                         : t(MessageId::SlotFail) + QStringLiteral(": ") + a.reason;
+        const QStringList cells{a.time.toString(QStringLiteral("HH:mm:ss")),
+                                QString::number(a.slot), a.tag, verdict};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto *item = new QTableWidgetItem(cells.at(col));
+            if (col == 3)
+                item->setForeground(a.passed ? QColor(0x1b, 0x8a, 0x2f) : QColor(0xc6, 0x28, 0x28));
+            m_attempts->setItem(row, col, item);
+        }
+    }
+    m_attempts->resizeColumnsToContents();
+}

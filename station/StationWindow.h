@@ -1,0 +1,48 @@
+#pragma once
+
+#include "station/SlotTile.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class Beeper;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class StationModel;
+
+// The line station's window: the counters at the top, a tile per slot, the scan field that
+// always has the focus, and the last attempts. It shows the model and passes the operator's
+// scans and Cancel on; the job's values are shown nowhere to be edited.
+class StationWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    StationWindow(StationModel &model, const QString &jobPath, Beeper &beeper,
+                  QWidget *parent = nullptr);
+
+    QLineEdit *scanField() const { return m_scan; }
+    SlotTile *tile(int number) const { return m_tiles.at(number - 1); }
+    QLabel *countersLabel() const { return m_counters; }
+    QLabel *messageLabel() const { return m_message; }
+    QTableWidget *attemptsTable() const { return m_attempts; }
+    // The view a slot's tile is given now.
+    SlotTile::View viewOf(int number) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onScan();
+    void refreshTile(int number);
+    void refreshCounters();
+    void onMessage(const QString &message, bool refused);
+
+    StationModel &m_model;
+    Beeper &m_beeper;
+    QLabel *m_counters = nullptr;
+    QLabel *m_message = nullptr;
+    QLineEdit *m_scan = nullptr;
+    QTableWidget *m_attempts = nullptr;
+    QList<SlotTile *> m_tiles;
+};
