@@ -26,6 +26,9 @@ QFont pixels(QFont font, int size, bool bold)
 }
 
 QString onOff(bool on) { return t(on ? MessageId::WordOn : MessageId::WordOff); }
+
+// Sixteen slots report progress some six hundred times a second; the eye reads a few.
+constexpr std::chrono::milliseconds kRefreshInterval{100};
 }  // namespace
 
 StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper &beeper,
@@ -112,7 +115,10 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
     setCentralWidget(central);
 
     connect(m_scan, &QLineEdit::returnPressed, this, &StationWindow::onScan);
-    connect(&m_model, &StationModel::slotChanged, this, &StationWindow::refreshTile);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshInterval);
+    connect(&m_refresh, &QTimer::timeout, this, &StationWindow::refreshDirty);
+    connect(&m_model, &StationModel::slotChanged, this, &StationWindow::markDirty);
     connect(&m_model, &StationModel::countersChanged, this, &StationWindow::refreshCounters);
     connect(&m_model, &StationModel::messageChanged, this, &StationWindow::onMessage);
     // The scan field keeps the focus: a scanner types into whatever has it.
@@ -209,6 +215,20 @@ SlotTile::View StationWindow::viewOf(int number) const
     return v;
 }
 
+void StationWindow::markDirty(int number)
+{
+    m_dirty.insert(number);
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void StationWindow::refreshDirty()
+{
+    const QSet<int> dirty = std::exchange(m_dirty, {});
+    for (int number : dirty)
+        refreshTile(number);
+}
+
 void StationWindow::refreshTile(int number)
 {
     if (number >= 1 && number <= m_tiles.size())
@@ -217,6 +237,10 @@ void StationWindow::refreshTile(int number)
 
 void StationWindow::refreshCounters()
 {
+    // A verdict shows with its count at once.
+    m_dirty.clear();
+    for (int n = 1; n <= m_model.slotCount(); ++n)
+        refreshTile(n);
     const StationModel::Counters &c = m_model.counters();
     m_counters->setText(QStringLiteral("%1 %2    %3 %4    %5 %6    %7 %8 %    (%9)")
                             .arg(t(MessageId::CounterPassed))

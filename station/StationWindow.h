@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
+#include <QTimer>
 
 class Beeper;
 class QLabel;
@@ -35,6 +37,9 @@ protected:
 private:
     void onScan();
     void refreshTile(int number);
+    // A tile's progress is repainted a few times a second, not at each exchange.
+    void markDirty(int number);
+    void refreshDirty();
     void refreshCounters();
     void onMessage(const QString &message, bool refused);
 
@@ -45,4 +50,6 @@ private:
     QLineEdit *m_scan = nullptr;
     QTableWidget *m_attempts = nullptr;
     QList<SlotTile *> m_tiles;
+    QSet<int> m_dirty;
+    QTimer m_refresh;
 };

@@ -1,0 +1,408 @@
+// kurvix-station-bench: the line station's window against simulators at 9600 baud.
+//   one slot alone: scan to verdict; sixteen slots on sixteen simulators, one scan each: first
+//   scan to the last verdict, the window's longest stall (1 ms heartbeat) and the processor time
+//   per exchange; sixteen slots polling empty ports: processor share of one core.
+// Prints a table, then one JSON line with every figure.
+#include "bench/BenchReport.h"
+#include "bench/Heartbeat.h"
+#include "line/StationModel.h"
+#include "platform/Beeper.h"
+#include "platform/MessageCatalogue.h"
+#include "records/JobRecorder.h"
+#include "station/StationWindow.h"
+#include "support/SimProcess.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+using Millis = BenchConfig::Millis;
+
+constexpr double kRatioGoal = 1.10;
+constexpr Millis kStallGoal{10};
+constexpr double kIdleCpuGoalPercent = 1.0;
+// Exchanges of one write with read-back: identification (2), the key probe, 50 writes, 50 reads.
+constexpr int kJobExchanges = 2 + 1 + 50 + 50;
+constexpr std::chrono::milliseconds kJobTimeout{120000};
+// Between two scans: a scanner types a tag and its Enter in a few milliseconds; an operator
+// needs far longer to reach the next unit.
+constexpr std::chrono::milliseconds kScanGap{25};
+
+qint64 processCpuNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Runs the event loop until done() holds (checked on every change of the model) or the time is up.
+bool runUntil(StationModel &model, const std::function<bool()> &done,
+              std::chrono::milliseconds timeout)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&model, &StationModel::slotChanged, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&model, &StationModel::countersChanged, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+struct Station {
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::unique_ptr<JobRecorder> recorder;
+    std::unique_ptr<StationModel> model;
+    std::unique_ptr<StationWindow> window;
+};
+
+class NoBeep : public Beeper {
+public:
+    void beep() override {}
+};
+
+std::unique_ptr<Station> openStation(int slots, const QStringList &simOptions,
+                                     const QTemporaryDir &dir, Beeper &beeper, QString *error)
+{
+    auto s = std::make_unique<Station>();
+    LineJob job;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        job.table.setValue(k, qint16(-100 + 23 * k));
+    job.dataFileName = QStringLiteral("bench.dat");
+    job.tagPattern = QStringLiteral("^SN-[0-9]{5}$");
+    for (int i = 0; i < slots; ++i) {
+        s->sims.push_back(std::make_unique<SimProcess>());
+        if (!s->sims.back()->start(simOptions)) {
+            *error = s->sims.back()->errorString();
+            return nullptr;
+        }
+        job.ports << LineJob::Port{s->sims.back()->linkPath(), {}, {}};
+    }
+    RecordConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("records.sqlite"));
+    config.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    s->recorder =
+        std::make_unique<JobRecorder>(config, QStringLiteral("kurvix7"), QStringLiteral("bench"));
+    s->model =
+        std::make_unique<StationModel>(job, *s->recorder, [](const QString &port) { return port; });
+    s->window = std::make_unique<StationWindow>(*s->model, QStringLiteral("bench.kxjob"), beeper);
+    s->window->show();
+    s->model->start();
+    return s;
+}
+
+bool allWaiting(const StationModel &model)
+{
+    for (int n = 1; n <= model.slotCount(); ++n) {
+        if (model.slotAt(n).state() != StationSlot::State::WaitingForTag)
+            return false;
+    }
+    return true;
+}
+
+struct Run {
+    bool ok = false;
+    Millis lastVerdict{0};
+    Millis slowestSlot{0};  // the longest of the slots' scan-to-verdict times
+    Millis stall{0};
+    Millis stallCpu{0};  // this thread's processor time within the longest gap
+    double cpuPerExchangeUs = 0;
+    int passed = 0;
+};
+
+// Every slot started by one scan (through the window's scan field), timed to the last verdict.
+Run runJobs(Station &s, int tagBase)
+{
+    Run run;
+    StationModel &model = *s.model;
+    if (!runUntil(
+            model, [&] { return allWaiting(model); }, std::chrono::milliseconds(30000)))
+        return run;
+    const int before = model.counters().total();
+    const int slots = model.slotCount();
+    Heartbeat beat(std::chrono::milliseconds(1));
+    QElapsedTimer clock;
+    const qint64 cpu0 = processCpuNs();
+    beat.start();
+    clock.start();
+    // One scan after the other, kScanGap apart, each its own event as a scanner's Enter is.
+    std::vector<qint64> scanned(std::size_t(slots), 0);
+    std::vector<qint64> ended(std::size_t(slots), 0);
+    std::vector<QMetaObject::Connection> watches;
+    for (int n = 1; n <= slots; ++n) {
+        watches.push_back(QObject::connect(
+            &model.slotAt(n), &StationSlot::jobEnded, &model,
+            [&ended, &clock](int number, const JobResult &, bool, const QString &) {
+                ended.at(std::size_t(number - 1)) = clock.nsecsElapsed();
+            }));
+    }
+    for (int i = 0; i < slots; ++i) {
+        QTimer::singleShot(
+            kScanGap * i, s.window.get(), [&s, &model, &scanned, &clock, tagBase, i] {
+                const QString tag =
+                    QStringLiteral("SN-%1").arg(tagBase + i, 5, 10, QLatin1Char('0'));
+                s.window->scanField()->setText(tag);
+                Q_EMIT s.window->scanField()->returnPressed();
+                // The slot the scan went to carries its tag now.
+                for (int n = 1; n <= model.slotCount(); ++n) {
+                    if (model.slotAt(n).tag() == tag)
+                        scanned.at(std::size_t(n - 1)) = clock.nsecsElapsed();
+                }
+            });
+    }
+    run.ok = runUntil(
+        model, [&] { return model.counters().total() >= before + slots; }, kJobTimeout);
+    run.lastVerdict = Millis(clock.nsecsElapsed() / 1e6);
+    for (const QMetaObject::Connection &c : watches)
+        QObject::disconnect(c);
+    for (int n = 0; n < slots; ++n)
+        run.slowestSlot = std::max(
+            run.slowestSlot, Millis((ended.at(std::size_t(n)) - scanned.at(std::size_t(n))) / 1e6));
+    beat.stop();
+    const qint64 cpu = processCpuNs() - cpu0;
+    run.stall = beat.longestGap();
+    run.stallCpu = beat.longestGapCpu();
+    run.cpuPerExchangeUs = double(cpu) / 1000.0 / double(slots * kJobExchanges);
+    run.passed = model.counters().passed;
+    return run;
+}
+
+Millis median(std::vector<Millis> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Figures of the line station at 9600 baud"));
+    parser.addHelpOption();
+    const QCommandLineOption quick(QStringLiteral("quick"), QStringLiteral("One run of each."));
+    const QCommandLineOption slotsOption(QStringLiteral("slots"),
+                                         QStringLiteral("Slots of the full station (16)."),
+                                         QStringLiteral("N"), QStringLiteral("16"));
+    const QCommandLineOption idleOnly(QStringLiteral("idle-only"),
+                                      QStringLiteral("Only the idle polling figure."));
+    parser.addOptions({quick, slotsOption, idleOnly});
+    parser.process(app);
+    const int runs = parser.isSet(quick) ? 1 : 3;
+    const int slots = std::clamp(parser.value(slotsOption).toInt(), 2, LineJob::kMaxSlots);
+    const QStringList line{QStringLiteral("--baud"), QStringLiteral("9600")};
+    QTemporaryDir dir;
+    NoBeep beeper;
+    BenchReport report;
+    QString error;
+
+    // One slot alone: the time a unit takes.
+    std::vector<Millis> alone;
+    double aloneCpuUs = 0;
+    if (!parser.isSet(idleOnly)) {
+        std::unique_ptr<Station> one = openStation(1, line, dir, beeper, &error);
+        if (!one) {
+            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (int r = 0; r < runs; ++r) {
+            // The unit is taken out and put back, so the slot asks for a tag again.
+            one->sims.front()->unplug();
+            runUntil(
+                *one->model,
+                [&] {
+                    return one->model->slotAt(1).state() == StationSlot::State::Disconnected ||
+                           one->model->slotAt(1).state() == StationSlot::State::Empty;
+                },
+                std::chrono::milliseconds(5000));
+            one->sims.front()->replug();
+            const Run run = runJobs(*one, 100 + r);
+            if (!run.ok) {
+                std::fprintf(stderr, "one slot: no verdict\n");
+                return 1;
+            }
+            alone.push_back(run.lastVerdict);
+            aloneCpuUs += run.cpuPerExchangeUs / runs;
+        }
+    }
+    const Millis aloneMs = alone.empty() ? Millis(0) : median(alone);
+
+    // Every slot, each on its own simulator, all started by a scan each.
+    std::vector<Millis> full;
+    std::vector<Millis> slowest;
+    Millis worstStall{0};
+    Millis worstStallCpu{0};
+    double fullCpuUs = 0;
+    int passed = 0;
+    if (!parser.isSet(idleOnly)) {
+        std::unique_ptr<Station> station = openStation(slots, line, dir, beeper, &error);
+        if (!station) {
+            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (int r = 0; r < runs; ++r) {
+            for (const auto &sim : station->sims)
+                sim->unplug();
+            runUntil(
+                *station->model,
+                [&] {
+                    for (int n = 1; n <= station->model->slotCount(); ++n) {
+                        if (station->model->slotAt(n).state() == StationSlot::State::Pass)
+                            return false;
+                    }
+                    return true;
+                },
+                std::chrono::milliseconds(5000));
+            for (const auto &sim : station->sims)
+                sim->replug();
+            const Run run = runJobs(*station, 1000 + 100 * r);
+            if (!run.ok) {
+                std::fprintf(stderr, "%d slots: not every verdict came\n", slots);
+                return 1;
+            }
+            full.push_back(run.lastVerdict);
+            slowest.push_back(run.slowestSlot);
+            if (run.stall > worstStall) {
+                worstStall = run.stall;
+                worstStallCpu = run.stallCpu;
+            }
+            fullCpuUs += run.cpuPerExchangeUs / runs;
+            passed = run.passed;
+        }
+    }
+    const Millis fullMs = full.empty() ? Millis(0) : median(full);
+    const Millis slowestMs = slowest.empty() ? Millis(0) : median(slowest);
+    const double ratio = alone.empty() ? 0.0 : slowestMs.count() / aloneMs.count();
+
+    // Every slot polling a port where no converter answers. The simulators run detached, their
+    // reports to nowhere, so this process's time is the station's alone.
+    double idlePercent = 0;
+    {
+        LineJob job;
+        job.tagPattern = QStringLiteral("^SN-[0-9]{5}$");
+        std::vector<qint64> pids;
+        for (int i = 0; i < slots; ++i) {
+            const QString link = dir.filePath(QStringLiteral("idle%1").arg(i + 1));
+            QProcess sim;
+            sim.setProgram(SimProcess::simulatorPath());
+            sim.setArguments(
+                QStringList{QStringLiteral("--link"), link, QStringLiteral("--silent")} + line);
+            sim.setStandardOutputFile(QProcess::nullDevice());
+            qint64 pid = 0;
+            if (!sim.startDetached(&pid)) {
+                std::fprintf(stderr, "cannot start the simulator\n");
+                return 1;
+            }
+            pids.push_back(pid);
+            job.ports << LineJob::Port{link, {}, {}};
+        }
+        QDeadlineTimer linked(5000);
+        while (!linked.hasExpired() &&
+               !std::all_of(job.ports.cbegin(), job.ports.cend(),
+                            [](const LineJob::Port &p) { return QFileInfo::exists(p.name); }))
+            QThread::msleep(20);
+        RecordConfig config;
+        config.sqlitePath = dir.filePath(QStringLiteral("idle.sqlite"));
+        config.spoolPath = dir.filePath(QStringLiteral("idle-spool.sqlite"));
+        JobRecorder recorder(config, QStringLiteral("kurvix7"), QStringLiteral("bench"));
+        StationModel model(job, recorder, [](const QString &port) { return port; });
+        StationWindow window(model, QStringLiteral("idle.kxjob"), beeper);
+        window.show();
+        model.start();
+        QEventLoop settle;
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
+        constexpr int kIdleMs = 10000;
+        const qint64 cpu0 = processCpuNs();
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        idlePercent = 100.0 * double(processCpuNs() - cpu0) / double(clock.nsecsElapsed());
+        model.endProgram();
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGTERM);
+    }
+
+    const auto verdict = [](bool met) {
+        return met ? BenchReport::Verdict::Met : BenchReport::Verdict::Missed;
+    };
+    report.addRow(QStringLiteral("one slot alone, scan to verdict (median of %1)").arg(runs),
+                  BenchReport::ms(aloneMs.count()), QString(), std::nullopt, QString(),
+                  BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("%1 slots, first scan to last verdict (scans %2 ms apart)")
+                      .arg(slots)
+                      .arg(kScanGap.count()),
+                  BenchReport::ms(fullMs.count()), QString(), std::nullopt, QString(),
+                  BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("%1 slots, slowest slot's scan to its verdict").arg(slots),
+                  BenchReport::ms(slowestMs.count()), BenchReport::ms(aloneMs.count() * kRatioGoal),
+                  ratio / kRatioGoal, QStringLiteral("<= 1.10 x one slot"),
+                  verdict(ratio <= kRatioGoal));
+    report.addRow(QStringLiteral("%1 slots, longest window stall (1 ms heartbeat)").arg(slots),
+                  BenchReport::ms(worstStall.count()), BenchReport::ms(kStallGoal.count()),
+                  worstStall / kStallGoal, QStringLiteral("<= 10 ms"),
+                  verdict(worstStall <= kStallGoal));
+    report.addRow(QStringLiteral("  of it processor time of the window's thread"),
+                  BenchReport::ms(worstStallCpu.count()), QString(), std::nullopt, QString(),
+                  BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("processor time per exchange, %1 slots").arg(slots),
+                  QStringLiteral("%1 us").arg(fullCpuUs, 0, 'f', 1), QString(), std::nullopt,
+                  QString(), BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("processor time per exchange, one slot"),
+                  QStringLiteral("%1 us").arg(aloneCpuUs, 0, 'f', 1), QString(), std::nullopt,
+                  QString(), BenchReport::Verdict::NoGoal);
+    report.addRow(QStringLiteral("%1 empty slots polling, share of one core").arg(slots),
+                  QStringLiteral("%1 %").arg(idlePercent, 0, 'f', 2),
+                  QStringLiteral("%1 %").arg(kIdleCpuGoalPercent, 0, 'f', 1),
+                  idlePercent / kIdleCpuGoalPercent, QStringLiteral("< 1 % of one core"),
+                  verdict(idlePercent < kIdleCpuGoalPercent));
+    report.addNote(
+        QStringLiteral("%1 of %2 units passed in the last full run; simulators at 9600 "
+                       "baud, one process each; write with read-back, %3 exchanges a "
+                       "unit; processor time of this process, every thread (the heartbeat and the "
+                       "simulators' reports read by this process included): set it "
+                       "beside kurvix-bench's figure of the main window.")
+            .arg(passed)
+            .arg(slots)
+            .arg(kJobExchanges));
+    report.set(QStringLiteral("station_slots"), slots);
+    report.set(QStringLiteral("station_one_slot_ms"), aloneMs.count());
+    report.set(QStringLiteral("station_all_slots_last_verdict_ms"), fullMs.count());
+    report.set(QStringLiteral("station_slowest_slot_ms"), slowestMs.count());
+    report.set(QStringLiteral("station_ratio"), ratio);
+    report.set(QStringLiteral("station_gui_stall_ms"), worstStall.count());
+    report.set(QStringLiteral("station_gui_stall_cpu_ms"), worstStallCpu.count());
+    report.set(QStringLiteral("station_cpu_per_exchange_us"), fullCpuUs);
+    report.set(QStringLiteral("station_one_slot_cpu_per_exchange_us"), aloneCpuUs);
+    report.set(QStringLiteral("station_idle_cpu_percent"), idlePercent);
+    std::fputs(qPrintable(report.table()), stdout);
+    std::fputs(qPrintable(report.jsonLine() + QLatin1Char('\n')), stdout);
+    return 0;
+}
