@@ -99,9 +99,10 @@ void StationSlot::onIdentityChecked(bool online)
         Q_EMIT tagGivenBack(m_number, tag);
     }
     if (online) {
-        m_reason.clear();
+        // The same unit still there keeps its verdict and its reason; a new one starts afresh.
         if (!wasPresent || m_state == State::Empty || m_state == State::Disconnected ||
             m_state == State::Present) {
+            m_reason.clear();
             m_presentOrder = ++g_presentOrder;
             m_tag.clear();
             setState(State::WaitingForTag);
@@ -116,10 +117,14 @@ void StationSlot::onIdentityChecked(bool online)
         return;
     }
     const State next = deviceGone() ? State::Disconnected : State::Empty;
-    if (m_state != next || !m_tag.isEmpty()) {
+    // A port that would not open (held by another program: the main window, another station)
+    // says why, in the system's words.
+    const QString portError = next == State::Empty ? m_session.lastPortError() : QString();
+    const bool unitGone = m_state == State::WaitingForTag || m_state == State::Present;
+    if (m_state != next || !m_tag.isEmpty() || (!portError.isEmpty() && m_reason != portError)) {
         m_tag.clear();
-        if (m_state == State::WaitingForTag || m_state == State::Present)
-            m_reason.clear();
+        if (unitGone || !portError.isEmpty())
+            m_reason = portError;
         setState(next);
     }
 }

@@ -14,6 +14,8 @@ const QColor kGone(0x9e, 0x9e, 0x9e);
 const QColor kRunning(0xe3, 0xee, 0xfa);
 const QColor kChosen(0xff, 0xb3, 0x00);
 constexpr int kMargin = 10;
+// Height kept clear of drawing for the Cancel button at the bottom.
+constexpr int kButtonRoom = 34;
 
 QFont sized(QFont font, double pixels, bool bold)
 {
@@ -97,18 +99,18 @@ void SlotTile::draw(QPainter &painter, const QRect &rect, const View &view)
     y += line;
 
     if (view.verdict != Verdict::None) {
-        // The verdict in large letters in the room left above the Cancel button, the reason on
-        // one line under it.
-        const int bottom = inner.bottom() - int(unit * 1.3);
-        const int room = qMax(line, bottom - y - line);
+        // The reason on one line under the tag, then the verdict in large letters in the room
+        // left above the Cancel button.
+        painter.setFont(sized(base, unit * 0.85, true));
+        painter.drawText(
+            QRect(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(view.reason, Qt::ElideRight, inner.width()));
+        y += line;
+        const int bottom = inner.bottom() - int(qMax(unit * 1.3, double(kButtonRoom)));
+        const int room = qMax(line, bottom - y);
         painter.setFont(sized(base, qMin(room * 0.8, inner.width() / 3.2), true));
         painter.drawText(QRect(inner.left(), y, inner.width(), room), Qt::AlignCenter,
                          view.verdictText);
-        y += room;
-        painter.setFont(sized(base, unit * 0.85, true));
-        painter.drawText(
-            QRect(inner.left(), y, inner.width(), line), Qt::AlignCenter,
-            painter.fontMetrics().elidedText(view.reason, Qt::ElideRight, inner.width()));
     } else {
         painter.setFont(sized(base, unit * 0.7, false));
         painter.drawText(

@@ -170,6 +170,12 @@ void tst_station::fourSlotsOneRefused()
             QVERIFY(slot.reason().isEmpty());
         }
     }
+    // The unit stays in its slot: the polls that follow keep its verdict and its reason.
+    QSignalSpy polled(&m_model->slotAt(2).session(), &ConverterSession::identityChecked);
+    QVERIFY(polled.wait(kWait));
+    QVERIFY(polled.wait(kWait));
+    QCOMPARE(m_model->slotAt(2).state(), StationSlot::State::Fail);
+    QCOMPARE(m_model->slotAt(2).reason(), QStringLiteral("Y5 refused (code 3)"));
     // Every attempt is recorded with its tag and its slot.
     QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 4, kWait);
     for (int n = 1; n <= 4; ++n) {
