@@ -133,7 +133,9 @@ struct Run {
 };
 
 // Every slot started by one scan (through the window's scan field), timed to the last verdict.
-Run runJobs(Station &s, int tagBase)
+// With the heartbeat for the stall, or without it for the processor time (1000 wake-ups a
+// second of its own are no cost of the station's).
+Run runJobs(Station &s, int tagBase, bool heartbeat)
 {
     Run run;
     StationModel &model = *s.model;
@@ -141,11 +143,13 @@ Run runJobs(Station &s, int tagBase)
             model, [&] { return allWaiting(model); }, std::chrono::milliseconds(30000)))
         return run;
     const int before = model.counters().total();
+    const int passedBefore = model.counters().passed;
     const int slots = model.slotCount();
     Heartbeat beat(std::chrono::milliseconds(1));
     QElapsedTimer clock;
     const qint64 cpu0 = processCpuNs();
-    beat.start();
+    if (heartbeat)
+        beat.start();
     clock.start();
     // One scan after the other, kScanGap apart, each its own event as a scanner's Enter is.
     std::vector<qint64> scanned(std::size_t(slots), 0);
@@ -180,12 +184,13 @@ Run runJobs(Station &s, int tagBase)
     for (int n = 0; n < slots; ++n)
         run.slowestSlot = std::max(
             run.slowestSlot, Millis((ended.at(std::size_t(n)) - scanned.at(std::size_t(n))) / 1e6));
-    beat.stop();
     const qint64 cpu = processCpuNs() - cpu0;
+    if (heartbeat)
+        beat.stop();
     run.stall = beat.longestGap();
     run.stallCpu = beat.longestGapCpu();
     run.cpuPerExchangeUs = double(cpu) / 1000.0 / double(slots * kJobExchanges);
-    run.passed = model.counters().passed;
+    run.passed = model.counters().passed - passedBefore;
     return run;
 }
 
@@ -241,7 +246,7 @@ int main(int argc, char *argv[])
                 },
                 std::chrono::milliseconds(5000));
             one->sims.front()->replug();
-            const Run run = runJobs(*one, 100 + r);
+            const Run run = runJobs(*one, 100 + r, false);
             if (!run.ok) {
                 std::fprintf(stderr, "one slot: no verdict\n");
                 return 1;
@@ -265,7 +270,11 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
             return 1;
         }
-        for (int r = 0; r < runs; ++r) {
+        // Every other run with the heartbeat: at least one of each.
+        const int fullRuns = std::max(2, runs);
+        int cpuRuns = 0;
+        for (int r = 0; r < fullRuns; ++r) {
+            const bool heartbeat = r % 2 == 0;
             for (const auto &sim : station->sims)
                 sim->unplug();
             runUntil(
@@ -280,20 +289,24 @@ int main(int argc, char *argv[])
                 std::chrono::milliseconds(5000));
             for (const auto &sim : station->sims)
                 sim->replug();
-            const Run run = runJobs(*station, 1000 + 100 * r);
+            const Run run = runJobs(*station, 1000 + 100 * r, heartbeat);
             if (!run.ok) {
                 std::fprintf(stderr, "%d slots: not every verdict came\n", slots);
                 return 1;
             }
             full.push_back(run.lastVerdict);
             slowest.push_back(run.slowestSlot);
-            if (run.stall > worstStall) {
+            if (heartbeat && run.stall > worstStall) {
                 worstStall = run.stall;
                 worstStallCpu = run.stallCpu;
             }
-            fullCpuUs += run.cpuPerExchangeUs / runs;
+            if (!heartbeat) {
+                fullCpuUs += run.cpuPerExchangeUs;
+                ++cpuRuns;
+            }
             passed = run.passed;
         }
+        fullCpuUs /= std::max(1, cpuRuns);
     }
     const Millis fullMs = full.empty() ? Millis(0) : median(full);
     const Millis slowestMs = slowest.empty() ? Millis(0) : median(slowest);
@@ -386,9 +399,11 @@ int main(int argc, char *argv[])
     report.addNote(
         QStringLiteral("%1 of %2 units passed in the last full run; simulators at 9600 "
                        "baud, one process each; write with read-back, %3 exchanges a "
-                       "unit; processor time of this process, every thread (the heartbeat and the "
-                       "simulators' reports read by this process included): set it "
-                       "beside kurvix-bench's figure of the main window.")
+                       "unit; processor time of this process, every thread, in the runs without "
+                       "the heartbeat (the simulators' reports read by this process included): "
+                       "set it beside kurvix-bench's figure of the main window. The stall is "
+                       "mostly disk syncs on the window's thread at each job start (the job "
+                       "journal, the serial port's lock file), not processor time.")
             .arg(passed)
             .arg(slots)
             .arg(kJobExchanges));
