@@ -340,7 +340,9 @@
     X(SlotPortBusy, 2075) \
     X(ScanTagInUse, 2076) \
     X(SlotCancel, 2077) \
-    X(SlotLast, 2078)
+    X(SlotLast, 2078) \
+    X(PortStableName, 2079) \
+    X(PortSerialNumber, 2080)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -426,6 +426,8 @@ const MessageEntry kMessageTable[] = {
     {2076, "%1 is already on slot %2.", "%1 は既にスロット %2 で使われています。"},
     {2077, "Cancel", "キャンセル"},
     {2078, "last: %1 %2", "前回: %1 %2"},
+    {2079, "By-id or by-path name", "by-id / by-path 名"},
+    {2080, "Serial number", "シリアル番号"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -1,5 +1,7 @@
 #include "port/SerialPortScan.h"
 
+#include "line/SerialPortList.h"
+
 #include <QSerialPortInfo>
 
 QList<SerialPortScan::Port> SerialPortScan::systemPorts()
@@ -17,6 +19,14 @@ QList<SerialPortScan::Port> SerialPortScan::systemPorts()
                              .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
         }
         ports << port;
+    }
+    // The names under /dev/serial and the serial numbers, for the ports listed above.
+    const QList<SerialPortList::Port> identities = SerialPortList::systemPorts();
+    for (Port &port : ports) {
+        if (const auto found = SerialPortList::find(identities, port.device)) {
+            port.stableName = found->byId.isEmpty() ? found->byPath : found->byId;
+            port.serial = found->serial;
+        }
     }
     return ports;
 }

@@ -12,6 +12,9 @@ public:
         QString description;  // as the system or the USB device names it
         QString maker;
         QString usbId;  // "0403:6001" (vendor:product, hex), empty when not USB
+        // The name that follows the adapter (/dev/serial/by-id, else by-path); empty when none.
+        QString stableName;
+        QString serial;  // the adapter's serial number, when it tells one
     };
     using Scanner = std::function<QList<Port>()>;
 

@@ -92,7 +92,8 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
 
     auto *systemBox = new QGroupBox(t(kMsgSystemPorts), this);
     m_systemPorts = makeList(systemBox, "systemPorts",
-                             {t(kMsgDevice), t(kMsgDescription), t(kMsgMaker), t(kMsgUsbId)});
+                             {t(kMsgDevice), t(kMsgDescription), t(kMsgMaker), t(kMsgUsbId),
+                              t(MessageId::PortStableName), t(MessageId::PortSerialNumber)});
     m_scanState = new QLabel(t(kMsgSearching), systemBox);
     m_scanState->setObjectName(QStringLiteral("scanState"));
     m_assign = new QPushButton(systemBox);
@@ -185,8 +186,8 @@ void SubDisp_comm::showScan(const QList<SerialPortScan::Port> &ports)
     m_systemPorts->clear();
     for (const SerialPortScan::Port &port : ports) {
         m_systemDevices << port.device;
-        m_systemPorts->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{port.device, port.description, port.maker, port.usbId}));
+        m_systemPorts->addTopLevelItem(new QTreeWidgetItem(QStringList{
+            port.device, port.description, port.maker, port.usbId, port.stableName, port.serial}));
     }
     for (int column = 0; column < m_systemPorts->columnCount() - 1; ++column)
         m_systemPorts->resizeColumnToContents(column);

@@ -21,7 +21,14 @@ class SubDisp_comm : public QDialog {
 public:
     // Columns of the two lists.
     enum MapColumn { MapPort, MapDevice, MapState };
-    enum SystemColumn { SystemDevice, SystemDescription, SystemMaker, SystemUsbId };
+    enum SystemColumn {
+        SystemDevice,
+        SystemDescription,
+        SystemMaker,
+        SystemUsbId,
+        SystemStableName,
+        SystemSerial
+    };
 
     SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &portText,
                  QWidget *parent = nullptr);

@@ -16,7 +16,9 @@
 namespace {
 QList<SerialPortScan::Port> twoPorts()
 {
-    return {{"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "0403:6001"}, {"/dev/ttyS0", "", "", ""}};
+    return {{"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "0403:6001",
+             "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ-if00-port0", "A10KZ"},
+            {"/dev/ttyS0", "", "", "", "", ""}};
 }
 }  // namespace
 
@@ -93,6 +95,10 @@ void tst_subdispcomm::systemPortsListed()
     QCOMPARE(usb->text(SubDisp_comm::SystemMaker), QStringLiteral("FTDI"));
     QCOMPARE(usb->text(SubDisp_comm::SystemUsbId), QStringLiteral("0403:6001"));
     QCOMPARE(list->topLevelItem(1)->text(SubDisp_comm::SystemUsbId), QString());
+    // The adapter's own name and serial number, which stay with it across reboots.
+    QCOMPARE(usb->text(SubDisp_comm::SystemStableName),
+             QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ-if00-port0"));
+    QCOMPARE(usb->text(SubDisp_comm::SystemSerial), QStringLiteral("A10KZ"));
     QVERIFY(dialog->scanState()->text().isEmpty());
 }
 
