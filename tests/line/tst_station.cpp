@@ -57,6 +57,7 @@ private Q_SLOTS:
     void scanNotMatchingSendsNothing();
     void chosenSlotTakesTheScan();
     void unplugDuringWriteThenReplug();
+    void removedBeforeItsJobGivesTheTagBack();
 
 private:
     // Simulators with these options each, a job on their links, the model and its recorder.
@@ -293,6 +294,38 @@ void tst_station::unplugDuringWriteThenReplug()
     const std::optional<SimProcess::Dump> held = sim.dump();
     QVERIFY(held);
     QCOMPARE(held->values.at(49), jobTable().value(50));
+}
+
+void tst_station::removedBeforeItsJobGivesTheTagBack()
+{
+    rig({{QStringLiteral("--delay"), QStringLiteral("300")}});
+    StationSlot &slot = m_model->slotAt(1);
+    SimProcess &sim = *m_sims.at(0);
+    QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
+    QSignalSpy givenBack(&slot, &StationSlot::tagGivenBack);
+    QSignalSpy started(&slot.engine(), &JobEngine::started);
+    // The scan comes while the slot's check is on the line: its job waits for the check.
+    QTRY_VERIFY_WITH_TIMEOUT(slot.session().busy(), kWait);
+    QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
+    QVERIFY(slot.hasPendingTag());
+    // The unit is pulled before the check ends: nothing starts, the tag is free again.
+    QVERIFY(sim.unplug());
+    QVERIFY(givenBack.wait(kWait) || givenBack.size() == 1);
+    QCOMPARE(givenBack.at(0).at(1).toString(), QStringLiteral("SN-00300"));
+    QVERIFY(!slot.hasPendingTag());
+    QVERIFY(slot.tag().isEmpty());
+    QCOMPARE(started.size(), 0);
+    QVERIFY(m_model->message().contains(QStringLiteral("SN-00300")));
+    // Back in its slot, the unit takes the same tag; its Cancel ends that job with its report.
+    QVERIFY(sim.replug());
+    QTRY_COMPARE_WITH_TIMEOUT(slot.state(), StationSlot::State::WaitingForTag, kWait);
+    QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
+    QCOMPARE(slot.tag(), QStringLiteral("SN-00300"));
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 1, kWait);
+    m_model->cancelSlot(1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
+    QCOMPARE(slot.state(), StationSlot::State::Fail);
+    QCOMPARE(slot.reason(), QStringLiteral("cancelled"));
 }
 
 QTEST_GUILESS_MAIN(tst_station)
