@@ -36,6 +36,10 @@ SlotTile::SlotTile(QWidget *parent)
     setMinimumSize(220, 140);
 }
 
+QColor SlotTile::passColor() { return kPass; }
+
+QColor SlotTile::failColor() { return kFail; }
+
 void SlotTile::setView(const View &view)
 {
     m_view = view;

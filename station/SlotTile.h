@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ public:
     const View &view() const { return m_view; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // The verdicts' colours, for whatever else shows a verdict.
+    static QColor passColor();
+    static QColor failColor();
     // The tile as it is painted on screen, for export and tests too.
     static void draw(QPainter &painter, const QRect &rect, const View &view);
     QSize sizeHint() const override { return {360, 200}; }

@@ -166,7 +166,8 @@ void StationWindow::onScan()
 void StationWindow::onMessage(const QString &message, bool refused)
 {
     m_message->setText(message);
-    m_message->setStyleSheet(refused ? QStringLiteral("color: #c62828;") : QString());
+    m_message->setStyleSheet(
+        refused ? QStringLiteral("color: %1;").arg(SlotTile::failColor().name()) : QString());
     if (refused)
         m_beeper.beep();
 }
@@ -263,7 +264,7 @@ void StationWindow::refreshCounters()
         for (int col = 0; col < cells.size(); ++col) {
             auto *item = new QTableWidgetItem(cells.at(col));
             if (col == 3)
-                item->setForeground(a.passed ? QColor(0x1b, 0x8a, 0x2f) : QColor(0xc6, 0x28, 0x28));
+                item->setForeground(a.passed ? SlotTile::passColor() : SlotTile::failColor());
             m_attempts->setItem(row, col, item);
         }
     }
