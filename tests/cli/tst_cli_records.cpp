@@ -5,6 +5,7 @@
 #include "model/DataFile.h"
 #include "model/PointTable.h"
 #include "records/PgTestServer.h"
+#include "support/JobFaultRows.h"
 #include "support/SimProcess.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void concurrentWriters();
     void serverGoneThenPushed();
     void killedMidWriteIsRecordedInterrupted();
+    void faultRows_data();
+    void faultRows();
     void fileRecordedAsRead_data();
     void fileRecordedAsRead();
     void readOutputRecordsTheBytesWritten();
@@ -687,6 +690,76 @@ void tst_cli_records::readOutputRecordsTheBytesWritten()
     QCOMPARE(history.at(0).value("file_sha256").toString(),
              QString::fromLatin1(
                  QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+}
+
+void tst_cli_records::faultRows_data()
+{
+    // The rows the engine and the window run; a cancel at an item is the window's and the
+    // engine's (the command line's signals have their own tests).
+    QTest::addColumn<int>("row");
+    const QList<JobFaultRow> rows = jobFaultRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).cancelAtItem == 0)
+            QTest::newRow(rows.at(i).name) << i;
+    }
+}
+
+void tst_cli_records::faultRows()
+{
+    QFETCH(int, row);
+    const JobFaultRow f = jobFaultRows().at(row);
+    using P = JobFaultRow::Plan;
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(f.simOptions), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const PointTable table = sample(11);
+    const QString file = writeFile(QStringLiteral("rows.dat"), table);
+    QStringList arguments;
+    switch (f.plan) {
+    case P::Read:
+        arguments = {"read", "--port", sim.linkPath()};
+        break;
+    case P::Verify:
+        arguments = {"verify", "--port", sim.linkPath(), file};
+        break;
+    case P::Write:
+        arguments = {"write", "--port", sim.linkPath(), file, "--no-verify"};
+        break;
+    case P::WriteReadBack:
+        arguments = {"write", "--port", sim.linkPath(), file};
+        break;
+    case P::WriteAsFound:
+        arguments = {"write", "--port", sim.linkPath(), file, "--as-found"};
+        break;
+    }
+    const CliProcess::Result r = cli.run(arguments + QStringList{"--json"});
+    QVERIFY(r.finished);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QString::fromLatin1(f.outcome));
+    const QJsonArray lineItems = line.value("items").toArray();
+    QCOMPARE(lineItems.size(), 50);
+    QCOMPARE(lineItems.at(f.item - 1)["verdict"].toString(), QString::fromLatin1(f.verdict));
+    // The record says what the line says, item for item.
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("outcome").toString(), QString::fromLatin1(f.outcome));
+    QCOMPARE(history.at(0).value("items").toArray(), lineItems);
+    if (f.plan == P::Read || f.plan == P::Verify || f.simOptions.contains("--hangup-after"))
+        return;
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    for (const QJsonValue &item : lineItems) {
+        const int k = item["item"].toInt();
+        const QString v = item["verdict"].toString();
+        const qint16 held = after->values.at(std::size_t(k - 1));
+        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
+            QVERIFY2(held == table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
+            QVERIFY2(held == before->values.at(std::size_t(k - 1)),
+                     qPrintable(PointTable::itemName(k) + " " + v));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_cli_records)
