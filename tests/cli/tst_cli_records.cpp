@@ -178,7 +178,8 @@ void tst_cli_records::everyJobEndsInARecord()
     QCOMPARE(write.value("origin").toString(), QStringLiteral("command-line"));
     QCOMPARE(write.value("model_code").toInt(), 1428);
     QCOMPARE(write.value("port").toString(), sim.linkPath());
-    QCOMPARE(write.value("file_name").toString(), file);
+    // The file's name without its folder, as every job and front records it.
+    QCOMPARE(write.value("file_name").toString(), QFileInfo(file).fileName());
     QCOMPARE(write.value("file_sha256").toString(), fileSha);
     QCOMPARE(write.value("verified").toBool(), true);
     QCOMPARE(readValues(write), tableOf(*dump));

@@ -400,7 +400,7 @@ void tst_cli_sim::writeFaultTruth_data()
         << "unconfirmed" << Held::Old << "Not confirmed: X9: no valid reply" << false;
     // The converter stored the value; only its acknowledgement was spoiled on the line.
     QTest::newRow("write reply spoiled")
-        << QStringList{"--spoil-bcc", "1009:write"} << true << 0 << "unconfirmed"
+        << QStringList{"--spoil-bcc", "1009:write"} << true << 0 << "confirmed"
         << "ok" << Held::New << "X9: confirmed by the read-back" << false;
     QTest::newRow("write reply spoiled, no read-back")
         << QStringList{"--spoil-bcc", "1009:write"} << false << 4 << "unconfirmed"
