@@ -61,6 +61,15 @@ std::optional<JobRecord> CliRecorder::recordFor(const CliOptions &options, const
     return JobRecord::withoutReport(outcome.value_or(JobRecord::Outcome::NoConnection), c);
 }
 
+std::optional<StoreResult> CliRecorder::result(int index) const
+{
+    // Absent while the store has not answered: pending, not "stored nowhere".
+    const auto it = m_results.constFind(index);
+    if (it == m_results.cend())
+        return std::nullopt;
+    return *it;
+}
+
 QString CliRecorder::note(const StoreResult &result)
 {
     switch (result.place) {
@@ -95,6 +104,7 @@ void CliRecorder::record(const QList<PortOutcome> &outcomes, std::function<void(
             connect(m_writer, &RecordWriter::stored, this, &CliRecorder::onStored);
         }
         m_tickets.insert(index, m_writer->submit(*r));
+        m_uuids.insert(index, r->uuid);
         ++m_waiting;
     }
     if (m_waiting == 0)
@@ -110,6 +120,8 @@ void CliRecorder::finish()
     const std::function<void()> done = std::move(m_done);
     m_done = nullptr;
     done();
+    if (m_waiting == 0)
+        Q_EMIT settled();
 }
 
 void CliRecorder::onStored(quint64 ticket, const StoreResult &result)
@@ -122,6 +134,10 @@ void CliRecorder::onStored(quint64 ticket, const StoreResult &result)
         std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
-    if (--m_waiting == 0)
+    if (--m_waiting > 0)
+        return;
+    if (m_done)
         finish();
+    else
+        Q_EMIT settled();
 }

@@ -34,7 +34,15 @@ public:
     // Whether outcome `index` of record() got a record, and where it went (nothing while
     // pending).
     bool made(int index) const { return m_tickets.contains(index); }
-    std::optional<StoreResult> result(int index) const { return m_results.value(index); }
+    std::optional<StoreResult> result(int index) const;
+    // The uuid of outcome `index`'s record, pending or not; empty when it got none.
+    QString uuid(int index) const { return m_uuids.value(index); }
+    // Records submitted whose result has not come back: still being stored.
+    int waiting() const { return m_waiting; }
+
+Q_SIGNALS:
+    // Every record submitted is stored or refused; after `done`, never before it.
+    void settled();
 
     // The record of one port's run; nothing for a command that keeps none.
     static std::optional<JobRecord> recordFor(const CliOptions &options, const PortOutcome &o,
@@ -53,4 +61,5 @@ private:
     std::function<void()> m_done;
     QHash<int, quint64> m_tickets;  // outcome index -> the writer's ticket
     QHash<int, StoreResult> m_results;
+    QHash<int, QString> m_uuids;
 };
