@@ -40,15 +40,15 @@ public:
     // Records submitted whose result has not come back: still being stored.
     int waiting() const { return m_waiting; }
 
-Q_SIGNALS:
-    // Every record submitted is stored or refused; after `done`, never before it.
-    void settled();
-
     // The record of one port's run; nothing for a command that keeps none.
     static std::optional<JobRecord> recordFor(const CliOptions &options, const PortOutcome &o,
                                               const QByteArray &fileBytes);
     // The line for standard error; empty when the record is where it belongs.
     static QString note(const StoreResult &result);
+
+Q_SIGNALS:
+    // Every record submitted is stored or refused; after `done`, never before it.
+    void settled();
 
 private:
     void onStored(quint64 ticket, const StoreResult &result);

@@ -73,7 +73,7 @@ StopSignals::~StopSignals()
     if (!m_notifier)
         return;
     setDisposition(SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
+    // SIGPIPE stays ignored: what is left unwritten is flushed at exit, to a reader maybe gone.
     m_notifier.reset();
     ::close(g_writeFd);
     ::close(g_readFd);

@@ -578,7 +578,7 @@ namespace {
 class AdminConnection {
 public:
     explicit AdminConnection(const QString &database)
-        : m_name(QStringLiteral("admin-%1").arg(database))
+        : m_name(QStringLiteral("admin-%1-%2").arg(database).arg(++s_count))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(qEnvironmentVariable("KURVIX_TEST_PG_HOST"));
@@ -606,6 +606,7 @@ public:
     }
 
 private:
+    static inline int s_count = 0;
     QString m_name;
     bool m_open = false;
 };

@@ -918,8 +918,10 @@ void tst_cli_sim::closedOutputEndsTheRun()
     // The consumer of --json gone mid-write: the run ends as on SIGTERM, with its exit code and
     // its record, not killed by SIGPIPE at its first line.
     SimProcess sim;
+    QVERIFY2(sim.start({"--baud", "9600", "--delay", "40"}), qPrintable(sim.errorString()));
     m_cli.setClosedOutput(true);
-    QVERIFY(startSlowWrite(sim, {"--json", "--tag", "closed-output"}));
+    m_cli.start({"write", "--port", sim.linkPath(), writeFile("closed.dat", sampleTable()),
+                 "--json", "--tag", "closed-output"});
     const CliProcess::Result r = m_cli.finish();
     QVERIFY(r.finished);
     QCOMPARE(r.signal, 0);
