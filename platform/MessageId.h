@@ -267,10 +267,34 @@
     X(OriginWindow, 1893) \
     X(OriginCommandLine, 1894) \
     X(SpoolPushed, 1895) \
-    X(OutcomeInterrupted, 1950) \
-    X(JobsInterrupted, 1951) \
-    X(JournalFailed, 1952) \
-    X(OriginLineStation, 1953)
+    X(StoppingForRecords, 1940) \
+    X(RecordsStillStoring, 1941) \
+    X(RecordUnreadable, 1942) \
+    X(UnreadableWord, 1943) \
+    X(SpoolRecordChanged, 1944) \
+    X(CertPass, 1950) \
+    X(CertFail, 1951) \
+    X(CertFailOutcome, 1952) \
+    X(CertFailNotReadBack, 1953) \
+    X(CertFailItems, 1954) \
+    X(CertReadBackSome, 1955) \
+    X(CertReadBackNotAsWritten, 1956) \
+    X(CertNotConfirmed, 1957) \
+    X(CertAcknowledged, 1958) \
+    X(CertReadAll, 1959) \
+    X(CertReadSome, 1960) \
+    X(CertFileAll, 1961) \
+    X(CertFileDiffer, 1962) \
+    X(CertNotRead, 1963) \
+    X(CertPerformedBy, 1964) \
+    X(CertCheckedBy, 1965) \
+    X(CertDate, 1966) \
+    X(CertReadHeading, 1967) \
+    X(CertNotWritten, 1968) \
+    X(OutcomeInterrupted, 1980) \
+    X(JobsInterrupted, 1981) \
+    X(JournalFailed, 1982) \
+    X(OriginLineStation, 1983)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -141,9 +141,10 @@ const MessageEntry kMessageTable[] = {
     {963, "pixels", "ピクセル"},
     {964, "The picture could not be saved. An existing file of that name is left unchanged.",
      "画像を保存できませんでした。同じ名前の既存ファイルは変更されていません。"},
-    {975, "Stopping after the exchange in progress. A second Ctrl+C or SIGTERM stops at once.",
-     "通信中のやり取りが終わってから停止します。"
-     "もう一度 Ctrl+C または SIGTERM で直ちに停止します。"},
+    {975,
+     "Stopping after the exchange in progress; the job records are stored before the program "
+     "ends.",
+     "通信中のやり取りが終わってから停止します。ジョブの記録を保存してから終了します。"},
     {980, "Compare LNZP with a file", "LNZP とファイルの比較"},
     {981, "No value differs.", "異なる設定値はありません。"},
     {982, "Device tried: %1 (%2)", "試したデバイス: %1 (%2)"},
@@ -328,15 +329,56 @@ const MessageEntry kMessageTable[] = {
     {1894, "command line", "コマンドライン"},
     {1895, "%1 records moved from the local spool to the shared database.",
      "%1 件の記録をローカルの待機領域から共有データベースに移しました。"},
-    {1950, "interrupted", "中断"},
-    {1951,
+    // Stopping with the records kept, unreadable records, the certificate's verdict (1940-1979).
+    {1940, "Stopping: the program ends once the jobs have stopped and their records are stored.",
+     "停止処理中です: ジョブが止まり、その記録を保存してから終了します。"},
+    {1941, "The job records are still being stored; the program ends once they are.",
+     "ジョブの記録を保存しています。保存が終わってから終了します。"},
+    {1942, "Record %1 cannot be read: a stored field does not hold what the program writes.",
+     "記録 %1 を読み込めません: 保存された項目がプログラムの書く形式ではありません。"},
+    {1943, "unreadable", "読込み不可"},
+    {1944,
+     "Record %1 in the local spool was changed after it was stored (its content hash does not "
+     "match): it stays in the spool and is not pushed.",
+     "ローカルの待機領域の記録 %1 は保存後に変更されています (内容のハッシュが一致しません)。"
+     "共有データベースには移さず、待機領域に残します。"},
+    {1950, "PASS", "合格"},
+    {1951, "FAIL", "不合格"},
+    {1952, "the job ended as: %1", "ジョブの結果: %1"},
+    {1953, "written without read-back: the values are not confirmed",
+     "読み戻しなしの書込み: 値は確認されていません"},
+    {1954, "not confirmed: %1", "確認されていない項目: %1"},
+    {1955, "Read back: %1 of 50 values as written.",
+     "読み戻し: 50 個中 %1 個の値が書込みどおりです。"},
+    {1956, "Read back, not as written: %1.", "読み戻した値が書込み値と異なる項目: %1。"},
+    {1957, "Not confirmed (not written, or not read back): %1.",
+     "確認されていない項目 (書き込めなかった、または読み戻せなかった): %1。"},
+    {1958,
+     "Not read back: the converter acknowledged %1 of 50 writes; no value was confirmed by "
+     "reading it back.",
+     "読み戻していません: 変換器は 50 個中 %1 個の書込みに応答しました。"
+     "読み戻しによる値の確認はしていません。"},
+    {1959, "Read: all 50 values.", "読出し: 50 個の値をすべて読み出しました。"},
+    {1960, "Read: %1 of 50 values.", "読出し: 50 個中 %1 個の値を読み出しました。"},
+    {1961, "Compared with the file: all 50 values read and equal.",
+     "ファイルとの照合: 50 個の値をすべて読み出し、一致しました。"},
+    {1962, "Differ from the file: %1.", "ファイルの値と異なる項目: %1。"},
+    {1963, "Not read: %1.", "読み出せなかった項目: %1。"},
+    {1964, "Performed by", "作業者"},
+    {1965, "Checked by", "確認者"},
+    {1966, "Date", "日付"},
+    {1967, "Values read", "読出し結果"},
+    {1968, "Not written: %1.", "書き込めなかった項目: %1。"},
+    // Interrupted jobs, the journal, the line station's origin (1980-1989).
+    {1980, "interrupted", "中断"},
+    {1981,
      "Jobs cut off when a program stopped without ending them: %1, recorded as interrupted. The "
      "converter's values are unknown; read or write it again.",
      "プログラムが終了処理なしに止まったため途中で切れたジョブ: %1 件。中断として記録しました。"
      "変換器の設定値は不明です。読込みまたは書込みをやり直してください。"},
-    {1952, "The job could not be noted in the journal (%1); it runs and is recorded all the same.",
+    {1982, "The job could not be noted in the journal (%1); it runs and is recorded all the same.",
      "ジョブをジャーナルに記録できませんでした (%1)。ジョブは実行され、記録も残ります。"},
-    {1953, "line station", "ライン ステーション"},
+    {1983, "line station", "ライン ステーション"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);
