@@ -216,8 +216,10 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             return o;
         }
         const RecordKeeper::PushResult pushed = keeper.push();
-        o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
-                QLatin1Char('\n');
+        const bool clean = pushed.remaining == 0 && pushed.error.isEmpty();
+        if (!query.quiet || !clean)
+            o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
+                    QLatin1Char('\n');
         if (!pushed.error.isEmpty())
             o.err = t(MessageId::RecordsUnreadable).arg(pushed.error) + QLatin1Char('\n');
         if (pushed.remaining > 0 || !pushed.error.isEmpty())
@@ -278,7 +280,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             o.err = t(MessageId::RecordMismatch).arg(c.recordId).arg(c.uuid, faultText(c.fault)) +
                     QLatin1Char('\n');
             o.code = HistoryExit::ChainBroken;
-        } else {
+        } else if (!query.quiet) {
             o.out = t(MessageId::ChainIntact).arg(c.checked) + QLatin1Char('\n');
         }
         break;

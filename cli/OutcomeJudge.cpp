@@ -76,6 +76,8 @@ QString OutcomeJudge::itemWord(JobReport::Item item, QChar code)
         return QStringLiteral("bad-data");
     case JobReport::Item::PortLost:
         return QStringLiteral("port-lost");
+    case JobReport::Item::InvalidReply:
+        return QStringLiteral("invalid-reply");
     case JobReport::Item::NotAttempted:
         break;
     }

@@ -23,8 +23,8 @@ public:
     // The identification check alone: online, or which model answered (0 when none).
     static Verdict judgeIdentity(bool online, qint16 modelCode);
 
-    // "ok", "no-reply", "unconfirmed" (a write without a valid reply), "refused:5", "bad-data",
-    // "port-lost", "not-sent".
+    // "ok", "no-reply", "invalid-reply" (a read answered with a spoiled reply), "unconfirmed" (a
+    // write without a valid reply), "refused:5", "bad-data", "port-lost", "not-sent".
     static QString itemWord(JobReport::Item item, QChar code = {});
     // One item: the write and read outcomes combined with the comparison, when there is one. An
     // unconfirmed write is settled by its read-back: "ok" when it matches, "differs" when not.

@@ -4,7 +4,7 @@ class ConverterSession;
 class WindowForJobs;
 struct Services;
 
-// Leaving the program: message 95 asked, the session shut down on yes, carried on on no.
+// Leaving the program: AskClose asked, the session shut down on yes, carried on on no.
 class ClosingCommand {
 public:
     // Uses the prompter and beeper of services; nothing is owned.

@@ -100,8 +100,8 @@ const MessageEntry kMessageTable[] = {
     {929, "%1 of 50 values differ.", "50 個中 %1 個の設定値が異なります。"},
     {930, "The file is larger than %1 bytes. It is not a data file.",
      "ファイルが %1 バイトを超えています。データファイルではありません。"},
-    {931, "Type the value without a decimal point: 5 5 5 gives 55.5",
-     "小数点は入力しません: 5 5 5 で 55.5 になります"},
+    {931, "No decimal point: 5 5 5 gives 55.5, 5 5 - gives -5.5",
+     "小数点は入力しません: 5 5 5 で 55.5、5 5 - で -5.5"},
     {932, "CSV file export(&X)", "CSVファイル出力(&X)"},
     {933, "CSV file import(&I)", "CSVファイル取込み(&I)"},
     {934, "Line %1: a quoted field is not closed, or a quotation mark stands inside a field.",
@@ -247,9 +247,10 @@ const MessageEntry kMessageTable[] = {
     {1809, "%1 records moved to the shared database; %2 still in the local spool.",
      "%1 件の記録を共有データベースに移しました。ローカルの待機領域に %2 件残っています。"},
     {1810, "No record %1.", "記録 %1 はありません。"},
+    // The count stands after a colon: right for one record as for many.
     {1811,
-     "%1 records wait in the local spool; \"kurvix7-cli history push\" moves them to the shared "
-     "database.",
+     "Records waiting in the local spool: %1. \"kurvix7-cli history push\" moves them to the "
+     "shared database.",
      "ローカルの待機領域に %1 件の記録があります。\"kurvix7-cli history push\" "
      "で共有データベースに移します。"},
     {1812, "Record", "記録"},
@@ -279,7 +280,7 @@ const MessageEntry kMessageTable[] = {
      "作業前の値をすべては読み出せなかったため、書込みはしていません。"},
     // Job records in the window (1850-1899).
     {1850, "Job history...(&J)", "ジョブ履歴...(&J)"},
-    {1851, "Tag for the next job...(&T)", "次のジョブのタグ...(&T)"},
+    {1851, "Tag for the next job...(&N)", "次のジョブのタグ...(&N)"},
     {1852, "Ask for a tag before each download(&G)", "書込みの前に毎回タグを尋ねる(&G)"},
     {1853, "Read as-found before each download(&R)", "書込みの前に作業前の値を読み出す(&R)"},
     {1854, "Job history", "ジョブ履歴"},

@@ -203,6 +203,13 @@ void tst_cli_records::everyJobEndsInARecord()
     r = cli.run({"history", "check"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
+    // -q: an intact chain says nothing, as a script wants it.
+    for (const char *quiet : {"-q", "--quiet"}) {
+        r = cli.run({"history", "check", quiet});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    }
 }
 
 void tst_cli_records::jsonLineNamesItsRecord_data()
@@ -338,7 +345,7 @@ void tst_cli_records::recordVerdictsMatchTheLine_data()
         << QStringList{"--spoil-bcc", "1009:write"} << false << "unconfirmed"
         << "unconfirmed";
     QTest::newRow("read-back reply spoiled")
-        << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
+        << QStringList{"--spoil-bcc", "1009:read"} << true << "invalid-reply"
         << "ok";
     QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
                              << "refused";
@@ -432,6 +439,10 @@ void tst_cli_records::editedRecordIsNamed()
     QCOMPARE(r.exitCode, 6);
     QVERIFY2(r.errText().startsWith(QLatin1String("Record 2 (")), qPrintable(r.errText()));
     QVERIFY(r.errText().contains(QLatin1String("content was changed")));
+    // -q keeps the error: it drops the summary only.
+    const CliProcess::Result quiet = cli.run({"history", "check", "-q"});
+    QCOMPARE(quiet.exitCode, 6);
+    QCOMPARE(quiet.errText(), r.errText());
 }
 
 void tst_cli_records::concurrentWriters_data()

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void languageFromLocale_data();
     void languageFromLocale();
     void message452LineBreak();
+    void countOfOneReadsRight_data();
+    void countOfOneReadsRight();
 };
 
 void tst_catalogue::texts_data()
@@ -154,6 +156,28 @@ void tst_catalogue::message452LineBreak()
     QVERIFY(
         !MessageCatalogue::text(MessageId::KeysInOperation, MessageCatalogue::Language::Japanese)
              .contains(QLatin1Char('\n')));
+}
+
+void tst_catalogue::countOfOneReadsRight_data()
+{
+    QTest::addColumn<MessageId>("id");
+    QTest::newRow("records waiting") << MessageId::RecordsWaiting;
+}
+
+// A count filled in says the right thing for one as for many: never "1 records".
+void tst_catalogue::countOfOneReadsRight()
+{
+    QFETCH(MessageId, id);
+    const QString template_ = MessageCatalogue::text(id, MessageCatalogue::Language::English);
+    for (const int n : {1, 2, 10}) {
+        const QString text = template_.arg(n);
+        QVERIFY2(text.contains(QString::number(n)), qPrintable(text));
+        static const QRegularExpression numberThenPlural(QStringLiteral("\\b1 [a-z]+s\\b"));
+        QVERIFY2(n != 1 || !numberThenPlural.match(text).hasMatch(), qPrintable(text));
+    }
+    QCOMPARE(template_.arg(1), QStringLiteral("Records waiting in the local spool: 1. "
+                                              "\"kurvix7-cli history push\" moves them to the "
+                                              "shared database."));
 }
 
 QTEST_MAIN(tst_catalogue)
