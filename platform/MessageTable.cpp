@@ -217,6 +217,8 @@ const MessageEntry kMessageTable[] = {
     {1202, "confirmed by the read-back", "読み戻しで書込みを確認"},
     {1203, "Not read back:", "読み戻せなかった設定値:"},
     {1204, "and %1 more items", "ほか %1 項目"},
+    {1205, "the device is gone (unplugged, switched off or closed)",
+     "デバイスがありません (取り外されたか、電源が切れたか、閉じられました)"},
     // Texts the window and the command line share (1300-1349).
     {1300, "%1 (file %2, converter %3)", "%1 (ファイル %2、変換器 %3)"},
     {1301, "%1 of 50 values differ: %2", "50 個中 %1 個の設定値が異なります: %2"},

@@ -74,9 +74,11 @@ grep -q "^Usage: lnzp-sim" <<<"$sim_usage"
     "$root/usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg"
 
 # Debian's own checker: no error, no warning (information and pedantic notes are not failures).
-# --no-tag-display-limit: every instance is named; the profile is Debian's, as a user's lintian.
+# Every instance named (--tag-display-limit 0); Debian's profile whatever the machine's vendor,
+# no user configuration or LINTIAN_* variables; two jobs, the package's checks run side by side.
 if command -v lintian >/dev/null; then
-    if ! lintian_out=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1); then
+    if ! lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 --profile debian \
+                               --no-cfg --ignore-lintian-env --jobs 2 "$deb" 2>&1); then
         echo "lintian: $lintian_out" >&2
         exit 1
     fi
