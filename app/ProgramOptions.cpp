@@ -117,7 +117,7 @@ std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringLis
         parser.addOption(qt);
     }
     for (const char *name : kQtFlags) {
-        QCommandLineOption qt(QLatin1String(name), QString());
+        QCommandLineOption qt(QLatin1String(name), QStringLiteral(""));
         qt.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qt);
     }
