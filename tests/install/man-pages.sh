@@ -13,7 +13,8 @@ render() { groff -man -Tutf8 -rLL=1000n -rHY=0 -P -cbou "$1" 2>/dev/null; }
 long_options() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
 
 check_page() {
-    local page="$1" help="$2"
+    local page="$1" help="$2" program
+    program=$(basename "$page" .1)
     local warnings text
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "groff warnings in $page: $warnings"
@@ -26,7 +27,10 @@ check_page() {
         grep -q -- "$option" <<<"$text" || fail "$page lacks $option"
     done
     # Nothing the program does not take: a page must not promise an option before it exists.
-    named=$(long_options <<<"$text")
+    # Example lines that run one of the other programs name that program's options.
+    named=$(awk -v self="$program" '
+        $1 ~ /^(kurvix7|kurvix7-cli|lnzp-sim)$/ && $1 != self { next } { print }' <<<"$text" |
+            long_options)
     for option in $named; do
         grep -qx -- "$option" <<<"$wanted" || fail "$page names $option, which --help lacks"
     done
@@ -44,6 +48,6 @@ sim_text=$(check_page "$folder/lnzp-sim.1" "$sim_help")
 commands=$(grep -o 'line == QLatin1String("[a-z ]*")' "$sim_server" | sed 's/.*("\(.*\)")/\1/')
 [ -n "$commands" ] || fail "no standard-input commands found in $sim_server"
 while read -r command; do
-    grep -q -- "$command" <<<"$sim_text" || fail "lnzp-sim.1 lacks the command '$command'"
+    grep -qw -- "$command" <<<"$sim_text" || fail "lnzp-sim.1 lacks the command '$command'"
 done <<<"$commands"
 echo "kurvix7.1 and lnzp-sim.1: clean, every option, exit code and command named"
