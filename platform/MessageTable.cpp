@@ -236,7 +236,7 @@ const MessageEntry kMessageTable[] = {
      "ジョブの記録はローカルの待機領域に保存しました。共有記録データベースに接続できません "
      "(%1)。後で \"kurvix7-cli history push\" で移します。"},
     {1801, "The job's record was not stored: %1", "ジョブの記録を保存できませんでした: %1"},
-    {1802, "%1 records checked; the chain is intact.",
+    {1802, "The chain is intact; records checked: %1.",
      "%1 件の記録を確認しました。連鎖は改ざんされていません。"},
     {1803, "Record %1 (%2) does not match: %3", "記録 %1 (%2) が一致しません: %3"},
     {1804, "its content was changed after it was stored", "保存後に内容が変更されています"},
@@ -246,7 +246,7 @@ const MessageEntry kMessageTable[] = {
     {1807, "a field does not hold what the program writes",
      "プログラムが書き込まない値の項目があります"},
     {1808, "The records database cannot be read: %1", "記録データベースを読み込めません: %1"},
-    {1809, "%1 records moved to the shared database; %2 still in the local spool.",
+    {1809, "Records moved to the shared database: %1; still in the local spool: %2.",
      "%1 件の記録を共有データベースに移しました。ローカルの待機領域に %2 件残っています。"},
     {1810, "No record %1.", "記録 %1 はありません。"},
     // The count stands after a colon: right for one record as for many.
@@ -329,7 +329,7 @@ const MessageEntry kMessageTable[] = {
      "使い方: kurvix7 --certificate ID -o FILE.pdf"},
     {1893, "window", "画面"},
     {1894, "command line", "コマンドライン"},
-    {1895, "%1 records moved from the local spool to the shared database.",
+    {1895, "Records moved from the local spool to the shared database: %1.",
      "%1 件の記録をローカルの待機領域から共有データベースに移しました。"},
 };
 

@@ -202,7 +202,7 @@ void tst_cli_records::everyJobEndsInARecord()
     QVERIFY(r.outText().contains(QLatin1String("Y25")));
     r = cli.run({"history", "check"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("records checked: 3.")), qPrintable(r.outText()));
     // -q: an intact chain says nothing, as a script wants it.
     for (const char *quiet : {"-q", "--quiet"}) {
         r = cli.run({"history", "check", quiet});
@@ -506,7 +506,7 @@ void tst_cli_records::concurrentWriters()
     }
     const CliProcess::Result check = cli.run({"history", "check"});
     QCOMPARE(check.exitCode, 0);
-    QVERIFY2(check.outText().contains(QStringLiteral("%1 records checked").arg(kWriters)),
+    QVERIFY2(check.outText().contains(QStringLiteral("records checked: %1.").arg(kWriters)),
              qPrintable(check.outText()));
 }
 
@@ -546,15 +546,15 @@ void tst_cli_records::serverGoneThenPushed()
         QCOMPARE(r.exitCode, 0);
         r = cli.run({"history", "push"});
         QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.outText().contains(QLatin1String("2 still in the local spool")),
+        QVERIFY2(r.outText().contains(QLatin1String("still in the local spool: 2.")),
                  qPrintable(r.outText()));
     }
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("2 records moved")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("shared database: 2;")), qPrintable(r.outText()));
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.outText().contains(QLatin1String("0 records moved")));
+    QVERIFY(r.outText().contains(QLatin1String("shared database: 0;")));
     r = cli.run({"history", "--json"});
     const QList<QJsonObject> list = records(r);
     QCOMPARE(list.size(), 3);

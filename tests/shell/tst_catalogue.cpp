@@ -161,23 +161,35 @@ void tst_catalogue::message452LineBreak()
 void tst_catalogue::countOfOneReadsRight_data()
 {
     QTest::addColumn<MessageId>("id");
-    QTest::newRow("records waiting") << MessageId::RecordsWaiting;
+    QTest::addColumn<QString>("one");  // the English text with every count 1
+    QTest::newRow("records waiting")
+        << MessageId::RecordsWaiting
+        << "Records waiting in the local spool: 1. \"kurvix7-cli history push\" moves them to "
+           "the shared database.";
+    QTest::newRow("chain intact") << MessageId::ChainIntact
+                                  << "The chain is intact; records checked: 1.";
+    QTest::newRow("records pushed")
+        << MessageId::RecordsPushed
+        << "Records moved to the shared database: 1; still in the local spool: 1.";
+    QTest::newRow("spool pushed") << MessageId::SpoolPushed
+                                  << "Records moved from the local spool to the shared "
+                                     "database: 1.";
 }
 
 // A count filled in says the right thing for one as for many: never "1 records".
 void tst_catalogue::countOfOneReadsRight()
 {
     QFETCH(MessageId, id);
+    QFETCH(QString, one);
     const QString template_ = MessageCatalogue::text(id, MessageCatalogue::Language::English);
-    for (const int n : {1, 2, 10}) {
-        const QString text = template_.arg(n);
-        QVERIFY2(text.contains(QString::number(n)), qPrintable(text));
-        static const QRegularExpression numberThenPlural(QStringLiteral("\\b1 [a-z]+s\\b"));
-        QVERIFY2(n != 1 || !numberThenPlural.match(text).hasMatch(), qPrintable(text));
-    }
-    QCOMPARE(template_.arg(1), QStringLiteral("Records waiting in the local spool: 1. "
-                                              "\"kurvix7-cli history push\" moves them to the "
-                                              "shared database."));
+    const auto filled = [&template_](int n) {
+        QString text = template_.arg(n);
+        return text.contains(QStringLiteral("%2")) ? text.arg(n) : text;
+    };
+    static const QRegularExpression oneThenPlural(QStringLiteral("\\b1 [a-z]+s\\b"));
+    QVERIFY2(!oneThenPlural.match(filled(1)).hasMatch(), qPrintable(filled(1)));
+    QCOMPARE(filled(1), one);
+    QVERIFY(filled(12).contains(QStringLiteral("12")));
 }
 
 QTEST_MAIN(tst_catalogue)
