@@ -478,7 +478,7 @@ void tst_maindisp::platformCloseWhileAskingIsIgnored()
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
 
-    // While message 95 is open, the window manager asks to close (WM_DELETE_WINDOW): the
+    // While the AskClose question is open, the window manager asks to close (WM_DELETE_WINDOW): the
     // platform hands a close event to the window, which passes it on to the widget.
     int asked = 0;
     std::optional<bool> platformAccepted;
