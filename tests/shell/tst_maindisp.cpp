@@ -478,8 +478,8 @@ void tst_maindisp::platformCloseWhileAskingIsIgnored()
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
 
-    // While the AskClose question is open, the window manager asks to close (WM_DELETE_WINDOW): the
-    // platform hands a close event to the window, which passes it on to the widget.
+    // While the AskClose question is open, the window manager asks to close (WM_DELETE_WINDOW):
+    // the platform hands a close event to the window, which passes it on to the widget.
     int asked = 0;
     std::optional<bool> platformAccepted;
     bool shownAfterIt = false;
