@@ -243,8 +243,10 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             return o;
         }
         const RecordKeeper::PushResult pushed = keeper.push();
-        o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
-                QLatin1Char('\n');
+        const bool clean = pushed.remaining == 0 && pushed.error.isEmpty();
+        if (!query.quiet || !clean)
+            o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
+                    QLatin1Char('\n');
         for (const qint64 id : pushed.changed)
             o.err += t(MessageId::SpoolRecordChanged).arg(id) + QLatin1Char('\n');
         if (!pushed.error.isEmpty())
@@ -318,7 +320,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             o.err = t(MessageId::RecordMismatch).arg(c.recordId).arg(c.uuid, faultText(c.fault)) +
                     QLatin1Char('\n');
             o.code = HistoryExit::ChainBroken;
-        } else {
+        } else if (!query.quiet) {
             o.out = t(MessageId::ChainIntact).arg(c.checked) + QLatin1Char('\n');
         }
         break;

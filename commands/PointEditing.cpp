@@ -16,7 +16,11 @@ bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view,
     Setting_Disp dialog(prompter, beeper, parent);
     PrepareValueEntry(dialog, view.cellText(item));
     dialog.change_data()->setText(QString());
-    if (!firstKey.isNull())
+    // The minus key on a cell means a negative value: kept for the digits that follow, where
+    // in the dialog the sign key negates the digits already typed.
+    if (firstKey == QLatin1Char('-'))
+        dialog.startNegative();
+    else if (!firstKey.isNull())
         dialog.Disp_setdata_KeyPress(firstKey);
     if (dialog.exec() != QDialog::Accepted)
         return false;

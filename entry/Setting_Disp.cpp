@@ -243,6 +243,13 @@ void Setting_Disp::Disp_setdata_KeyPress(QChar typed)
     apply(e);
 }
 
+void Setting_Disp::startNegative()
+{
+    EntryLogic e = entry();
+    e.startNegative();
+    apply(e);
+}
+
 bool Setting_Disp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_dispSetdata || event->type() != QEvent::KeyPress)

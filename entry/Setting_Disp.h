@@ -49,6 +49,8 @@ public:
     void Command4_Click();
     // Key filter of the value field; the typed character never reaches the field itself.
     void Disp_setdata_KeyPress(QChar typed);
+    // The entry starts with a minus that the digits typed next take (opened by the minus key).
+    void startNegative();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -179,6 +179,7 @@
     X(ConfirmedByReadBack, 1202) \
     X(NotReadBack, 1203) \
     X(MoreItems, 1204) \
+    X(DeviceGone, 1205) \
     X(DifferenceEntry, 1300) \
     X(ValuesDifferList, 1301) \
     X(ReadBackAllMatch, 1302) \

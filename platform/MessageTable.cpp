@@ -100,8 +100,8 @@ const MessageEntry kMessageTable[] = {
     {929, "%1 of 50 values differ.", "50 個中 %1 個の設定値が異なります。"},
     {930, "The file is larger than %1 bytes. It is not a data file.",
      "ファイルが %1 バイトを超えています。データファイルではありません。"},
-    {931, "Type the value without a decimal point: 5 5 5 gives 55.5",
-     "小数点は入力しません: 5 5 5 で 55.5 になります"},
+    {931, "No decimal point: 5 5 5 gives 55.5, 5 5 - gives -5.5",
+     "小数点は入力しません: 5 5 5 で 55.5、5 5 - で -5.5"},
     {932, "CSV file export(&X)", "CSVファイル出力(&X)"},
     {933, "CSV file import(&I)", "CSVファイル取込み(&I)"},
     {934, "Line %1: a quoted field is not closed, or a quotation mark stands inside a field.",
@@ -218,6 +218,8 @@ const MessageEntry kMessageTable[] = {
     {1202, "confirmed by the read-back", "読み戻しで書込みを確認"},
     {1203, "Not read back:", "読み戻せなかった設定値:"},
     {1204, "and %1 more items", "ほか %1 項目"},
+    {1205, "the device is gone (unplugged, switched off or closed)",
+     "デバイスがありません (取り外されたか、電源が切れたか、閉じられました)"},
     // Texts the window and the command line share (1300-1349).
     {1300, "%1 (file %2, converter %3)", "%1 (ファイル %2、変換器 %3)"},
     {1301, "%1 of 50 values differ: %2", "50 個中 %1 個の設定値が異なります: %2"},
@@ -235,7 +237,7 @@ const MessageEntry kMessageTable[] = {
      "ジョブの記録はローカルの待機領域に保存しました。共有記録データベースに接続できません "
      "(%1)。後で \"kurvix7-cli history push\" で移します。"},
     {1801, "The job's record was not stored: %1", "ジョブの記録を保存できませんでした: %1"},
-    {1802, "%1 records checked; the chain is intact.",
+    {1802, "The chain is intact; records checked: %1.",
      "%1 件の記録を確認しました。連鎖は改ざんされていません。"},
     {1803, "Record %1 (%2) does not match: %3", "記録 %1 (%2) が一致しません: %3"},
     {1804, "its content was changed after it was stored", "保存後に内容が変更されています"},
@@ -245,12 +247,13 @@ const MessageEntry kMessageTable[] = {
     {1807, "a field does not hold what the program writes",
      "プログラムが書き込まない値の項目があります"},
     {1808, "The records database cannot be read: %1", "記録データベースを読み込めません: %1"},
-    {1809, "%1 records moved to the shared database; %2 still in the local spool.",
+    {1809, "Records moved to the shared database: %1; still in the local spool: %2.",
      "%1 件の記録を共有データベースに移しました。ローカルの待機領域に %2 件残っています。"},
     {1810, "No record %1.", "記録 %1 はありません。"},
+    // The count stands after a colon: right for one record as for many.
     {1811,
-     "%1 records wait in the local spool; \"kurvix7-cli history push\" moves them to the shared "
-     "database.",
+     "Records waiting in the local spool: %1. \"kurvix7-cli history push\" moves them to the "
+     "shared database.",
      "ローカルの待機領域に %1 件の記録があります。\"kurvix7-cli history push\" "
      "で共有データベースに移します。"},
     {1812, "Record", "記録"},
@@ -280,7 +283,7 @@ const MessageEntry kMessageTable[] = {
      "作業前の値をすべては読み出せなかったため、書込みはしていません。"},
     // Job records in the window (1850-1899).
     {1850, "Job history...(&J)", "ジョブ履歴...(&J)"},
-    {1851, "Tag for the next job...(&T)", "次のジョブのタグ...(&T)"},
+    {1851, "Tag for the next job...(&N)", "次のジョブのタグ...(&N)"},
     {1852, "Ask for a tag before each download(&G)", "書込みの前に毎回タグを尋ねる(&G)"},
     {1853, "Read as-found before each download(&R)", "書込みの前に作業前の値を読み出す(&R)"},
     {1854, "Job history", "ジョブ履歴"},
@@ -327,7 +330,7 @@ const MessageEntry kMessageTable[] = {
      "使い方: kurvix7 --certificate ID -o FILE.pdf"},
     {1893, "window", "画面"},
     {1894, "command line", "コマンドライン"},
-    {1895, "%1 records moved from the local spool to the shared database.",
+    {1895, "Records moved from the local spool to the shared database: %1.",
      "%1 件の記録をローカルの待機領域から共有データベースに移しました。"},
     // Stopping with the records kept, unreadable records, the certificate's verdict (1940-1979).
     {1940, "Stopping: the program ends once the jobs have stopped and their records are stored.",

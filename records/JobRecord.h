@@ -27,6 +27,7 @@ struct JobRecord {
         PortLost,
         Unconfirmed,
         Confirmed,
+        InvalidReply,
     };
     enum class Operation { Read, Write, Verify, Compare };
     enum class Origin { Window, CommandLine, LineStation };

@@ -218,7 +218,14 @@ void tst_cli_records::everyJobEndsInARecord()
     QVERIFY(r.outText().contains(QLatin1String("Y25")));
     r = cli.run({"history", "check"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("records checked: 3.")), qPrintable(r.outText()));
+    // -q: an intact chain says nothing, as a script wants it.
+    for (const char *quiet : {"-q", "--quiet"}) {
+        r = cli.run({"history", "check", quiet});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    }
 }
 
 void tst_cli_records::jsonLineNamesItsRecord_data()
@@ -354,7 +361,7 @@ void tst_cli_records::recordVerdictsMatchTheLine_data()
         << QStringList{"--spoil-bcc", "1009:write"} << false << "unconfirmed"
         << "unconfirmed";
     QTest::newRow("read-back reply spoiled")
-        << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
+        << QStringList{"--spoil-bcc", "1009:read"} << true << "invalid-reply"
         << "ok";
     QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
                              << "refused:3";
@@ -454,6 +461,10 @@ void tst_cli_records::editedRecordIsNamed()
     QCOMPARE(r.exitCode, 6);
     QVERIFY2(r.errText().startsWith(QLatin1String("Record 2 (")), qPrintable(r.errText()));
     QVERIFY(r.errText().contains(QLatin1String("content was changed")));
+    // -q keeps the error: it drops the summary only.
+    const CliProcess::Result quiet = cli.run({"history", "check", "-q"});
+    QCOMPARE(quiet.exitCode, 6);
+    QCOMPARE(quiet.errText(), r.errText());
 }
 
 void tst_cli_records::concurrentWriters_data()
@@ -517,7 +528,7 @@ void tst_cli_records::concurrentWriters()
     }
     const CliProcess::Result check = cli.run({"history", "check"});
     QCOMPARE(check.exitCode, 0);
-    QVERIFY2(check.outText().contains(QStringLiteral("%1 records checked").arg(kWriters)),
+    QVERIFY2(check.outText().contains(QStringLiteral("records checked: %1.").arg(kWriters)),
              qPrintable(check.outText()));
 }
 
@@ -565,15 +576,15 @@ void tst_cli_records::serverGoneThenPushed()
         QCOMPARE(r.exitCode, 0);
         r = cli.run({"history", "push"});
         QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.outText().contains(QLatin1String("2 still in the local spool")),
+        QVERIFY2(r.outText().contains(QLatin1String("still in the local spool: 2.")),
                  qPrintable(r.outText()));
     }
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("2 records moved")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("shared database: 2;")), qPrintable(r.outText()));
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.outText().contains(QLatin1String("0 records moved")));
+    QVERIFY(r.outText().contains(QLatin1String("shared database: 0;")));
     r = cli.run({"history", "--json"});
     const QList<QJsonObject> list = records(r);
     QCOMPARE(list.size(), 3);

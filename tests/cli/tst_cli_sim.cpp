@@ -408,7 +408,7 @@ void tst_cli_sim::writeFaultTruth_data()
         << "unconfirmed" << Held::New << "Not confirmed: X9: no valid reply" << false;
     QTest::newRow("read reply spoiled")
         << QStringList{"--spoil-bcc", "1009:read"} << true << 4 << "ok"
-        << "no-reply" << Held::New << "Not read back: X9: no reply" << false;
+        << "invalid-reply" << Held::New << "Not read back: X9: no valid reply" << false;
     QTest::newRow("both spoiled") << QStringList{"--spoil-bcc", "1009"} << true << 4
                                   << "unconfirmed"
                                   << "unconfirmed" << Held::New

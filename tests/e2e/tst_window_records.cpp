@@ -257,6 +257,7 @@ void tst_window_records::loadRecordThenDownload()
     QVERIFY(b.load(QStringLiteral("newer.dat"), newer));
     QVERIFY(b.recordOf([&] { return b.c.runCommand(false); }));
     QCOMPARE(simTable(b.c.sim), newer);
+    QCOMPARE(w.Label6()->text(), QStringLiteral("newer.dat"));
 
     // File > Job history: the newest first; choose the older download and load its values.
     w.action("mnuHistory")->trigger();
@@ -274,6 +275,8 @@ void tst_window_records::loadRecordThenDownload()
     dialog->loadButton()->click();
     QCOMPARE(w.pointTable(), older);
     QCOMPARE(w.history().stack().undoText(), QStringLiteral("load of record %1").arg(first->id));
+    // The table is no longer newer.dat's, nor any file's.
+    QCOMPARE(w.Label6()->text(), QString());
 
     // Then a download as usual puts the old table back into the converter.
     dialog->close();
