@@ -7,6 +7,7 @@
 #include <qdrawutil.h>
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -201,6 +202,24 @@ void GraphView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void GraphView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        int nearest = m_focusPoint;
+        double best = -1;
+        for (int point = 1; point <= PointTable::kPointsPerAxis; ++point) {
+            const QPointF d = QRectF(pointRect(point)).center() - event->position();
+            const double distance = d.x() * d.x() + d.y() * d.y();
+            if (best < 0 || distance < best) {
+                best = distance;
+                nearest = point;
+            }
+        }
+        setFocusPoint(nearest);
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void GraphView::focusInEvent(QFocusEvent *event)

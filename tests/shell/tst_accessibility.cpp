@@ -376,6 +376,11 @@ void tst_accessibility::graphPointsByArrowKeys()
     w.points().setValue(27, 505);
     QCOMPARE(focusedPoint(), pointName(2, QStringLiteral("2.0"), QStringLiteral("50.5")));
 
+    // A click picks the point under the pointer.
+    QTest::mouseClick(graph, Qt::LeftButton, {}, graph->pointRect(13).center());
+    QCOMPARE(graph->focusPoint(), 13);
+    QCOMPARE(focusedPoint(), pointName(13, QStringLiteral("46.0"), QStringLiteral("56.0")));
+
     // Leaving the graph leaves no point focused.
     QTest::keyClick(graph, Qt::Key_Backtab);
     QCOMPARE(focused(), w.Frame1()->Lbl_Y(25));
