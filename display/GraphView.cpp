@@ -107,12 +107,11 @@ void GraphView::draw(QPainter &painter, const QSize &size, const PointTable &poi
     }
     if (focusPoint >= 1 && focusPoint <= PointTable::kPointsPerAxis) {
         // A ring round the point and dashed guides to both axes, to read its values off.
-        const QPointF centre = toDevice(plot, focusPosition(points, focusPoint));
+        const QPoint at = focusPosition(points, focusPoint);
+        const QPointF centre = toDevice(plot, at);
         const QPointF xAxis =
-            toDevice(plot, QPoint(focusPosition(points, focusPoint).x(),
-                                  GraphGeometry::kUnits - GraphGeometry::kZeroAxis));
-        const QPointF yAxis =
-            toDevice(plot, QPoint(GraphGeometry::kZeroAxis, focusPosition(points, focusPoint).y()));
+            toDevice(plot, QPoint(at.x(), GraphGeometry::kUnits - GraphGeometry::kZeroAxis));
+        const QPointF yAxis = toDevice(plot, QPoint(GraphGeometry::kZeroAxis, at.y()));
         QPen guide(QColor(kFocusColour), 1.0, Qt::DashLine);
         painter.setPen(guide);
         painter.drawLine(centre, xAxis);

@@ -30,6 +30,7 @@ constexpr MessageId kMsgCheckInput = MessageId::CheckInput;
 constexpr MessageId kMsgEntryHint = MessageId::EntryHint;
 constexpr MessageId kMsgEntryDescription = MessageId::EntryDescription;
 constexpr MessageId kMsgTitled = MessageId::PanelText;
+constexpr MessageId kMsgEnteredValue = MessageId::EnteredValue;
 constexpr MessageId kMsgSignKey = MessageId::SignKey;
 constexpr MessageId kMsgClearKey = MessageId::ClearKey;
 
@@ -181,10 +182,16 @@ void Setting_Disp::describeEntry()
                               .arg(MessageCatalogue::text(kMsgDialogTitle), m_itemName));
         m_dispSetdata->setAccessibleName(m_itemName);
     }
-    // The caller fills the current value and the range after creating the dialog.
-    m_dispSetdata->setAccessibleDescription(
+    // The caller fills the current value and the range after creating the dialog. A reader
+    // says a changed description of the field at once, so the value typed leads it: the
+    // operator hears 12.3 after typing 3, not the key.
+    const QString context =
         MessageCatalogue::text(kMsgEntryDescription)
-            .arg(m_label1->text(), m_nowData->text(), m_label2->text(), m_limitData->text()));
+            .arg(m_label1->text(), m_nowData->text(), m_label2->text(), m_limitData->text());
+    const QString entered = m_dispSetdata->text();
+    m_dispSetdata->setAccessibleDescription(
+        entered.isEmpty() ? context
+                          : MessageCatalogue::text(kMsgEnteredValue).arg(entered, context));
 }
 
 void Setting_Disp::showEvent(QShowEvent *event)
@@ -202,6 +209,7 @@ void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
     m_dispSetdata->setText(entry.field());
+    describeEntry();
 }
 
 void Setting_Disp::notify(MessageId messageId)
