@@ -5,7 +5,7 @@
 #include "model/PointTable.h"
 
 GraphAccessible::GraphAccessible(GraphView *graph)
-    : QAccessibleWidget(graph, QAccessible::Chart)
+    : QAccessibleWidget(graph, QAccessible::List)
 {
 }
 

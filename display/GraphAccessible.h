@@ -5,8 +5,9 @@
 
 class GraphView;
 
-// The characteristic graph to a screen reader: a chart named "Characteristic graph" with its 25
-// points as children, the one the arrow keys are on holding the focus.
+// The characteristic graph to a screen reader: a list named "Characteristic graph" of its 25
+// points, the one the arrow keys are on holding the focus. A list, as readers name a list (not a
+// chart) when the focus enters it, and say "7 of 25" with each point.
 class GraphAccessible : public QAccessibleWidget {
 public:
     explicit GraphAccessible(GraphView *graph);
@@ -17,7 +18,7 @@ public:
 
     GraphView *graph() const;
 
-    QAccessible::Role role() const override { return QAccessible::Chart; }
+    QAccessible::Role role() const override { return QAccessible::List; }
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;

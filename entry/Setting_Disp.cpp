@@ -30,7 +30,6 @@ constexpr MessageId kMsgCheckInput = MessageId::CheckInput;
 constexpr MessageId kMsgEntryHint = MessageId::EntryHint;
 constexpr MessageId kMsgEntryDescription = MessageId::EntryDescription;
 constexpr MessageId kMsgTitled = MessageId::PanelText;
-constexpr MessageId kMsgEnteredValue = MessageId::EnteredValue;
 constexpr MessageId kMsgSignKey = MessageId::SignKey;
 constexpr MessageId kMsgClearKey = MessageId::ClearKey;
 
@@ -178,20 +177,17 @@ void Setting_Disp::setItemName(const QString &itemName)
 void Setting_Disp::describeEntry()
 {
     if (!m_itemName.isEmpty()) {
-        setAccessibleName(MessageCatalogue::text(kMsgTitled)
-                              .arg(MessageCatalogue::text(kMsgDialogTitle), m_itemName));
-        m_dispSetdata->setAccessibleName(m_itemName);
+        const QString window = MessageCatalogue::text(kMsgTitled)
+                                   .arg(MessageCatalogue::text(kMsgDialogTitle), m_itemName);
+        if (accessibleName() != window)
+            setAccessibleName(window);
+        if (m_dispSetdata->accessibleName() != m_itemName)
+            m_dispSetdata->setAccessibleName(m_itemName);
     }
-    // The caller fills the current value and the range after creating the dialog. A reader
-    // says a changed description of the field at once, so the value typed leads it: the
-    // operator hears 12.3 after typing 3, not the key.
-    const QString context =
-        MessageCatalogue::text(kMsgEntryDescription)
-            .arg(m_label1->text(), m_nowData->text(), m_label2->text(), m_limitData->text());
-    const QString entered = m_dispSetdata->text();
+    // The caller fills the current value and the range after creating the dialog.
     m_dispSetdata->setAccessibleDescription(
-        entered.isEmpty() ? context
-                          : MessageCatalogue::text(kMsgEnteredValue).arg(entered, context));
+        MessageCatalogue::text(kMsgEntryDescription)
+            .arg(m_label1->text(), m_nowData->text(), m_label2->text(), m_limitData->text()));
 }
 
 void Setting_Disp::showEvent(QShowEvent *event)
@@ -209,7 +205,9 @@ void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
     m_dispSetdata->setText(entry.field());
-    describeEntry();
+    // The whole value selected: a screen reader then says the new value, not only the key typed.
+    // Keys never edit the field itself, so the selection changes nothing of the entry.
+    m_dispSetdata->selectAll();
 }
 
 void Setting_Disp::notify(MessageId messageId)

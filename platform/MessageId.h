@@ -189,7 +189,6 @@
     X(PanelText, 1137) \
     X(SignKey, 1138) \
     X(ClearKey, 1139) \
-    X(EnteredValue, 1140) \
     X(NotConfirmed, 1200) \
     X(NoValidReply, 1201) \
     X(ConfirmedByReadBack, 1202) \

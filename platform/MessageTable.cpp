@@ -226,7 +226,6 @@ const MessageEntry kMessageTable[] = {
     {1137, "%1: %2", "%1: %2"},
     {1138, "Change sign", "符号を反転"},
     {1139, "Clear entry", "入力をクリア"},
-    {1140, "%1 %. %2", "%1 %。%2"},
     // The report of a bulk job: what is known of each item.
     {1200, "Not confirmed:", "書込みを確認できなかった設定値:"},
     {1201, "no valid reply", "有効な応答なし"},

@@ -274,13 +274,14 @@ void tst_accessibility::cellEditActionOpensNamedDialog()
             QTest::keyClick(dialog->Disp_setdata(), key);
             values << text->text(0, text->characterCount());
             QCOMPARE(entry->text(QAccessible::Name), entryName);
-            // A reader says the field's changed description at once: the value leads it.
-            const QString told = entry->text(QAccessible::Description);
-            QVERIFY2(told.startsWith(values.constLast() + QStringLiteral(" %")), qPrintable(told));
-            QVERIFY2(told.endsWith(entryDescription), qPrintable(told));
+            // Inserted and selected as a whole, which a reader says in full.
+            QCOMPARE(text->selectionCount(), 1);
+            int start = -1;
+            int end = -1;
+            text->selection(0, &start, &end);
+            QCOMPARE(text->text(start, end), values.constLast());
+            QCOMPARE(entry->text(QAccessible::Description), entryDescription);
         }
-        QTest::keyClick(dialog->Disp_setdata(), Qt::Key_Backspace);
-        QCOMPARE(entry->text(QAccessible::Description), entryDescription);
         dialog->Command4()->click();
     });
     // As a reader asks for it: the dialog opens once the call has returned.
