@@ -333,7 +333,10 @@ void tst_accessibility::graphPointsByArrowKeys()
     QCOMPARE(chart->text(QAccessible::Name),
              japanese ? QStringLiteral("特性グラフ") : QStringLiteral("Characteristic graph"));
     QVERIFY(chart->state().focusable);
+    // A list of points: readers name a list when the focus enters it and count its items.
+    QCOMPARE(chart->role(), QAccessible::List);
     QCOMPARE(chart->childCount(), 25);
+    QCOMPARE(chart->child(0)->role(), QAccessible::ListItem);
 
     const auto pointName = [japanese](int point, const QString &x, const QString &y) {
         return japanese ? QStringLiteral("点 %1: 入力 %2 %、出力 %3 %").arg(point).arg(x, y)
