@@ -122,8 +122,6 @@ void MainDisp::buildTableEditor()
     m_editor = new TableEditCommands(m_points, *Frame1(), *m_history, m_editing, *m_session,
                                      m_services, Picture1(), this);
     menuBar()->insertMenu(mnuSet()->menuAction(), m_editor->menu());
-    // The cells come after the window's own Tab stops.
-    Frame1()->chainTabOrderAfter(Cmd_File(1));
 }
 
 void MainDisp::replaceTable(const PointTable &table, const QString &stepName,

@@ -22,6 +22,9 @@ public:
 
     // Range checked by the sign key and OK, in 0.1 %, both ends allowed.
     void setLimits(int lowerLimit, int upperLimit);
+    // What is edited, "Y5 output": names the window and the value field for a screen reader.
+    void setItemName(const QString &itemName);
+    QString itemName() const { return m_itemName; }
 
     QLabel *Label1() const { return m_label1; }
     QLabel *Now_data() const { return m_nowData; }
@@ -54,6 +57,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -61,6 +65,8 @@ private:
     void apply(const EntryLogic &entry);
     void outOfRange();
     void notify(MessageId messageId);
+    // The field's name and its description: the current value and the range beside it.
+    void describeEntry();
 
     Prompter &m_prompter;
     Beeper &m_beeper;
@@ -68,6 +74,7 @@ private:
     int m_upperLimit = 0;
     int m_acceptedValue = 0;
     QString m_acceptedText;
+    QString m_itemName;
 
     QLabel *m_label1 = nullptr;
     QLabel *m_nowData = nullptr;

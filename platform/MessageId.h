@@ -174,6 +174,21 @@
     X(GraphDescription, 1121) \
     X(GraphPoint, 1122) \
     X(TableName, 1123) \
+    X(GraphName, 1124) \
+    X(GraphPointName, 1125) \
+    X(InputItem, 1126) \
+    X(OutputItem, 1127) \
+    X(EntryDescription, 1128) \
+    X(EditAction, 1129) \
+    X(RowNumber, 1130) \
+    X(Logo, 1131) \
+    X(TransferProgress, 1132) \
+    X(FileProgress, 1133) \
+    X(ExchangePanel, 1134) \
+    X(RecordPanel, 1136) \
+    X(PanelText, 1137) \
+    X(SignKey, 1138) \
+    X(ClearKey, 1139) \
     X(NotConfirmed, 1200) \
     X(NoValidReply, 1201) \
     X(ConfirmedByReadBack, 1202) \
