@@ -24,6 +24,9 @@ CertificateExport::Result CertificateExport::run(const ProgramOptions::Certifica
                     T::text(T::kMsgCannotRead).arg(store->lastError())};
         return {ProgramOptions::kNoSuchRecord, T::text(T::kMsgNoRecord).arg(request.id)};
     }
+    if (record->unreadable)
+        return {ProgramOptions::kDatabaseUnreadable,
+                T::text(T::kMsgRecordUnreadable).arg(record->id)};
     if (!Certificate::writePdf(request.output, *record, &error))
         return {
             ProgramOptions::kPdfNotWritten,

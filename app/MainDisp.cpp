@@ -66,6 +66,7 @@ MainDisp::MainDisp(Services &services, ConverterSession::CommFactory makeComm, Q
     connect(&m_points, &PointTableModel::changed, this, [this] {
         SelectDispItem();
         Lineart();
+        Label6()->setText(m_points.fileTitle());
     });
     m_files = std::make_unique<FileCommands>(*this, m_services);
     m_csv = std::make_unique<CsvCommands>(*this, m_services);
@@ -126,13 +127,12 @@ void MainDisp::buildTableEditor()
     m_editor = new TableEditCommands(m_points, *Frame1(), *m_history, m_editing, *m_session,
                                      m_services, Picture1(), this);
     menuBar()->insertMenu(mnuSet()->menuAction(), m_editor->menu());
-    // The cells come after the window's own Tab stops.
-    Frame1()->chainTabOrderAfter(Cmd_File(1));
 }
 
-void MainDisp::replaceTable(const PointTable &table, const QString &stepName)
+void MainDisp::replaceTable(const PointTable &table, const QString &stepName,
+                            const QString &fileTitle)
 {
-    m_history->replaceTable(table, stepName);
+    m_history->replaceTable(table, stepName, fileTitle);
 }
 
 QString MainDisp::helpFilePath() const { return m_help->filePath(); }
@@ -174,11 +174,10 @@ void MainDisp::mnuFit_Click()
         connect(m_fit, &FitCommand::applied, this,
                 [this](const PointTable &table, const QString &fileName, double worst,
                        const QString &path, const QString &sha256) {
-                    setLabel6(fileName);
                     m_records->tableFromFit(table, path, worst, sha256);
                     m_history->replaceTable(
-                        table,
-                        MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName));
+                        table, MessageCatalogue::text(TableEditCommands::kMsgStepFit).arg(fileName),
+                        fileName);
                 });
         connect(m_fit, &FitCommand::finished, this, &MainDisp::focusMainTab);
     }
@@ -287,7 +286,7 @@ void MainDisp::closeEvent(QCloseEvent *event)
 
 bool MainDisp::eventFilter(QObject *watched, QEvent *event)
 {
-    // A close request while message 95 is open is not an answer to it.
+    // A close request while the AskClose question is open is not an answer to it.
     if (m_closeAsking && event->type() == QEvent::Close && watched == windowHandle()) {
         event->ignore();
         return true;
@@ -295,7 +294,7 @@ bool MainDisp::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainDisp::setLabel6(const QString &fileTitle) { Label6()->setText(fileTitle); }
+void MainDisp::setLabel6(const QString &fileTitle) { m_points.setFileTitle(fileTitle); }
 
 void MainDisp::loadedFrom(const QString &path, const PointTable &table, const QString &sha256)
 {
@@ -340,9 +339,9 @@ void MainDisp::Read_data2()
 
 void MainDisp::Read_data3()
 {
-    // The cells already show the table: they are drawn when the model says it changed.
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-        ProgressBar2()->setValue(k);
+    // The cells already show the table: they are drawn when the model says it changed. The bar
+    // shows the load done, all items at once.
+    ProgressBar2()->setValue(PointTable::kLastItem);
 }
 
 void MainDisp::Lineart() { Picture1()->setPoints(m_points.table()); }

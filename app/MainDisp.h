@@ -111,14 +111,16 @@ public:
     void Read_data2();
     // Redraw the graph from the point table.
     void Lineart();
-    // Steps ProgressBar2 1 to 50; the cells were redrawn when the table changed.
+    // Sets ProgressBar2 to 50; the cells were redrawn when the table changed.
     void Read_data3() override;
 
     // WindowForFiles
     QString programFolder() const override { return m_programFolder; }
-    // One undo step; also what a "load these values" from elsewhere calls.
-    void replaceTable(const PointTable &table, const QString &stepName) override;
-    void setLabel6(const QString &fileTitle) override;
+    // One undo step; also what a "load these values" from elsewhere calls, without a file.
+    void replaceTable(const PointTable &table, const QString &stepName,
+                      const QString &fileTitle = QString()) override;
+    // Names the file the table came from; Label6 shows it while the table is that file's.
+    void setLabel6(const QString &fileTitle);
     void loadedFrom(const QString &path, const PointTable &table, const QString &sha256) override;
     void showProgressBar2(int maximum) override;
     void setProgressBar2(int value) override;
@@ -180,6 +182,6 @@ private:
     PointTableHistory *m_history = nullptr;
     TableEditCommands *m_editor = nullptr;
     bool m_ended = false;
-    // Message 95 is open: a second close request is not an answer.
+    // The question whether to end (AskClose) is open: a second close request is not an answer.
     bool m_closeAsking = false;
 };

@@ -4,6 +4,7 @@
 #include "commands/PictureCommand.h"
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
+#include "display/TitledLabelAccessible.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
 #include "texts/FitText.h"
@@ -214,9 +215,24 @@ void MainDispLayout::buildControls()
     m_frame4->raise();
     m_progressBar2->raise();
     m_textReadmsg3->raise();
+    chainTabOrder();
     layoutTabControls();
     m_window.adjustSize();
     m_window.setFixedSize(m_window.sizeHint());
+}
+
+void MainDispLayout::chainTabOrder()
+{
+    // As the screen reads: the tab, the four commands left to right, the table row by row, then
+    // the graph.
+    QWidget *previous = m_ssTab1;
+    for (QWidget *next :
+         {static_cast<QWidget *>(m_cmdUpDown[0]), static_cast<QWidget *>(m_cmdUpDown[1]),
+          static_cast<QWidget *>(m_cmdFile[0]), static_cast<QWidget *>(m_cmdFile[1])}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    QWidget::setTabOrder(m_frame1->chainTabOrderAfter(previous), m_picture1);
 }
 
 void MainDispLayout::buildStatusBar()
@@ -281,4 +297,10 @@ void MainDispLayout::setCaptions()
     m_cmdCancel->setText(t(MessageId::Cancel));
     m_lblXaxis[12]->setText(t(GraphView::kMsgInputTitle));
     m_lblYaxis[13]->setText(t(GraphView::kMsgOutputTitle));
+    m_progressBar1->setAccessibleName(t(MessageId::TransferProgress));
+    m_progressBar2->setAccessibleName(t(MessageId::FileProgress));
+    const std::array<MessageId, 3> panelTitles{MessageId::ExchangePanel, MessageId::Port,
+                                               MessageId::RecordPanel};
+    for (std::size_t i = 0; i < m_statusPanels.size(); ++i)
+        TitledLabelAccessible::setTitle(m_statusPanels.at(i), t(panelTitles.at(i)));
 }

@@ -60,6 +60,7 @@ private:
     void buildMenus();
     void buildControls();
     void buildStatusBar();
+    void chainTabOrder();
     void placeOnTab(QWidget *widget, int left, int top, int width, int height);
     void layoutTabControls();
 

@@ -51,6 +51,7 @@ OpeningDisp::OpeningDisp(Services &services, QString &portText, QWidget *parent)
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setGeometry(Twips::rect(240, 240, 1680, 3000));
     picture->setPixmap(openingPicture(picture->size()));
+    picture->setAccessibleName(MessageCatalogue::text(MessageId::Logo));
 
     m_lblType0 = new QLabel(this);
     m_lblType0->setObjectName(QStringLiteral("Lbl_Type0"));
@@ -91,6 +92,9 @@ OpeningDisp::OpeningDisp(Services &services, QString &portText, QWidget *parent)
     // Load handling.
     m_lblType0->setText(MessageCatalogue::text(MessageId::Maker));
     m_lblPort->setText(MessageCatalogue::text(MessageId::PortsLabel));
+    // The label names the list; on Linux a reader takes the name from this tie.
+    m_lblPort->setBuddy(m_cmbPort);
+    m_cmbPort->setAccessibleName(m_lblPort->text());
     m_exit->setText(MessageCatalogue::text(MessageId::ButtonExit));
     m_portText = PortSetting::read(*m_services.settings);
     m_cmbPort->setCurrentIndex(PortSetting::listIndexFor(m_portText));

@@ -38,13 +38,40 @@ const QCommandLineOption &outputOption()
     return option;
 }
 
+// What QApplication takes from the command line itself; it judges them, not we.
+constexpr const char *kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "qwindowicon",
+                                               "qwindowtitle",
+                                               "session",
+                                               "display",
+                                               "geometry",
+                                               "title",
+                                               "name",
+                                               "style",
+                                               "stylesheet",
+                                               "qmljsdebugger",
+                                               "visual",
+                                               "ncols",
+                                               "cmap",
+                                               "im",
+                                               "fontengine",
+                                               "dialogs",
+                                               "darkmode"};
+constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "nograb",
+                                    "dograb",  "sync",        "testability"};
+
 const char kExitCodes[] =
-    "\nExit codes of --certificate:\n"
-    "  0  the certificate was written\n"
-    "  2  bad command line (no record id or no -o file)\n"
-    "  3  no such record\n"
-    "  4  the records database cannot be opened or read\n"
-    "  5  the PDF file cannot be written\n";
+    "\nExit codes:\n"
+    "  0  the window was closed, or the certificate was written\n"
+    "  2  bad command line (an unknown option or argument, -o without --certificate, no record "
+    "id or no -o file), or a line job refused (--station)\n"
+    "  3  no such record (--certificate)\n"
+    "  4  the records database cannot be opened or read (--certificate)\n"
+    "  5  the PDF file cannot be written (--certificate)\n";
 }  // namespace
 
 std::optional<ProgramOptions::Certificate> ProgramOptions::certificateFor(
@@ -89,19 +116,38 @@ std::optional<ProgramOptions::Answer> ProgramOptions::answerFor(const QStringLis
         QStringLiteral("Opens the line station on the line job <job.kxjob> (made by kurvix7-cli "
                        "line-job or File > Save as line job...)."),
         QStringLiteral("job.kxjob")));
-    // Unknown options are QApplication's to judge, so the result of parse() is not used.
-    parser.parse(arguments);
+    for (const char *name : kQtOptionsWithValue) {
+        QCommandLineOption qt(QLatin1String(name), QString(), QStringLiteral("value"));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    for (const char *name : kQtFlags) {
+        QCommandLineOption qt(QLatin1String(name), QStringLiteral(""));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    const bool parsed = parser.parse(arguments);
     if (parser.isSet(version))
         return Answer{versionText() + QLatin1Char('\n'), 0};
-    if (parser.isSet(help)) {
-        // The parser names the program from an application object, which does not exist yet.
-        const QString name = arguments.isEmpty() ? QStringLiteral("kurvix7")
-                                                 : QFileInfo(arguments.constFirst()).fileName();
-        const QString text = parser.helpText();
-        const QString usage = QStringLiteral("Usage: %1 [options]").arg(name);
-        return Answer{versionText() + QLatin1Char('\n') + usage + text.mid(text.indexOf('\n')) +
-                          QLatin1String(kExitCodes),
-                      0};
-    }
+    // The parser names the program from an application object, which does not exist yet.
+    const QString name = arguments.isEmpty() ? QStringLiteral("kurvix7")
+                                             : QFileInfo(arguments.constFirst()).fileName();
+    const QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: %1 [options]").arg(name) +
+                          text.mid(text.indexOf('\n')) + QLatin1String(kExitCodes);
+    if (parser.isSet(help))
+        return Answer{versionText() + QLatin1Char('\n') + usage, 0};
+    // Said before QApplication exists: a wrong command line needs no display to be told so.
+    QString error;
+    if (!parsed)
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error = QStringLiteral("Unexpected argument '%1'.")
+                    .arg(parser.positionalArguments().constFirst());
+    else if (parser.isSet(outputOption()) && !parser.isSet(certificateOption()))
+        error =
+            QStringLiteral("-o names the PDF file of --certificate; it needs --certificate ID.");
+    if (!error.isEmpty())
+        return Answer{error + QLatin1Char('\n') + usage, kUsage, true};
     return std::nullopt;
 }

@@ -4,12 +4,14 @@
 #include <QStringList>
 #include <optional>
 
-// The command-line options answered before any window opens: --version and --help.
+// The command-line options answered before any window opens: --version, --help, and a command
+// line that is wrong.
 class ProgramOptions {
 public:
     struct Answer {
-        QString output;  // printed on standard output
+        QString output;  // printed on standard output, or on standard error when toStderr
         int exitCode = 0;
+        bool toStderr = false;
     };
     // kurvix7 --certificate ID -o FILE.pdf: the page written without a window.
     struct Certificate {
@@ -17,7 +19,7 @@ public:
         QString output;
         QString error;  // the command line is wrong: said on standard error, exit kUsage
     };
-    // Exit codes of --certificate, as --help lists them.
+    // Exit codes, as --help lists them; 3 to 5 are --certificate's.
     enum CertificateExit {
         kCertificateWritten = 0,
         kUsage = 2,
@@ -27,7 +29,8 @@ public:
     };
 
     // The answer when the arguments (program name first) ask for one; nothing when the console
-    // should start. Options it does not know are left for QApplication (-platform, -style...).
+    // should start. An unknown option, an argument, or -o without --certificate gets the usage
+    // on standard error and kUsage; Qt's own options (-platform, -style...) pass.
     static std::optional<Answer> answerFor(const QStringList &arguments);
     static QStringList arguments(int argc, char *argv[]);
     // What --certificate asks for; nothing when it is not given.

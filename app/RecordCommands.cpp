@@ -45,6 +45,9 @@ RecordCommands::RecordCommands(MainDisp &window, Services &services, JobEngine &
             showNote(T::text(T::kMsgPushed).arg(r.pushed));
         if (r.remaining > 0)
             showNote(MessageCatalogue::text(MessageId::RecordsWaiting).arg(r.remaining));
+        // A spooled record changed after it was stored stays where it is, and is said.
+        for (qint64 id : r.changed)
+            showNote(MessageCatalogue::text(MessageId::SpoolRecordChanged).arg(id));
     });
     // Jobs a program left unrecorded when it stopped without a word: said once.
     if (const int interrupted = m_recorder->recoverInterrupted(); interrupted > 0)

@@ -22,6 +22,7 @@ SubDisp_About::SubDisp_About(Beeper &beeper, QWidget *parent)
     picture->setGeometry(Twips::rect(240, 240, 540, 540));
     picture->setPixmap(
         QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(picture->size()));
+    picture->setAccessibleName(MessageCatalogue::text(MessageId::Logo));
 
     auto *label1 = new QLabel(QStringLiteral("KURVIX-7"), this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
 {
     // Answered before QApplication exists, so they need no display.
     if (const auto answer = ProgramOptions::answerFor(ProgramOptions::arguments(argc, argv))) {
-        std::fputs(answer->output.toLocal8Bit().constData(), stdout);
+        std::fputs(answer->output.toLocal8Bit().constData(), answer->toStderr ? stderr : stdout);
         return answer->exitCode;
     }
     const std::optional<ProgramOptions::Certificate> certificate =

@@ -202,6 +202,7 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
     }
     o.json = h.format == HistoryQuery::Format::Json;
     o.quiet = parser.isSet(QStringLiteral("quiet"));
+    h.quiet = o.quiet;
     o.action = CliOptions::Action::Run;
     return o;
 }

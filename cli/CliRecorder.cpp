@@ -65,14 +65,15 @@ QString CliRecorder::note(const StoreResult &result)
     return {};
 }
 
-bool CliRecorder::allIn() const
+int CliRecorder::waiting() const
 {
-    for (const QString &uuid : m_jobs) {
-        if (!uuid.isEmpty() && !m_results.contains(uuid))
-            return false;
-    }
-    return true;
+    int count = 0;
+    for (const QString &uuid : m_jobs)
+        count += !uuid.isEmpty() && !m_results.contains(uuid) ? 1 : 0;
+    return count;
 }
+
+bool CliRecorder::allIn() const { return waiting() == 0; }
 
 void CliRecorder::record(const QList<PortOutcome> &outcomes, std::function<void()> done)
 {
@@ -93,6 +94,9 @@ void CliRecorder::finish()
     const std::function<void()> done = std::move(m_done);
     m_done = nullptr;
     done();
+    m_reported = true;
+    if (allIn())
+        Q_EMIT settled();
 }
 
 void CliRecorder::onRecorded(const QString &uuid, const StoreResult &result)
@@ -101,6 +105,10 @@ void CliRecorder::onRecorded(const QString &uuid, const StoreResult &result)
     const QString line = note(result);
     if (!line.isEmpty())
         errLine(line);
-    if (m_done && allIn())
+    if (!allIn())
+        return;
+    if (m_done)
         finish();
+    else if (m_reported)
+        Q_EMIT settled();
 }

@@ -38,11 +38,20 @@ public:
     void record(const QList<PortOutcome> &outcomes, std::function<void()> done);
     // Whether outcome `index` of record() got a record, and where it went (nothing while
     // pending).
-    bool made(int index) const { return m_jobs.value(index).isEmpty() == false; }
+    bool made(int index) const { return !m_jobs.value(index).isEmpty(); }
+    // Absent while the store has not answered: pending, not "stored nowhere".
     std::optional<StoreResult> result(int index) const;
+    // The uuid of outcome `index`'s record, pending or not; empty when it got none.
+    QString uuid(int index) const { return m_jobs.value(index); }
+    // Records of record()'s outcomes whose result has not come back: still being stored.
+    int waiting() const;
 
     // The line for standard error; empty when the record is where it belongs.
     static QString note(const StoreResult &result);
+
+Q_SIGNALS:
+    // Every record of record()'s outcomes is stored or refused; after `done`, never before it.
+    void settled();
 
 private:
     void onRecorded(const QString &uuid, const StoreResult &result);
@@ -52,6 +61,7 @@ private:
     const CliOptions &m_options;
     JobRecorder *m_recorder = nullptr;
     std::function<void()> m_done;
+    bool m_reported = false;  // `done` has run
     QList<QString> m_jobs;                  // outcome index -> its job's uuid
     QHash<QString, StoreResult> m_results;  // by job uuid
 };

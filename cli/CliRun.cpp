@@ -24,14 +24,20 @@ CliRun::~CliRun() = default;
 
 void CliRun::out(const QString &text)
 {
-    m_stdout.write(text.toLocal8Bit());
-    m_stdout.flush();
+    if (m_stdoutClosed)
+        return;
+    // A reader gone (EPIPE: SIGPIPE is ignored): nothing more is written there; the records are
+    // still stored and the exit code stays the run's.
+    if (m_stdout.write(text.toLocal8Bit()) < 0 || !m_stdout.flush())
+        m_stdoutClosed = true;
 }
 
 void CliRun::err(const QString &text)
 {
-    m_stderr.write(text.toLocal8Bit());
-    m_stderr.flush();
+    if (m_stderrClosed)
+        return;
+    if (m_stderr.write(text.toLocal8Bit()) < 0 || !m_stderr.flush())
+        m_stderrClosed = true;
 }
 
 void CliRun::start()
@@ -73,12 +79,21 @@ void CliRun::start()
 
 void CliRun::stop()
 {
-    if (m_stopping || m_runs.isEmpty())
+    // Every signal is answered: none ends the program before its records are stored.
+    if (m_recording) {
+        err(MessageCatalogue::text(MessageId::StoppingForRecords) + QLatin1Char('\n'));
         return;
-    m_stopping = true;
+    }
+    if (m_runs.isEmpty())
+        return;
     if (m_progress)
         m_progress->clear();
-    err(MessageCatalogue::text(MessageId::StoppingAfterExchange) + QLatin1Char('\n'));
+    err(MessageCatalogue::text(m_stopping ? MessageId::StoppingForRecords
+                                          : MessageId::StoppingAfterExchange) +
+        QLatin1Char('\n'));
+    if (m_stopping)
+        return;
+    m_stopping = true;
     for (PortRun *run : std::as_const(m_runs))
         run->cancel();
 }
@@ -124,15 +139,19 @@ void CliRun::onPortFinished()
     for (PortRun *run : std::as_const(m_runs))
         run->deleteLater();
     m_runs.clear();
-    // Each job ends in a record of the history; the results name it, so they wait for it.
-    CliRecorder *recorder = m_recorder;
-    recorder->record(m_outcomes, [this, recorder] {
+    // Each job ends in a record of the history; the results name it, so they wait for it, and
+    // the program ends only once every record is stored (or refused), whatever signal came.
+    m_recording = true;
+    connect(m_recorder, &CliRecorder::settled, this, [this] { Q_EMIT finished(m_exitCode); });
+    m_recorder->record(m_outcomes, [this] {
         for (int i = 0; i < m_outcomes.size(); ++i) {
-            m_outcomes[i].recorded = recorder->made(i);
-            m_outcomes[i].record = recorder->result(i);
+            m_outcomes[i].recorded = m_recorder->made(i);
+            m_outcomes[i].record = m_recorder->result(i);
+            m_outcomes[i].recordUuid = m_recorder->uuid(i);
         }
         printResults();
-        Q_EMIT finished(m_exitCode);
+        if (m_recorder->waiting() > 0)
+            err(MessageCatalogue::text(MessageId::RecordsStillStoring) + QLatin1Char('\n'));
     });
 }
 

@@ -24,7 +24,9 @@ public:
 
     // finished() follows, also when the file is refused and no port is touched.
     void start();
-    // SIGINT or SIGTERM: every port stops after the exchange on its line and reports as usual.
+    // A stop signal or a closed standard output: every port stops after the exchange on its line
+    // and reports as usual; the records are stored before finished(), however many times this
+    // is called and whenever.
     void stop();
     ExitCode::Code exitCode() const { return m_exitCode; }
     const QList<PortOutcome> &outcomes() const { return m_outcomes; }
@@ -49,7 +51,10 @@ private:
     QList<PortOutcome> m_outcomes;
     ProgressLine *m_progress = nullptr;
     ExitCode::Code m_exitCode = ExitCode::Success;
+    bool m_recording = false;  // every port has ended: the records are awaited
     bool m_stopping = false;
+    bool m_stdoutClosed = false;
+    bool m_stderrClosed = false;
     QFile m_stdout;
     QFile m_stderr;
 };

@@ -33,7 +33,7 @@ QString ExitCode::meaning(Code code)
         return QStringLiteral("no connection or wrong model");
     case ItemsFailed:
         return QStringLiteral(
-            "items refused or not answered, or the job stopped short (SIGINT or SIGTERM)");
+            "items refused or not answered, or the job stopped short (a stop signal)");
     case KeysInUse:
         return QStringLiteral("download refused: the converter's keys are in use");
     }
@@ -52,10 +52,13 @@ QString ExitCode::table()
                  .arg(order.join(QStringLiteral(" > ")))
           << QStringLiteral("--json gives each port's own code.")
           << QStringLiteral(
-                 "SIGINT (Ctrl+C) or SIGTERM: each port stops after the exchange on "
-                 "its line and")
+                 "SIGINT (Ctrl+C), SIGTERM, SIGHUP or a closed standard output: each port "
+                 "stops after")
           << QStringLiteral(
-                 "reports as usual, outcome cancelled and code 4; a second signal "
-                 "ends the tool at once.");
+                 "the exchange on its line and reports as usual, outcome cancelled and "
+                 "code 4. No signal")
+          << QStringLiteral(
+                 "ends the tool before the job records are stored; a later one only says "
+                 "so.");
     return lines.join(QLatin1Char('\n'));
 }

@@ -14,4 +14,5 @@ struct HistoryQuery {
     QString id;  // show: the record's number or uuid
     RecordFilter filter;
     Format format = Format::Text;
+    bool quiet = false;  // -q: no summary line when all went well (check, push)
 };

@@ -61,6 +61,13 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
                        t(MessageId::OutcomeColumn)};
     QList<QStringList> rows;
     for (const JobRecord &r : records) {
+        if (r.unreadable) {
+            // Said as such, never with the defaults of the fields that could not be read.
+            rows << QStringList{
+                QString::number(r.id),       QString(), QString(), QString(), QString(), QString(),
+                t(MessageId::UnreadableWord)};
+            continue;
+        }
         rows << QStringList{QString::number(r.id),
                             JobRecord::timeText(r.time),
                             JobRecord::word(r.operation),
@@ -107,6 +114,14 @@ QString HistoryRun::csv(const QList<JobRecord> &records)
         header << QStringLiteral("read_") + PointTable::itemName(k);
     QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (const JobRecord &r : records) {
+        if (r.unreadable) {
+            QStringList cells(header.size());
+            cells[0] = QString::number(r.id);
+            cells[1] = csvField(r.uuid);
+            cells[16] = QStringLiteral("unreadable");  // the outcome column
+            text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+            continue;
+        }
         QStringList differing;
         for (int k : r.differences())
             differing << PointTable::itemName(k);
@@ -142,6 +157,17 @@ QString HistoryRun::csv(const QList<JobRecord> &records)
         text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return text;
+}
+
+QJsonObject HistoryRun::json(const JobRecord &r)
+{
+    if (!r.unreadable)
+        return r.toJson();
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), r.id);
+    o.insert(QStringLiteral("uuid"), r.uuid);
+    o.insert(QStringLiteral("unreadable"), true);
+    return o;
 }
 
 QString HistoryRun::detail(const JobRecord &r)
@@ -183,11 +209,12 @@ QString HistoryRun::detail(const JobRecord &r)
     QList<QStringList> rows{header};
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+        // Each step with its own refusal code, as --json gives them.
+        const bool write = r.operation == JobRecord::Operation::Write;
         QStringList row{PointTable::itemName(k), valueText(item.expected), valueText(item.read),
-                        JobRecord::verdictWord(item.write),
-                        JobRecord::verdictWord(item.readVerdict)};
-        if (!item.code.isNull())
-            row.last() += QStringLiteral(":") + item.code;
+                        JobRecord::stepWord(item.write, write ? item.code : QChar()),
+                        JobRecord::stepWord(item.readVerdict,
+                                            write ? item.readBackCode : item.code)};
         if (r.asFound)
             row.insert(1, PointTable::formatValue(r.asFound->at(std::size_t(k - 1))));
         rows << row;
@@ -216,10 +243,14 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             return o;
         }
         const RecordKeeper::PushResult pushed = keeper.push();
-        o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
-                QLatin1Char('\n');
+        const bool clean = pushed.remaining == 0 && pushed.error.isEmpty();
+        if (!query.quiet || !clean)
+            o.out = t(MessageId::RecordsPushed).arg(pushed.pushed).arg(pushed.remaining) +
+                    QLatin1Char('\n');
+        for (const qint64 id : pushed.changed)
+            o.err += t(MessageId::SpoolRecordChanged).arg(id) + QLatin1Char('\n');
         if (!pushed.error.isEmpty())
-            o.err = t(MessageId::RecordsUnreadable).arg(pushed.error) + QLatin1Char('\n');
+            o.err += t(MessageId::RecordsUnreadable).arg(pushed.error) + QLatin1Char('\n');
         if (pushed.remaining > 0 || !pushed.error.isEmpty())
             o.code = HistoryExit::DatabaseError;
         return o;
@@ -241,13 +272,19 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
         }
         if (query.format == HistoryQuery::Format::Json) {
             for (const JobRecord &r : records)
-                o.out +=
-                    QString::fromUtf8(QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact)) +
-                    QLatin1Char('\n');
+                o.out += QString::fromUtf8(QJsonDocument(json(r)).toJson(QJsonDocument::Compact)) +
+                         QLatin1Char('\n');
         } else if (query.format == HistoryQuery::Format::Csv) {
             o.out = csv(records);
         } else {
             o.out = textTable(records);
+        }
+        // Listed in their place, and said on standard error too, so a script notices them.
+        for (const JobRecord &r : records) {
+            if (!r.unreadable)
+                continue;
+            o.err += t(MessageId::RecordUnreadable).arg(r.id) + QLatin1Char('\n');
+            o.code = HistoryExit::DatabaseError;
         }
         break;
     }
@@ -261,6 +298,11 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
                          : t(MessageId::RecordsUnreadable).arg(store->lastError())) +
                     QLatin1Char('\n');
             o.code = store->lastError().isEmpty() ? HistoryExit::Usage : HistoryExit::DatabaseError;
+            return o;
+        }
+        if (r->unreadable) {
+            o.err = t(MessageId::RecordUnreadable).arg(r->id) + QLatin1Char('\n');
+            o.code = HistoryExit::DatabaseError;
             return o;
         }
         o.out = query.format == HistoryQuery::Format::Json
@@ -278,7 +320,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             o.err = t(MessageId::RecordMismatch).arg(c.recordId).arg(c.uuid, faultText(c.fault)) +
                     QLatin1Char('\n');
             o.code = HistoryExit::ChainBroken;
-        } else {
+        } else if (!query.quiet) {
             o.out = t(MessageId::ChainIntact).arg(c.checked) + QLatin1Char('\n');
         }
         break;

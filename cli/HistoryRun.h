@@ -5,6 +5,7 @@
 #include "records/JobRecord.h"
 #include "records/RecordConfig.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     static QString textTable(const QList<JobRecord> &records);
     static QString csv(const QList<JobRecord> &records);
     static QString detail(const JobRecord &record);
+    // One record for --json; an unreadable one as its id, uuid and "unreadable": true.
+    static QJsonObject json(const JobRecord &record);
 
 private:
     static QString csvField(const QString &text);

@@ -38,4 +38,5 @@ struct PortOutcome {
     std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
     bool recorded = false;                 // the run ended in a record of the history
     std::optional<StoreResult> record;     // where it was stored; none while still pending
+    QString recordUuid;                    // the record's uuid, known before it is stored
 };

@@ -16,12 +16,15 @@ QString rightCell(const QString &text, int width) { return text.rightJustified(w
 constexpr MessageId kMsgNoDifference = MessageId::NoDifference;
 
 // The job's record: where it went, its number there and its hash; "pending" when the store did
-// not answer in time (the record is still stored before the program ends).
-QJsonObject recordJson(const std::optional<StoreResult> &result)
+// not answer in time (the record is still stored before the program ends). A spooled record's
+// number and hash are the spool's own: they name no record of the shared database, where it
+// gets its number when it is pushed, so they go under names of their own.
+QJsonObject recordJson(const std::optional<StoreResult> &result, const QString &uuid)
 {
     QJsonObject json;
     if (!result) {
         json.insert(QStringLiteral("stored"), QStringLiteral("pending"));
+        json.insert(QStringLiteral("uuid"), uuid);
         return json;
     }
     QString place;
@@ -41,7 +44,10 @@ QJsonObject recordJson(const std::optional<StoreResult> &result)
     }
     json.insert(QStringLiteral("stored"), place);
     json.insert(QStringLiteral("uuid"), result->uuid);
-    if (result->stored()) {
+    if (result->place == StoreResult::Place::Spooled) {
+        json.insert(QStringLiteral("spool_id"), result->id);
+        json.insert(QStringLiteral("spool_hash"), result->sha256);
+    } else if (result->stored()) {
         json.insert(QStringLiteral("id"), result->id);
         json.insert(QStringLiteral("hash"), result->sha256);
     }
@@ -69,7 +75,7 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
         json.insert(QStringLiteral("file"), o.file);
     json.insert(QStringLiteral("duration_ms"), qint64(o.elapsed.count()));
     if (o.recorded)
-        json.insert(QStringLiteral("record"), recordJson(o.record));
+        json.insert(QStringLiteral("record"), recordJson(o.record, o.recordUuid));
     if (o.report && o.jobRecord) {
         // The items as the job's record holds them: history show --json gives the same.
         const JobRecord &record = *o.jobRecord;

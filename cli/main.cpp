@@ -75,8 +75,9 @@ int main(int argc, char *argv[])
     }
     CliRun run(options, settings);
     QObject::connect(&run, &CliRun::finished, &app, &QCoreApplication::exit);
-    // Ctrl+C or a line controller's SIGTERM ends each job after the exchange on the line, so
-    // the report still comes and says which items were not written.
+    // Ctrl+C, a line controller's SIGTERM, a hang-up or a closed output end each job after the
+    // exchange on the line, so the report still comes and says which items were not written;
+    // the handlers stay until the records are stored.
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &run, &CliRun::stop);
     run.start();

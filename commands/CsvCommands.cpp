@@ -80,8 +80,8 @@ void CsvCommands::importCsv()
         return;
     }
     const QString fileName = QFileInfo(path).fileName();
-    m_host.setLabel6(fileName);
-    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepImport).arg(fileName));
+    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepImport).arg(fileName),
+                        fileName);
     m_host.loadedFrom(path, result.table, result.sha256);
     m_host.showProgressBar2(PointTable::kLastItem);
     m_host.Read_data3();

@@ -96,8 +96,7 @@ void FileCommands::mnuLoad_Click()
     }
 
     const QString fileName = QFileInfo(path).fileName();
-    m_host.setLabel6(fileName);
-    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepLoad).arg(fileName));
+    m_host.replaceTable(result.table, MessageCatalogue::text(kMsgStepLoad).arg(fileName), fileName);
     m_host.loadedFrom(path, result.table, result.sha256);
     m_host.showProgressBar2(kProgressMaximum);
     m_host.Read_data3();

@@ -4,6 +4,7 @@
 #include "entry/Setting_Disp.h"
 #include "model/PointTable.h"
 #include "model/PointTableModel.h"
+#include "platform/MessageCatalogue.h"
 
 #include <QLabel>
 
@@ -15,8 +16,16 @@ bool PointEditing::edit(int item, PointTableModel &points, PointTableView &view,
     m_selectedItem = item;
     Setting_Disp dialog(prompter, beeper, parent);
     PrepareValueEntry(dialog, view.cellText(item));
+    dialog.setItemName(MessageCatalogue::text(item <= PointTable::kPointsPerAxis
+                                                  ? MessageId::InputItem
+                                                  : MessageId::OutputItem)
+                           .arg(PointTable::itemName(item)));
     dialog.change_data()->setText(QString());
-    if (!firstKey.isNull())
+    // The minus key on a cell means a negative value: kept for the digits that follow, where
+    // in the dialog the sign key negates the digits already typed.
+    if (firstKey == QLatin1Char('-'))
+        dialog.startNegative();
+    else if (!firstKey.isNull())
         dialog.Disp_setdata_KeyPress(firstKey);
     if (dialog.exec() != QDialog::Accepted)
         return false;

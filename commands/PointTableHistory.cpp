@@ -40,9 +40,10 @@ PointTableHistory::PointTableHistory(PointTableModel &points, QObject *parent)
 {
 }
 
-void PointTableHistory::replaceTable(const PointTable &table, const QString &stepName)
+void PointTableHistory::replaceTable(const PointTable &table, const QString &stepName,
+                                     const QString &fileTitle)
 {
-    record(stepName, [this, &table] { m_points.load(table); });
+    record(stepName, [this, &table, &fileTitle] { m_points.load(table, fileTitle); });
 }
 
 bool PointTableHistory::record(const QString &stepName, const std::function<void()> &change)

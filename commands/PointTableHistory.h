@@ -18,9 +18,11 @@ public:
 
     QUndoStack &stack() { return m_stack; }
 
-    // Replaces all 50 values, no cell marked, as one step named stepName ("load of tank.dat").
-    // Nothing is recorded when the table already is exactly that.
-    void replaceTable(const PointTable &table, const QString &stepName);
+    // Replaces all 50 values, no cell marked, as one step named stepName ("load of tank.dat");
+    // fileTitle names the file they came from, empty when none. Nothing is recorded when the
+    // table already is exactly that.
+    void replaceTable(const PointTable &table, const QString &stepName,
+                      const QString &fileTitle = QString());
     // Runs change and records what it did to the table as one step; false when it changed
     // nothing (a cancelled dialog), and then there is no step.
     bool record(const QString &stepName, const std::function<void()> &change);

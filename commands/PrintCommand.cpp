@@ -1,6 +1,7 @@
 #include "commands/PrintCommand.h"
 
 #include "commands/WindowForPrinting.h"
+#include "display/GraphView.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -72,6 +74,15 @@ QImage PrintCommand::GrabWindowBitmap(QWidget *window)
     const QRect frame = window->frameGeometry();
     if (frame.isEmpty())
         return {};
+    // The graph's keyboard mark belongs to the screen, not to the printed record.
+    QList<QPointer<GraphView>> graphs;
+    for (GraphView *graph : window->findChildren<GraphView *>()) {
+        if (graph->focusMarkShown()) {
+            graph->setFocusMarkShown(false);
+            graph->repaint();
+            graphs << graph;
+        }
+    }
     QImage image;
     if (QScreen *screen = window->screen()) {
         const QPoint onScreen = frame.topLeft() - screen->geometry().topLeft();
@@ -80,6 +91,10 @@ QImage PrintCommand::GrabWindowBitmap(QWidget *window)
     }
     if (image.isNull() || image.size() != frame.size() * image.devicePixelRatio())
         image = window->grab().toImage();
+    for (const QPointer<GraphView> &graph : std::as_const(graphs)) {
+        if (graph)
+            graph->setFocusMarkShown(true);
+    }
     return image;
 }
 

@@ -11,12 +11,13 @@ public:
     virtual ~WindowForFiles() = default;
 
     virtual PointTableModel &points() = 0;
-    // All 50 values from a file, no cell marked, as one undo step named stepName.
-    virtual void replaceTable(const PointTable &table, const QString &stepName) = 0;
+    // All 50 values, no cell marked, as one undo step named stepName; fileTitle names the file
+    // they came from (shown in Label6), empty when none.
+    virtual void replaceTable(const PointTable &table, const QString &stepName,
+                              const QString &fileTitle) = 0;
     // The program's own folder; the data folder "Setdata" lies in it.
     virtual QString programFolder() const = 0;
 
-    virtual void setLabel6(const QString &fileTitle) = 0;
     // The table just replaced came from this file (for the job records).
     virtual void loadedFrom(const QString & /*path*/, const PointTable & /*table*/,
                             const QString & /*sha256*/)
@@ -26,8 +27,8 @@ public:
     virtual void showProgressBar2(int maximum) = 0;
     virtual void setProgressBar2(int value) = 0;
     virtual void hideProgressBar2() = 0;
-    // Steps ProgressBar2 1 to 50 after a load; the cells and the graph redraw once, when the
-    // table says it changed.
+    // Sets ProgressBar2 to 50 after a load; the cells and the graph redraw once, when the table
+    // says it changed.
     virtual void Read_data3() = 0;
     virtual void focusSSTab1() = 0;
 };

@@ -1,9 +1,13 @@
 #include "display/GraphView.h"
 
+#include "display/GraphAccessible.h"
 #include "display/GraphGeometry.h"
 #include "platform/MessageCatalogue.h"
 
 #include <qdrawutil.h>
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -12,6 +16,9 @@
 #include <cmath>
 
 namespace {
+constexpr MessageId kMsgName = MessageId::GraphName;
+constexpr MessageId kMsgPoint = MessageId::GraphPointName;
+
 // The scale's font against the target: about the table's row text in the picture.
 constexpr int kScaleFontDivisor = 46;
 constexpr int kScaleFontMinPx = 7;
@@ -33,8 +40,11 @@ QSizeF textSize(const QFont &font, const QString &text)
 GraphView::GraphView(QWidget *parent)
     : QWidget(parent)
 {
+    GraphAccessible::install();
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(MessageCatalogue::text(kMsgName));
 }
 
 void GraphView::setPoints(const PointTable &points)
@@ -44,6 +54,8 @@ void GraphView::setPoints(const PointTable &points)
         return;
     m_points = points;
     update();
+    if (hasFocus())
+        announcePoint(false);
 }
 
 QRect GraphView::plotRect(const QSize &size)
@@ -60,7 +72,7 @@ QPointF GraphView::toDevice(const QRect &plot, QPoint graphPoint)
                    plot.top() + std::round(graphPoint.y() * sy) + 0.5);
 }
 
-void GraphView::draw(QPainter &painter, const QSize &size, const PointTable &points)
+void GraphView::draw(QPainter &painter, const QSize &size, const PointTable &points, int focusPoint)
 {
     const QRect plot = plotRect(size);
     if (plot.width() < 2 || plot.height() < 2) {
@@ -93,7 +105,140 @@ void GraphView::draw(QPainter &painter, const QSize &size, const PointTable &poi
             break;
         }
     }
+    if (focusPoint >= 1 && focusPoint <= PointTable::kPointsPerAxis) {
+        // A ring round the point and dashed guides to both axes, to read its values off.
+        const QPoint at = focusPosition(points, focusPoint);
+        const QPointF centre = toDevice(plot, at);
+        const QPointF xAxis =
+            toDevice(plot, QPoint(at.x(), GraphGeometry::kUnits - GraphGeometry::kZeroAxis));
+        const QPointF yAxis = toDevice(plot, QPoint(GraphGeometry::kZeroAxis, at.y()));
+        QPen guide(QColor(kFocusColour), 1.0, Qt::DashLine);
+        painter.setPen(guide);
+        painter.drawLine(centre, xAxis);
+        painter.drawLine(centre, yAxis);
+        painter.setPen(QPen(QColor(kFocusColour), kFocusPenPx));
+        painter.setBrush(Qt::NoBrush);
+        const double ring = std::max<double>(kFocusRingPx, 3 * markerRadius);
+        painter.drawEllipse(centre, ring, ring);
+    }
     painter.restore();
+}
+
+QPoint GraphView::focusPosition(const PointTable &points, int point)
+{
+    const auto clamp = [](int g) { return std::clamp(g, 0, int(GraphGeometry::kUnits)); };
+    const int x = GraphGeometry::toGraph(points.value(point));
+    const int y = GraphGeometry::toGraph(points.value(point + PointTable::kPointsPerAxis));
+    return QPoint(clamp(x), GraphGeometry::kUnits - clamp(y));
+}
+
+void GraphView::setFocusPoint(int point)
+{
+    point = std::clamp(point, 1, int(PointTable::kPointsPerAxis));
+    if (point == m_focusPoint)
+        return;
+    m_focusPoint = point;
+    update();
+    if (hasFocus())
+        announcePoint(true);
+    Q_EMIT focusPointChanged(point);
+}
+
+void GraphView::setFocusMarkShown(bool shown)
+{
+    if (m_markAllowed == shown)
+        return;
+    m_markAllowed = shown;
+    update();
+}
+
+bool GraphView::focusMarkShown() const { return m_markAllowed && hasFocus(); }
+
+QString GraphView::pointName(int point) const
+{
+    return MessageCatalogue::text(kMsgPoint).arg(point).arg(
+        m_points.FormatPointValue(point),
+        m_points.FormatPointValue(point + PointTable::kPointsPerAxis));
+}
+
+QRect GraphView::pointRect(int point) const
+{
+    const QPointF centre = toDevice(plotRect(size()), focusPosition(m_points, point));
+    const int r = kFocusRingPx;
+    return QRect(centre.toPoint() - QPoint(r, r), QSize(2 * r + 1, 2 * r + 1));
+}
+
+void GraphView::announcePoint(bool moved)
+{
+    QAccessibleEvent event(this, moved ? QAccessible::Focus : QAccessible::NameChanged);
+    event.setChild(m_focusPoint - 1);
+    QAccessible::updateAccessibility(&event);
+}
+
+void GraphView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        setFocusPoint(m_focusPoint - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        setFocusPoint(m_focusPoint + 1);
+        break;
+    case Qt::Key_Home:
+        setFocusPoint(1);
+        break;
+    case Qt::Key_End:
+        setFocusPoint(PointTable::kPointsPerAxis);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void GraphView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        int nearest = m_focusPoint;
+        double best = -1;
+        for (int point = 1; point <= PointTable::kPointsPerAxis; ++point) {
+            const QPointF d = QRectF(pointRect(point)).center() - event->position();
+            const double distance = d.x() * d.x() + d.y() * d.y();
+            if (best < 0 || distance < best) {
+                best = distance;
+                nearest = point;
+            }
+        }
+        setFocusPoint(nearest);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void GraphView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    // After the graph's own focus event, so the point is what is heard last.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                announcePoint(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void GraphView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QString GraphView::scaleText(int tenths) { return QString::number(tenths / 10.0, 'f', 1); }
@@ -185,5 +330,5 @@ void GraphView::drawWithScale(QPainter &painter, const QSize &size, const PointT
 void GraphView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    draw(painter, size(), m_points);
+    draw(painter, size(), m_points, focusMarkShown() ? m_focusPoint : 0);
 }

@@ -1,9 +1,11 @@
 #include "display/PointTableView.h"
 
+#include "display/PointTableAccessible.h"
 #include "display/ValueCell.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@ constexpr MessageId kMsgInputCell = MessageId::InputCell;
 constexpr MessageId kMsgOutputCell = MessageId::OutputCell;
 constexpr MessageId kMsgNotRead = MessageId::CellNotRead;
 constexpr MessageId kMsgDiffers = MessageId::CellDiffers;
+constexpr MessageId kMsgRowNumber = MessageId::RowNumber;
 constexpr int kFirstRowTop = 600;
 
 QLabel *makeHeader(QWidget *parent, int left, int width)
@@ -37,6 +40,7 @@ QLabel *makePercent(QWidget *parent, int left, int top)
 PointTableView::PointTableView(QWidget *parent)
     : QGroupBox(parent)
 {
+    PointTableAccessible::install();
     setObjectName(QStringLiteral("Frame1"));
     setAccessibleName(MessageCatalogue::text(kMsgTableName));
     m_lblInput = makeHeader(this, 510, 1125);
@@ -51,6 +55,8 @@ PointTableView::PointTableView(QWidget *parent)
         number->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         number->setGeometry(Twips::rect(180, top, 315, 255));
+        number->setAccessibleName(MessageCatalogue::text(kMsgRowNumber).arg(r + 1));
+        m_rowNumbers[static_cast<std::size_t>(r)] = number;
 
         auto *x = new ValueCell(this);
         x->setObjectName(QStringLiteral("Lbl_X_%1").arg(r + 1));
@@ -84,6 +90,11 @@ ValueCell *PointTableView::Lbl_X(int index) const
 ValueCell *PointTableView::Lbl_Y(int index) const
 {
     return m_y.at(static_cast<std::size_t>(index - 1));
+}
+
+QLabel *PointTableView::Lbl_01(int row) const
+{
+    return m_rowNumbers.at(static_cast<std::size_t>(row));
 }
 
 void PointTableView::setHeaders(const QString &input, const QString &output)
@@ -164,7 +175,7 @@ int PointTableView::itemOf(const QObject *cell) const
     return 0;
 }
 
-void PointTableView::chainTabOrderAfter(QWidget *last)
+QWidget *PointTableView::chainTabOrderAfter(QWidget *last)
 {
     QWidget *previous = last;
     for (int r = 0; r < PointTable::kPointsPerAxis; ++r) {
@@ -175,6 +186,15 @@ void PointTableView::chainTabOrderAfter(QWidget *last)
             previous = cell;
         }
     }
+    return previous;
+}
+
+void PointTableView::requestEdit(int item)
+{
+    if (item < PointTable::kFirstItem || item > PointTable::kLastItem)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, item] { Q_EMIT editRequested(item, QChar()); }, Qt::QueuedConnection);
 }
 
 void PointTableView::setCurrentItem(int item, bool extend)
@@ -210,12 +230,19 @@ void PointTableView::clearSelection()
 
 void PointTableView::showSelection()
 {
+    bool changed = false;
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
         const int row = ClipboardTable::rowOf(item);
         const int column = ClipboardTable::columnOf(item);
-        cellOf(item)->setSelected(m_selection && row >= m_selection->top &&
-                                  row <= m_selection->bottom && column >= m_selection->left &&
-                                  column <= m_selection->right);
+        const bool selected = m_selection && row >= m_selection->top &&
+                              row <= m_selection->bottom && column >= m_selection->left &&
+                              column <= m_selection->right;
+        changed = changed || cellOf(item)->isSelected() != selected;
+        cellOf(item)->setSelected(selected);
+    }
+    if (changed) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

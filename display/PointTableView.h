@@ -26,6 +26,8 @@ public:
     ValueCell *Lbl_Y(int index) const;
     QLabel *Lbl_Input() const { return m_lblInput; }
     QLabel *Lbl_Output() const { return m_lblOutput; }
+    // Row number "01" to "25", row 0 to 24.
+    QLabel *Lbl_01(int row) const;
 
     void setHeaders(const QString &input, const QString &output);
 
@@ -49,8 +51,13 @@ public:
     // The selected rectangle; nothing when no cell is selected (the focus alone selects none).
     std::optional<ClipboardTable::Range> selection() const { return m_selection; }
     void clearSelection();
-    // The Tab order after last: X1, Y1, X2, Y2 ... Y25, as the rows read.
-    void chainTabOrderAfter(QWidget *last);
+    // The Tab order after last: X1, Y1, X2, Y2 ... Y25, as the rows read; the last cell.
+    QWidget *chainTabOrderAfter(QWidget *last);
+    // Item of a value cell, 0 for anything else.
+    int itemOf(const QObject *cell) const;
+    // The set-value dialog for the item, as Return asks for it, once the caller has returned
+    // (a screen reader's action must not wait for a modal dialog).
+    void requestEdit(int item);
 
 Q_SIGNALS:
     // Item number of the double-clicked cell (1-50).
@@ -62,7 +69,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int itemOf(const QObject *cell) const;
     bool keyPress(int item, const QKeyEvent &key);
     void showSelection();
     // "X5 input, 12.3 %", and the mark when there is one.
@@ -72,6 +78,7 @@ private:
     std::array<ValueCell *, PointTable::kPointsPerAxis> m_y{};
     QLabel *m_lblInput = nullptr;
     QLabel *m_lblOutput = nullptr;
+    std::array<QLabel *, PointTable::kPointsPerAxis> m_rowNumbers{};
     int m_current = 0;
     int m_anchor = 0;
     std::optional<ClipboardTable::Range> m_selection;

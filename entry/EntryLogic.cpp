@@ -21,6 +21,9 @@ void EntryLogic::appendDigit(int digit)
 {
     if (m_raw.size() >= kMaxLength || digit < 0 || digit > 9)
         return;
+    // A leading zero after a lone minus changes nothing, and must not drop the sign.
+    if (signOnly() && digit == 0)
+        return;
     // Reading the number back drops leading zeros: "0" then 5 is 5, "-12" then 3 is -123.
     bool ok = false;
     const int v = (m_raw + QString::number(digit)).toInt(&ok);
@@ -29,7 +32,13 @@ void EntryLogic::appendDigit(int digit)
 
 void EntryLogic::negate() { m_raw = QString::number(-value()); }
 
-void EntryLogic::render() { m_field = PointTable::formatValue(value()); }
+void EntryLogic::startNegative()
+{
+    m_raw = QStringLiteral("-");
+    m_field = m_raw;
+}
+
+void EntryLogic::render() { m_field = signOnly() ? m_raw : PointTable::formatValue(value()); }
 
 void EntryLogic::clear()
 {
@@ -88,7 +97,7 @@ EntryLogic::Verdict EntryLogic::signKey()
 
 EntryLogic::Verdict EntryLogic::ok()
 {
-    if (m_field.isEmpty())
+    if (m_field.isEmpty() || signOnly())
         return Verdict::EmptyField;
     const int v = value();
     if (v > m_upper || v < m_lower) {

@@ -10,7 +10,9 @@
 // The field shows it divided by ten as "###0.0", or is empty after a clear.
 //
 // Negating an empty or zero entry leaves a plain 0: minus zero is zero, a remembered minus would
-// be invisible in the 0.0 shown, and the sign is meant to be applied after the digits.
+// be invisible in the 0.0 shown, and the sign is meant to be applied after the digits. Only an
+// entry started negative (the dialog opened by the minus key on a cell) holds a lone "-", shown
+// as such, which the digits that follow take.
 class EntryLogic {
 public:
     static constexpr int kMaxLength = 5;
@@ -32,6 +34,9 @@ public:
 
     void appendDigit(int digit);
     void negate();
+    // A lone minus that the digits typed next take: "-" then 2 5 is -2.5.
+    void startNegative();
+    bool signOnly() const { return m_raw == QLatin1String("-"); }
     // Shows the raw entry's value in the field.
     void render();
     // Empties raw entry and field.
@@ -43,8 +48,8 @@ public:
     Key keyPress(QChar typed);
     // Negates; outside the limits the entry is cleared and OutOfRange returned, else Stay.
     Verdict signKey();
-    // EmptyField when the field is empty; OutOfRange (entry cleared) above the upper limit, which
-    // is tested first, or below the lower one; else Accepted.
+    // EmptyField when the field is empty or holds the sign alone; OutOfRange (entry cleared) above
+    // the upper limit, which is tested first, or below the lower one; else Accepted.
     Verdict ok();
 
 private:

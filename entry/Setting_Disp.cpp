@@ -28,6 +28,10 @@ constexpr MessageId kMsgCurrentValue = MessageId::CurrentValue;
 constexpr MessageId kMsgRange = MessageId::SettingRange;
 constexpr MessageId kMsgCheckInput = MessageId::CheckInput;
 constexpr MessageId kMsgEntryHint = MessageId::EntryHint;
+constexpr MessageId kMsgEntryDescription = MessageId::EntryDescription;
+constexpr MessageId kMsgTitled = MessageId::PanelText;
+constexpr MessageId kMsgSignKey = MessageId::SignKey;
+constexpr MessageId kMsgClearKey = MessageId::ClearKey;
 
 // The hint fills the gap between the field (bottom 1575) and the top key row (1800).
 constexpr int kHintTop = 1575;
@@ -147,6 +151,9 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     chain(m_command3);
     chain(m_command4);
     chain(m_command2);
+    m_command1->setAccessibleName(MessageCatalogue::text(kMsgSignKey));
+    m_command2->setAccessibleName(MessageCatalogue::text(kMsgClearKey));
+    describeEntry();
     m_dispSetdata->setFocus();
 }
 
@@ -161,6 +168,34 @@ void Setting_Disp::setLimits(int lowerLimit, int upperLimit)
     m_upperLimit = upperLimit;
 }
 
+void Setting_Disp::setItemName(const QString &itemName)
+{
+    m_itemName = itemName;
+    describeEntry();
+}
+
+void Setting_Disp::describeEntry()
+{
+    if (!m_itemName.isEmpty()) {
+        const QString window = MessageCatalogue::text(kMsgTitled)
+                                   .arg(MessageCatalogue::text(kMsgDialogTitle), m_itemName);
+        if (accessibleName() != window)
+            setAccessibleName(window);
+        if (m_dispSetdata->accessibleName() != m_itemName)
+            m_dispSetdata->setAccessibleName(m_itemName);
+    }
+    // The caller fills the current value and the range after creating the dialog.
+    m_dispSetdata->setAccessibleDescription(
+        MessageCatalogue::text(kMsgEntryDescription)
+            .arg(m_label1->text(), m_nowData->text(), m_label2->text(), m_limitData->text()));
+}
+
+void Setting_Disp::showEvent(QShowEvent *event)
+{
+    describeEntry();
+    QDialog::showEvent(event);
+}
+
 EntryLogic Setting_Disp::entry() const
 {
     return EntryLogic(m_lowerLimit, m_upperLimit, m_changeData->text(), m_dispSetdata->text());
@@ -170,6 +205,9 @@ void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
     m_dispSetdata->setText(entry.field());
+    // The whole value selected: a screen reader then says the new value, not only the key typed.
+    // Keys never edit the field itself, so the selection changes nothing of the entry.
+    m_dispSetdata->selectAll();
 }
 
 void Setting_Disp::notify(MessageId messageId)
@@ -240,6 +278,13 @@ void Setting_Disp::Disp_setdata_KeyPress(QChar typed)
         Command3_Click();
         return;
     }
+    apply(e);
+}
+
+void Setting_Disp::startNegative()
+{
+    EntryLogic e = entry();
+    e.startNegative();
     apply(e);
 }
 

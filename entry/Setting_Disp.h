@@ -22,6 +22,9 @@ public:
 
     // Range checked by the sign key and OK, in 0.1 %, both ends allowed.
     void setLimits(int lowerLimit, int upperLimit);
+    // What is edited, "Y5 output": names the window and the value field for a screen reader.
+    void setItemName(const QString &itemName);
+    QString itemName() const { return m_itemName; }
 
     QLabel *Label1() const { return m_label1; }
     QLabel *Now_data() const { return m_nowData; }
@@ -49,9 +52,12 @@ public:
     void Command4_Click();
     // Key filter of the value field; the typed character never reaches the field itself.
     void Disp_setdata_KeyPress(QChar typed);
+    // The entry starts with a minus that the digits typed next take (opened by the minus key).
+    void startNegative();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -59,6 +65,8 @@ private:
     void apply(const EntryLogic &entry);
     void outOfRange();
     void notify(MessageId messageId);
+    // The field's name and its description: the current value and the range beside it.
+    void describeEntry();
 
     Prompter &m_prompter;
     Beeper &m_beeper;
@@ -66,6 +74,7 @@ private:
     int m_upperLimit = 0;
     int m_acceptedValue = 0;
     QString m_acceptedText;
+    QString m_itemName;
 
     QLabel *m_label1 = nullptr;
     QLabel *m_nowData = nullptr;

@@ -1,6 +1,7 @@
 #include "history/Certificate.h"
 
 #include "display/GraphView.h"
+#include "history/CertificateVerdict.h"
 #include "history/HistoryTexts.h"
 #include "history/RecordValues.h"
 
@@ -32,19 +33,6 @@ QString difference(const RecordValues::Row &row)
     return (d > 0 ? QStringLiteral("+") : QString()) + PointTable::formatValue(d);
 }
 
-QString verdict(const JobRecord &r, const RecordValues &v)
-{
-    if (r.operation == JobRecord::Operation::Write && !r.verified)
-        return T::text(T::kMsgNotReadBack);
-    int read = 0;
-    for (const JobRecord::Item &item : r.items)
-        read += item.read ? 1 : 0;
-    if (read == 0)
-        return T::text(T::kMsgNotReadBack);
-    const int differ = v.differenceCount();
-    return differ == 0 ? T::text(T::kMsgReadBackAll).arg(read)
-                       : T::text(T::kMsgReadBackDiffer).arg(differ);
-}
 }  // namespace
 
 void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r)
@@ -74,6 +62,28 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
     y += 11 * mm;
     painter.drawLine(QPointF(left, y), QPointF(left + width, y));
     y += 2 * mm;
+    if (r.unreadable) {
+        // Nothing of it is known but its number: the page says so and certifies nothing.
+        painter.setFont(font(3.6, true));
+        painter.drawText(QRectF(left, y, width, 12 * mm), Qt::AlignLeft | Qt::TextWordWrap,
+                         T::text(T::kMsgRecordUnreadable).arg(r.id));
+        painter.restore();
+        return;
+    }
+
+    // The verdict first, where an auditor looks: PASS, or FAIL and why.
+    const CertificateVerdict verdict = CertificateVerdict::of(r);
+    painter.setFont(font(7.0, true));
+    const QRectF verdictRow(left, y, width, 10 * mm);
+    QRectF verdictBox;
+    painter.drawText(verdictRow, Qt::AlignLeft | Qt::AlignVCenter, verdict.headline, &verdictBox);
+    if (!verdict.reason.isEmpty()) {
+        painter.setFont(font(3.4));
+        painter.drawText(
+            QRectF(verdictBox.right() + 4 * mm, y, width - verdictBox.width() - 4 * mm, 10 * mm),
+            Qt::AlignLeft | Qt::AlignVCenter, verdict.reason);
+    }
+    y += 11 * mm;
 
     // Header: two columns of label and value.
     const QList<QPair<QString, QString>> header{
@@ -136,7 +146,7 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
                             head("Y", T::kMsgAsFound),   head("Y", T::kMsgAsLeft),
                             head("Y", T::kMsgDifference)};
     const std::array<double, 7> colW{10, 16, 16, 16, 16, 16, 18};
-    const double cellH = 5.6 * mm;
+    const double cellH = 5.0 * mm;
     painter.setFont(font(2.6, true));
     double x = left;
     for (int c = 0; c < heads.size(); ++c) {
@@ -186,20 +196,55 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
         painter.restore();
     }
 
-    // Verdict and fit, under the table across the page.
-    double vy = y + 6 * mm;
-    const auto labelled = [&](const QString &label, const QString &text) {
+    // The summary of the items and the fit, under the table across the page.
+    const double lineH = 4.6 * mm;
+    double vy = y + 3 * mm;
+    painter.setFont(font(3.0, true));
+    painter.drawText(QRectF(left, vy, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                     verdict.label);
+    vy += lineH;
+    painter.setFont(font(3.0));
+    for (const QString &text : verdict.summary) {
+        QRectF used;
+        painter.drawText(QRectF(left, vy, width, 3 * lineH),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+        vy += qMax(lineH, used.height());
+    }
+    if (r.fitWorstDeviation) {
+        vy += 1 * mm;
         painter.setFont(font(3.0, true));
-        painter.drawText(QRectF(left, vy, width, rowH), Qt::AlignLeft | Qt::AlignVCenter, label);
-        vy += rowH;
+        const QString label = T::text(T::kMsgFitDeviation) + QStringLiteral(": ");
+        QRectF used;
+        painter.drawText(QRectF(left, vy, width, lineH), Qt::AlignLeft | Qt::AlignVCenter, label,
+                         &used);
+        painter.setFont(font(3.0));
+        painter.drawText(QRectF(used.right(), vy, width - used.width(), lineH),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::number(*r.fitWorstDeviation, 'f', 3) + QStringLiteral(" %"));
+    }
+
+    // Signatures at the foot: who did the job (as recorded) and a blank for who checked it.
+    const double footY = page.bottom() - 22 * mm;
+    const std::array<std::pair<QString, QString>, 2> signers{
+        std::pair{T::text(MessageId::CertPerformedBy), r.osUser},
+        std::pair{T::text(MessageId::CertCheckedBy), QString()}};
+    for (std::size_t i = 0; i < signers.size(); ++i) {
+        const double x = left + double(i) * half;
+        const double colW = half - 6 * mm;
+        painter.setFont(font(3.0, true));
+        painter.drawText(QRectF(x, footY, colW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                         signers.at(i).first);
         painter.setFont(font(3.2));
-        painter.drawText(QRectF(left, vy, width, rowH), Qt::AlignLeft | Qt::AlignVCenter, text);
-        vy += rowH * 1.5;
-    };
-    labelled(T::text(T::kMsgVerify), verdict(r, values));
-    if (r.fitWorstDeviation)
-        labelled(T::text(T::kMsgFitDeviation),
-                 QString::number(*r.fitWorstDeviation, 'f', 3) + QStringLiteral(" %"));
+        painter.drawText(QRectF(x, footY + rowH, colW, rowH), Qt::AlignLeft | Qt::AlignBottom,
+                         signers.at(i).second);
+        painter.drawLine(QPointF(x, footY + 2 * rowH + 0.5 * mm),
+                         QPointF(x + colW * 0.62, footY + 2 * rowH + 0.5 * mm));
+        painter.setFont(font(2.6));
+        painter.drawText(QRectF(x + colW * 0.66, footY + rowH, colW * 0.34, rowH),
+                         Qt::AlignLeft | Qt::AlignBottom, T::text(MessageId::CertDate));
+        painter.drawLine(QPointF(x + colW * 0.66, footY + 2 * rowH + 0.5 * mm),
+                         QPointF(x + colW, footY + 2 * rowH + 0.5 * mm));
+    }
     // Key of the colours, under the graph.
     double ky = tableTop + graphSide + 8 * mm;
     painter.setFont(font(2.6));
@@ -219,6 +264,12 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
 
 bool Certificate::writePdf(const QString &path, const JobRecord &record, QString *error)
 {
+    if (record.unreadable) {
+        // No page certifies what cannot be read.
+        if (error)
+            *error = T::text(T::kMsgRecordUnreadable).arg(record.id);
+        return false;
+    }
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
         if (error)

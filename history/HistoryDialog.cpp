@@ -188,10 +188,11 @@ void HistoryDialog::onCurrentChanged()
     if (current.isValid() && current.row() < m_model->rowCount())
         record = m_model->record(current.row());
     m_detail->setRecord(record);
-    const bool loadable = record && RecordValues::of(*record).tableToLoad().has_value();
+    const bool readable = record && !record->unreadable;
+    const bool loadable = readable && RecordValues::of(*record).tableToLoad().has_value();
     m_load->setEnabled(loadable);
-    m_certificate->setEnabled(record.has_value());
-    m_print->setEnabled(record.has_value());
+    m_certificate->setEnabled(readable);
+    m_print->setEnabled(readable);
 }
 
 void HistoryDialog::loadSelected()
@@ -201,7 +202,10 @@ void HistoryDialog::loadSelected()
         return;
     const std::optional<PointTable> table = RecordValues::of(*record).tableToLoad();
     if (!table) {
-        m_services.prompter->notify(T::text(MessageId::Title), T::text(T::kMsgNothingToLoad),
+        m_services.prompter->notify(T::text(MessageId::Title),
+                                    record->unreadable
+                                        ? T::text(T::kMsgRecordUnreadable).arg(record->id)
+                                        : T::text(T::kMsgNothingToLoad),
                                     Prompter::Icon::Exclamation);
         return;
     }
@@ -229,6 +233,12 @@ void HistoryDialog::printCertificate()
     const std::optional<JobRecord> &record = m_detail->record();
     if (!record)
         return;
+    if (record->unreadable) {
+        m_services.prompter->notify(T::text(MessageId::Title),
+                                    T::text(T::kMsgRecordUnreadable).arg(record->id),
+                                    Prompter::Icon::Exclamation);
+        return;
+    }
     if (!m_services.printers || !m_services.printers->available()) {
         m_services.prompter->notify(T::text(MessageId::Title), T::text(T::kMsgNoPrinter),
                                     Prompter::Icon::Exclamation);

@@ -43,12 +43,16 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return {};
     const JobRecord &r = m_rows.at(index.row());
     if (role == Qt::ForegroundRole && index.column() == Outcome &&
-        r.outcome != JobRecord::Outcome::Ok)
+        (r.unreadable || r.outcome != JobRecord::Outcome::Ok))
         return QBrush(QColor(0xc0, 0, 0));
     if (role == Qt::UserRole)
         return r.id;
     if (role != Qt::DisplayRole)
         return {};
+    if (r.unreadable)
+        // Nothing of it but that it cannot be read: no default stands in for a stored value.
+        return index.column() == Outcome ? HistoryTexts::text(HistoryTexts::kMsgUnreadableWord)
+                                         : QVariant();
     switch (index.column()) {
     case Time:
         return HistoryTexts::time(r.time);

@@ -64,6 +64,8 @@ public:
     static constexpr MessageId kMsgCannotRead = MessageId::RecordsUnreadable;
     static constexpr MessageId kMsgSpooled = MessageId::RecordSpooled;
     static constexpr MessageId kMsgNotStored = MessageId::RecordNotStored;
+    static constexpr MessageId kMsgUnreadableWord = MessageId::UnreadableWord;
+    static constexpr MessageId kMsgRecordUnreadable = MessageId::RecordUnreadable;
 
     static QString text(MessageId id);
     static QString outcome(JobRecord::Outcome outcome);

@@ -53,6 +53,11 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
         return;
     }
     const JobRecord &r = *record;
+    if (r.unreadable) {
+        m_header->setText(T::text(T::kMsgRecordUnreadable).arg(r.id));
+        m_table->clearContents();
+        return;
+    }
     QStringList lines;
     lines << QStringLiteral("%1 %2   %3   %4   %5")
                  .arg(T::text(T::kMsgRecord))

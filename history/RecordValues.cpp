@@ -3,6 +3,8 @@
 RecordValues RecordValues::of(const JobRecord &record)
 {
     RecordValues v;
+    if (record.unreadable)
+        return v;  // no value of it is known
     const bool write = record.operation == JobRecord::Operation::Write;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         const JobRecord::Item &item = record.items.at(std::size_t(k - 1));

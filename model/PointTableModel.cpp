@@ -7,11 +7,18 @@ void PointTableModel::setValue(int item, qint16 value)
     Q_EMIT changed();
 }
 
-void PointTableModel::load(const PointTable &table)
+void PointTableModel::load(const PointTable &table, const QString &fileTitle)
 {
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
         m_table.setValue(item, table.value(item));
     m_marks.fill(Mark::None);
+    m_fileTitle = fileTitle;
+    Q_EMIT changed();
+}
+
+void PointTableModel::setFileTitle(const QString &fileTitle)
+{
+    m_fileTitle = fileTitle;
     Q_EMIT changed();
 }
 
@@ -23,6 +30,7 @@ void PointTableModel::applyUpload(const UploadValues &values)
             m_table.setValue(item, *v);
         m_marks.at(std::size_t(item)) = v ? Mark::None : Mark::Unconfirmed;
     }
+    m_fileTitle.clear();
     Q_EMIT changed();
 }
 
@@ -45,5 +53,6 @@ void PointTableModel::restore(const State &state)
 {
     m_table = state.table;
     m_marks = state.marks;
+    m_fileTitle = state.fileTitle;
     Q_EMIT changed();
 }

@@ -174,11 +174,27 @@
     X(GraphDescription, 1121) \
     X(GraphPoint, 1122) \
     X(TableName, 1123) \
+    X(GraphName, 1124) \
+    X(GraphPointName, 1125) \
+    X(InputItem, 1126) \
+    X(OutputItem, 1127) \
+    X(EntryDescription, 1128) \
+    X(EditAction, 1129) \
+    X(RowNumber, 1130) \
+    X(Logo, 1131) \
+    X(TransferProgress, 1132) \
+    X(FileProgress, 1133) \
+    X(ExchangePanel, 1134) \
+    X(RecordPanel, 1136) \
+    X(PanelText, 1137) \
+    X(SignKey, 1138) \
+    X(ClearKey, 1139) \
     X(NotConfirmed, 1200) \
     X(NoValidReply, 1201) \
     X(ConfirmedByReadBack, 1202) \
     X(NotReadBack, 1203) \
     X(MoreItems, 1204) \
+    X(DeviceGone, 1205) \
     X(DifferenceEntry, 1300) \
     X(ValuesDifferList, 1301) \
     X(ReadBackAllMatch, 1302) \
@@ -267,10 +283,34 @@
     X(OriginWindow, 1893) \
     X(OriginCommandLine, 1894) \
     X(SpoolPushed, 1895) \
-    X(OutcomeInterrupted, 1950) \
-    X(JobsInterrupted, 1951) \
-    X(JournalFailed, 1952) \
-    X(OriginLineStation, 1953) \
+    X(StoppingForRecords, 1940) \
+    X(RecordsStillStoring, 1941) \
+    X(RecordUnreadable, 1942) \
+    X(UnreadableWord, 1943) \
+    X(SpoolRecordChanged, 1944) \
+    X(CertPass, 1950) \
+    X(CertFail, 1951) \
+    X(CertFailOutcome, 1952) \
+    X(CertFailNotReadBack, 1953) \
+    X(CertFailItems, 1954) \
+    X(CertReadBackSome, 1955) \
+    X(CertReadBackNotAsWritten, 1956) \
+    X(CertNotConfirmed, 1957) \
+    X(CertAcknowledged, 1958) \
+    X(CertReadAll, 1959) \
+    X(CertReadSome, 1960) \
+    X(CertFileAll, 1961) \
+    X(CertFileDiffer, 1962) \
+    X(CertNotRead, 1963) \
+    X(CertPerformedBy, 1964) \
+    X(CertCheckedBy, 1965) \
+    X(CertDate, 1966) \
+    X(CertReadHeading, 1967) \
+    X(CertNotWritten, 1968) \
+    X(OutcomeInterrupted, 1980) \
+    X(JobsInterrupted, 1981) \
+    X(JournalFailed, 1982) \
+    X(OriginLineStation, 1983) \
     X(LineJobCannotOpen, 2000) \
     X(LineJobTooLarge, 2001) \
     X(LineJobNoHash, 2002) \

@@ -79,6 +79,7 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
     m_cmbPort->addItems(PortSetting::portNames());
     m_cmbPort->setCurrentIndex(-1);
     m_cmbPort->setMinimumContentsLength(6);
+    m_cmbPort->setAccessibleName(t(kMsgTitle));
     auto *frameLayout = new QHBoxLayout(m_frame1);
     frameLayout->addWidget(m_cmbPort);
     frameLayout->addStretch();
@@ -87,6 +88,7 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
     m_portMap = makeList(mapBox, "portMap", {t(kMsgPort), t(kMsgDevice), t(kMsgState)});
     for (const QString &name : PortSetting::portNames())
         m_portMap->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+    m_portMap->setAccessibleName(t(kMsgPortsAndDevices));
     auto *mapLayout = new QVBoxLayout(mapBox);
     mapLayout->addWidget(m_portMap);
 
@@ -94,6 +96,7 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
     m_systemPorts = makeList(systemBox, "systemPorts",
                              {t(kMsgDevice), t(kMsgDescription), t(kMsgMaker), t(kMsgUsbId),
                               t(MessageId::PortStableName), t(MessageId::PortSerialNumber)});
+    m_systemPorts->setAccessibleName(t(kMsgSystemPorts));
     m_scanState = new QLabel(t(kMsgSearching), systemBox);
     m_scanState->setObjectName(QStringLiteral("scanState"));
     m_assign = new QPushButton(systemBox);

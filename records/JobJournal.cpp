@@ -99,12 +99,11 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
             values.append(int(plan.table.value(k)));
         o.insert(QStringLiteral("expected"), values);
     }
-    if (!entry->append(QJsonDocument(o).toJson(QJsonDocument::Compact)) || !entry->sync()) {
+    if (!entry->append(QJsonDocument(o).toJson(QJsonDocument::Compact))) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
         entry->remove();
         return nullptr;
     }
-    syncFolder(m_folder);
     return entry;
 #else
     Q_UNUSED(job);
@@ -112,6 +111,14 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
     Q_UNUSED(programVersion);
     *error = QStringLiteral("no journal on this system");
     return nullptr;
+#endif
+}
+
+void JobJournal::makeDurable(JournalEntry &entry)
+{
+    entry.sync();
+#ifdef Q_OS_UNIX
+    syncFolder(QFileInfo(entry.path()).absolutePath());
 #endif
 }
 

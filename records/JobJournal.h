@@ -18,9 +18,12 @@ public:
     // The journal's folder beside a records database file.
     static QString folderBeside(const QString &databasePath);
 
-    // Notes the job and syncs it to disk; null with error set when it cannot.
+    // Notes the job: in the file (and so past a crash of the program) when this returns; null
+    // with error set when it cannot. makeDurable() takes it past a power cut.
     std::shared_ptr<JournalEntry> begin(const JobResult &job, const QString &program,
                                         const QString &programVersion, QString *error);
+    // The entry and its name synced to disk: slow on some disks, so off the window's thread.
+    static void makeDurable(JournalEntry &entry);
     // A write of the job is going out.
     static void noteWrite(JournalEntry &entry, int item, qint16 value);
 

@@ -29,6 +29,7 @@ constexpr VerdictLetter kVerdicts[] = {
     {JobRecord::Verdict::PortLost, 'L', "port-lost"},
     {JobRecord::Verdict::Unconfirmed, 'U', "unconfirmed"},
     {JobRecord::Verdict::Confirmed, 'C', "confirmed"},
+    {JobRecord::Verdict::InvalidReply, 'I', "invalid-reply"},
 };
 
 struct OutcomeWord {
@@ -192,6 +193,8 @@ JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item)
         return Verdict::PortLost;
     case JobReport::Item::Unconfirmed:
         return Verdict::Unconfirmed;
+    case JobReport::Item::InvalidReply:
+        return Verdict::InvalidReply;
     }
     return Verdict::NotAttempted;
 }

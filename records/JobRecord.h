@@ -27,6 +27,7 @@ struct JobRecord {
         PortLost,
         Unconfirmed,
         Confirmed,
+        InvalidReply,
     };
     enum class Operation { Read, Write, Verify, Compare };
     enum class Origin { Window, CommandLine, LineStation };
@@ -79,6 +80,9 @@ struct JobRecord {
 
     qint64 id = 0;  // the database's number, 0 before it is stored
     QString uuid;
+    // A stored row whose columns could not be read: only id and uuid hold what is stored, and
+    // nothing else of it may be shown or used.
+    bool unreadable = false;
     QDateTime time;  // UTC, milliseconds
     QString computer;
     QString osUser;

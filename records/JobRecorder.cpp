@@ -45,6 +45,9 @@ void JobRecorder::onStarted(const JobResult &job)
         return;
     }
     m_open.insert(job.uuid, entry);
+    // A sync takes tens of milliseconds on some disks: on the records thread, while the
+    // identification check (read-only) goes out, so the window never stalls for it.
+    m_writer->run([entry] { JobJournal::makeDurable(*entry); });
 }
 
 void JobRecorder::onWriting(const QString &uuid, int item, qint16 value)

@@ -110,26 +110,33 @@ RecordKeeper::PushResult RecordKeeper::push()
         return result;
     }
     QList<JobRecord> waiting;
-    if (!spool->forEach([&waiting](const JobRecord &r, bool) {
-            waiting << r;
+    if (!spool->forEach([&waiting, &result](const JobRecord &r, bool readable) {
+            // The shared database takes the record as it was hashed when the job ended, or not
+            // at all: appending would give changed content a fresh, valid-looking hash.
+            if (readable && r.computeContentSha256() == r.contentSha256)
+                waiting << r;
+            else
+                result.changed << r.id;
             return true;
         })) {
         result.error = spool->lastError();
         return result;
     }
+    const int keptBack = int(result.changed.size());
+    result.remaining = keptBack;
     for (int i = 0; i < waiting.size(); ++i) {
         JobRecord r = waiting.at(i);
         // The shared chain gets its own links; the content and its hash stay as recorded.
         if (!server->append(r)) {
             result.error = server->lastError();
-            result.remaining = int(waiting.size() - i);
+            result.remaining = keptBack + int(waiting.size() - i);
             m_shared.close();
             return result;
         }
         // Appended or found there already; either way it leaves the spool now.
         if (!spool->remove(r.uuid)) {
             result.error = spool->lastError();
-            result.remaining = int(waiting.size() - i);
+            result.remaining = keptBack + int(waiting.size() - i);
             return result;
         }
         ++result.pushed;

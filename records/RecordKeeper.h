@@ -15,13 +15,17 @@ public:
         int pushed = 0;     // moved to the shared database
         int remaining = 0;  // still in the spool
         QString error;      // why the push stopped
+        // Spool numbers of records kept back: their content no longer matches the hash stored
+        // with it, or their columns cannot be read. They stay in the spool, untouched.
+        QList<qint64> changed;
     };
 
     explicit RecordKeeper(RecordConfig config);
     ~RecordKeeper();
 
     StoreResult store(JobRecord record);
-    // Moves the spool's records to the shared database, oldest first, each exactly once.
+    // Moves the spool's records to the shared database, oldest first, each exactly once; a
+    // record whose stored content does not match its stored content hash stays behind.
     PushResult push();
     // Records waiting in the spool; 0 when there is no spool file.
     qint64 spooled();

@@ -457,6 +457,19 @@ bool RecordStore::readRow(const QSqlQuery &q, JobRecord &r) const
     return ok;
 }
 
+JobRecord RecordStore::rowRecord(const QSqlQuery &q) const
+{
+    JobRecord r;
+    if (readRow(q, r))
+        return r;
+    // Never the defaults a failed column left behind (outcome ok, operation read).
+    JobRecord bare;
+    bare.id = r.id;
+    bare.uuid = r.uuid;
+    bare.unreadable = true;
+    return bare;
+}
+
 QList<JobRecord> RecordStore::list(const RecordFilter &filter)
 {
     QList<JobRecord> records;
@@ -504,11 +517,8 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         q.addBindValue(v);
     if (!exec(q, QStringLiteral("history")))
         return records;
-    while (q.next()) {
-        JobRecord r;
-        readRow(q, r);
-        records << r;
-    }
+    while (q.next())
+        records << rowRecord(q);
     return records;
 }
 
@@ -524,9 +534,7 @@ std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &
     q.addBindValue(value);
     if (!exec(q, QStringLiteral("record")) || !q.next())
         return std::nullopt;
-    JobRecord r;
-    readRow(q, r);
-    return r;
+    return rowRecord(q);
 }
 
 std::optional<JobRecord> RecordStore::find(qint64 id) { return one(QStringLiteral("id = ?"), id); }

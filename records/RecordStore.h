@@ -65,6 +65,8 @@ private:
     std::optional<QString> head();
     std::optional<JobRecord> one(const QString &where, const QVariant &value);
     bool readRow(const QSqlQuery &query, JobRecord &record) const;
+    // The row as a record, or, when a column cannot be read, one that says so: id and uuid only.
+    JobRecord rowRecord(const QSqlQuery &query) const;
     static QString selectList();
 
     QString m_name;

@@ -42,6 +42,11 @@ quint64 RecordWriter::submit(const JobRecord &record,
     return ticket;
 }
 
+void RecordWriter::run(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(m_worker, std::move(work));
+}
+
 void RecordWriter::push()
 {
     QMetaObject::invokeMethod(m_worker, [this] {

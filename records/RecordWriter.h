@@ -26,6 +26,8 @@ public:
     // Moves the spool's records to the shared database, after what was submitted before;
     // pushed() follows.
     void push();
+    // Runs work on the writer's thread, in order with the records submitted.
+    void run(std::function<void()> work);
     // Records submitted whose result has not come back yet.
     int pending() const { return m_pending; }
 

@@ -113,6 +113,11 @@ JobReport::Item BulkJob::readOutcome(const LinkReply &reply)
     if (reply.failure == LinkReply::Failure::PortLost ||
         reply.failure == LinkReply::Failure::NotOpen)
         return JobReport::Item::PortLost;
+    // The converter answered, but not validly: said as a write's spoiled reply is.
+    if (reply.failure == LinkReply::Failure::BadBcc ||
+        reply.verdict == LinkReply::Verdict::NotServed ||
+        (reply.failure == LinkReply::Failure::None && !reply.text.isEmpty()))
+        return JobReport::Item::InvalidReply;
     return JobReport::Item::NoReply;
 }
 

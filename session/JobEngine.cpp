@@ -166,7 +166,9 @@ void JobEngine::endProgram()
     report.job = sessionJob();
     report.end = JobReport::End::Ended;
     if (m_readingAsFound) {
-        m_result->asFoundReport = report;
+        // Between the as-found read and the writes the read's report is already kept.
+        if (!m_result->asFoundReport)
+            m_result->asFoundReport = report;
         m_readingAsFound = false;
         report.job = JobReport::Job::Download;
     }

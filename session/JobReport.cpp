@@ -20,6 +20,7 @@ QString JobReport::reason(Item item, QChar code)
     case Item::NoReply:
         return t(MessageId::NoReply);
     case Item::Unconfirmed:
+    case Item::InvalidReply:
         return t(kMsgNoValidReply);
     case Item::Refused:
         return t(MessageId::RefusedWithCode)

@@ -29,11 +29,12 @@ struct JobReport {
     enum class Item {
         NotAttempted,  // the request was never sent
         Done,          // read and stored, or written and acknowledged
-        NoReply,       // a read without a valid reply: no, cut or bad reply within the reply time
+        NoReply,       // a read that got no reply, or a cut one, within the reply time
         Unconfirmed,   // a write sent without a valid reply: the converter may hold it or not
         Refused,       // NAK, with its code
         BadData,       // accepted, but without a value
         PortLost,      // the port failed or closed
+        InvalidReply,  // a read answered, but spoiled: a wrong BCC or a reply of no known form
     };
     // The report's groups of items, in the order they are told.
     enum class Group {

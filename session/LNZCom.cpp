@@ -1,7 +1,10 @@
 #include "session/LNZCom.h"
 
+#include "platform/MessageCatalogue.h"
 #include "session/DriverSerialLatency.h"
 #include "wire/LinkFrame.h"
+
+#include <QFileInfo>
 
 Q_LOGGING_CATEGORY(lcSerial, "kurvix.serial", QtInfoMsg)
 
@@ -309,7 +312,12 @@ void LNZCom::onPortError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
-    m_portError = m_port.errorString();
+    // A read that ends (the device hung up) or a resource lost is a device gone: unplugged,
+    // switched off, a simulator ended. Its system text is a left-over of some earlier call
+    // ("Inappropriate ioctl for device"), so it is said in words of our own.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                      !QFileInfo::exists(m_device);
+    m_portError = gone ? MessageCatalogue::text(MessageId::DeviceGone) : m_port.errorString();
     // The device is gone or broken: closing lets the next OpenPort find out afresh.
     if (m_port.isOpen())
         m_port.close();

@@ -44,12 +44,11 @@ void LinkChecks::endCheck(bool closePort)
 
 void LinkChecks::communicate1()
 {
-    // What the last check read belongs to that check's converter, not to this one.
-    m_modelCode = 0;
     if (!m_link.bringUp(kJobTiming)) {
         m_link.closePort();
         m_online = false;
         m_modelMismatch = false;
+        m_modelCode = 0;  // no converter: nothing of the one before holds
         Q_EMIT exchangeMark(LinkReply::Mark::Clear);
         endIdentification();
         return;
@@ -85,10 +84,12 @@ void LinkChecks::onModelReply(const LinkReply &reply)
         // No answer: the port stays open.
         m_online = false;
         m_modelMismatch = false;
+        m_modelCode = 0;
     } else {
         Q_EMIT exchangeMark(LinkReply::Mark::Ng);
         m_link.closePort();
         m_online = false;
+        m_modelCode = 0;
     }
     Q_EMIT exchangeMark(LinkReply::Mark::Clear);
     endIdentification();

@@ -46,7 +46,7 @@ CREATE TABLE IF NOT EXISTS records (
     item_read text NOT NULL,
     item_write_verdicts text NOT NULL,    -- one letter per item: D done, N no reply, R refused,
     item_read_verdicts text NOT NULL,     --   B bad data, L port lost, U unconfirmed, C confirmed
-                                          --   by the read-back, - not sent
+                                          --   by the read-back, I invalid reply, - not sent
     item_codes text NOT NULL,             -- refusal codes, hex of the character
     as_found text NOT NULL,
     content_sha256 text NOT NULL,         -- SHA-256 of the record's canonical content

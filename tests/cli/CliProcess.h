@@ -6,6 +6,12 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 // Runs kurvix7-cli as a child process with a settings and data folder of its own
 // (XDG_CONFIG_HOME, XDG_DATA_HOME: its job records stay there), in English, and keeps what it
@@ -85,13 +91,30 @@ public:
         return finish(timeoutMs);
     }
 
+    // The next start() gives the tool a standard output whose reader has already gone, as a
+    // pipeline's consumer that ended.
+    void setClosedOutput(bool closed) { m_closedOutput = closed; }
+
     // The same in two steps, for a test that acts on the running process in between.
     void start(const QStringList &arguments)
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(environment());
+#ifdef Q_OS_UNIX
+        int fds[2] = {-1, -1};
+        if (m_closedOutput && ::pipe2(fds, O_CLOEXEC) == 0) {
+            ::close(fds[0]);
+            const int writeEnd = fds[1];
+            m_process->setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        }
+#endif
         m_process->start(path(), arguments);
         m_process->waitForStarted();
+#ifdef Q_OS_UNIX
+        if (fds[1] >= 0)
+            ::close(fds[1]);
+#endif
+        m_closedOutput = false;
     }
     QProcess &process() { return *m_process; }
     // Exit code -1 when it ended by a signal; signal() then says which.
@@ -113,5 +136,6 @@ public:
 private:
     QTemporaryDir m_config;
     QString m_lang = QStringLiteral("C.UTF-8");
+    bool m_closedOutput = false;
     std::unique_ptr<QProcess> m_process;
 };

@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/OutcomeJudge.h"
 #include "cli/ResultWriter.h"
+#include "session/ConverterSession.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 #include "session/ConverterSession.h"
@@ -228,7 +229,7 @@ void tst_cli_logic::itemVerdicts_data()
         << Job::Download << false << Item::Unconfirmed << none << 0 << "unconfirmed"
         << "unconfirmed";
     QTest::newRow("unconfirmed, read back as written")
-        << Job::Download << true << Item::Unconfirmed << Item::Done << 1 << "unconfirmed"
+        << Job::Download << true << Item::Unconfirmed << Item::Done << 1 << "confirmed"
         << "ok";
     QTest::newRow("unconfirmed, read back another value")
         << Job::Download << true << Item::Unconfirmed << Item::Done << 2 << "unconfirmed"

@@ -5,16 +5,20 @@
 #include "model/DataFile.h"
 #include "model/PointTable.h"
 #include "records/PgTestServer.h"
+#include "support/JobFaultRows.h"
 #include "support/SimProcess.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <memory>
+
+#include <signal.h>
 
 class tst_cli_records : public QObject {
     Q_OBJECT
@@ -35,9 +39,15 @@ private Q_SLOTS:
     void concurrentWriters();
     void serverGoneThenPushed();
     void killedMidWriteIsRecordedInterrupted();
+    void faultRows_data();
+    void faultRows();
     void fileRecordedAsRead_data();
     void fileRecordedAsRead();
     void readOutputRecordsTheBytesWritten();
+    void slowSharedDatabase_data();
+    void slowSharedDatabase();
+    void changedSpoolRecordIsNotPushed();
+    void unreadableRowIsSaidSo();
 
 private:
     static PointTable tableOf(const SimProcess::Dump &dump);
@@ -175,7 +185,8 @@ void tst_cli_records::everyJobEndsInARecord()
     QCOMPARE(write.value("origin").toString(), QStringLiteral("command-line"));
     QCOMPARE(write.value("model_code").toInt(), 1428);
     QCOMPARE(write.value("port").toString(), sim.linkPath());
-    QCOMPARE(write.value("file_name").toString(), file);
+    // The file's name without its folder, as every job and front records it.
+    QCOMPARE(write.value("file_name").toString(), QFileInfo(file).fileName());
     QCOMPARE(write.value("file_sha256").toString(), fileSha);
     QCOMPARE(write.value("verified").toBool(), true);
     QCOMPARE(readValues(write), tableOf(*dump));
@@ -207,7 +218,14 @@ void tst_cli_records::everyJobEndsInARecord()
     QVERIFY(r.outText().contains(QLatin1String("Y25")));
     r = cli.run({"history", "check"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("3 records checked")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("records checked: 3.")), qPrintable(r.outText()));
+    // -q: an intact chain says nothing, as a script wants it.
+    for (const char *quiet : {"-q", "--quiet"}) {
+        r = cli.run({"history", "check", quiet});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    }
 }
 
 void tst_cli_records::jsonLineNamesItsRecord_data()
@@ -343,7 +361,7 @@ void tst_cli_records::recordVerdictsMatchTheLine_data()
         << QStringList{"--spoil-bcc", "1009:write"} << false << "unconfirmed"
         << "unconfirmed";
     QTest::newRow("read-back reply spoiled")
-        << QStringList{"--spoil-bcc", "1009:read"} << true << "no-reply"
+        << QStringList{"--spoil-bcc", "1009:read"} << true << "invalid-reply"
         << "ok";
     QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
                              << "refused:3";
@@ -443,6 +461,10 @@ void tst_cli_records::editedRecordIsNamed()
     QCOMPARE(r.exitCode, 6);
     QVERIFY2(r.errText().startsWith(QLatin1String("Record 2 (")), qPrintable(r.errText()));
     QVERIFY(r.errText().contains(QLatin1String("content was changed")));
+    // -q keeps the error: it drops the summary only.
+    const CliProcess::Result quiet = cli.run({"history", "check", "-q"});
+    QCOMPARE(quiet.exitCode, 6);
+    QCOMPARE(quiet.errText(), r.errText());
 }
 
 void tst_cli_records::concurrentWriters_data()
@@ -506,7 +528,7 @@ void tst_cli_records::concurrentWriters()
     }
     const CliProcess::Result check = cli.run({"history", "check"});
     QCOMPARE(check.exitCode, 0);
-    QVERIFY2(check.outText().contains(QStringLiteral("%1 records checked").arg(kWriters)),
+    QVERIFY2(check.outText().contains(QStringLiteral("records checked: %1.").arg(kWriters)),
              qPrintable(check.outText()));
 }
 
@@ -527,6 +549,7 @@ void tst_cli_records::serverGoneThenPushed()
     const auto stored = [&](const CliProcess::Result &r) {
         return r.jsonFor(sim.linkPath()).value("record").toObject().value("stored").toString();
     };
+    QString spooledUuid;
     CliProcess::Result r = job(QStringLiteral("before"));
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -542,19 +565,26 @@ void tst_cli_records::serverGoneThenPushed()
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.errText().contains(QLatin1String("local spool")), qPrintable(r.errText()));
         QCOMPARE(stored(r), QStringLiteral("spool"));
+        // The spool's own number is no id of the shared database, where history show looks.
+        const QJsonObject spooled = r.jsonFor(sim.linkPath()).value("record").toObject();
+        QVERIFY2(!spooled.contains("id"), qPrintable(QJsonDocument(spooled).toJson()));
+        QVERIFY(!spooled.contains("hash"));
+        QCOMPARE(spooled.value("spool_id").toInteger(), 1);
+        QVERIFY(!spooled.value("uuid").toString().isEmpty());
+        spooledUuid = spooled.value("uuid").toString();
         r = job(QStringLiteral("while away 2"));
         QCOMPARE(r.exitCode, 0);
         r = cli.run({"history", "push"});
         QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.outText().contains(QLatin1String("2 still in the local spool")),
+        QVERIFY2(r.outText().contains(QLatin1String("still in the local spool: 2.")),
                  qPrintable(r.outText()));
     }
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.outText().contains(QLatin1String("2 records moved")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("shared database: 2;")), qPrintable(r.outText()));
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.outText().contains(QLatin1String("0 records moved")));
+    QVERIFY(r.outText().contains(QLatin1String("shared database: 0;")));
     r = cli.run({"history", "--json"});
     const QList<QJsonObject> list = records(r);
     QCOMPARE(list.size(), 3);
@@ -563,6 +593,239 @@ void tst_cli_records::serverGoneThenPushed()
         tags << o.value("tag").toString();
     QCOMPARE(tags, (QStringList{"while away 2", "while away 1", "before"}));
     QCOMPARE(cli.run({"history", "check"}).exitCode, 0);
+    // Pushed, the record is found by the uuid its job's line gave.
+    r = cli.run({"history", "show", spooledUuid, "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.json().value(0).value("tag").toString(), QStringLiteral("while away 1"));
+}
+
+namespace {
+// A connection of the cluster's superuser to one test database, held open by the test.
+class AdminConnection {
+public:
+    explicit AdminConnection(const QString &database)
+        : m_name(QStringLiteral("admin-%1-%2").arg(database).arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(qEnvironmentVariable("KURVIX_TEST_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("KURVIX_TEST_PG_PORT"));
+        db.setDatabaseName(database);
+        db.setUserName(qEnvironmentVariable("KURVIX_TEST_PG_ADMIN"));
+        m_open = db.open();
+    }
+    ~AdminConnection()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql);
+    }
+    // A number from a query of one value; -1 when it failed.
+    qint64 number(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_open = false;
+};
+}  // namespace
+
+void tst_cli_records::slowSharedDatabase_data()
+{
+    QTest::addColumn<int>("stopSignals");
+    QTest::newRow("the store outlasts the wait") << 0;
+    QTest::newRow("Ctrl+C while the record waits") << 1;
+    QTest::newRow("Ctrl+C twice while the record waits") << 2;
+}
+
+void tst_cli_records::slowSharedDatabase()
+{
+    QFETCH(int, stopSignals);
+    if (!PgTestServer::available())
+        QSKIP(qPrintable(PgTestServer::skipReason()));
+    QString error;
+    const auto server = PgTestServer::createDatabase(&error);
+    QVERIFY2(server, qPrintable(error));
+    CliProcess cli;
+    cli.setSetting(QStringLiteral("Records/Database"), server->text());
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    // Another session holds the records table: the tool's append waits for it.
+    AdminConnection holder(server->database);
+    AdminConnection watcher(server->database);
+    QVERIFY(holder.isOpen() && watcher.isOpen());
+    QVERIFY(holder.exec(QStringLiteral("BEGIN")));
+    QVERIFY(holder.exec(QStringLiteral("LOCK TABLE records IN ACCESS EXCLUSIVE MODE")));
+    cli.start({"read", "--port", sim.linkPath(), "-q", "--json", "--tag", "slow"});
+    QProcess &p = cli.process();
+    const auto waitingOnTheLock = [&watcher] {
+        return watcher.number(QStringLiteral(
+                   "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND application_name = 'kurvix7' AND wait_event_type = 'Lock'")) == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waitingOnTheLock(), 60000);
+    QByteArray err;
+    QByteArray out;
+    if (stopSignals == 0) {
+        // The line comes once the tool stops waiting for the record, before it is stored.
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(p.state(), QProcess::Running);
+    }
+    const QByteArray stopping =
+        "the program ends once the jobs have stopped and their records "
+        "are stored";
+    for (int i = 1; i <= stopSignals; ++i) {
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        // Each signal is answered, none ends the tool while its record waits.
+        QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).count(stopping) == i, 20000);
+        QVERIFY2(p.state() == QProcess::Running, err.constData());
+    }
+    QVERIFY(waitingOnTheLock());
+    QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+    CliProcess::Result r = cli.finish();
+    r.out.prepend(out);
+    r.err.prepend(err);
+    QVERIFY(r.finished);
+    QCOMPARE(r.signal, 0);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject record = r.jsonFor(sim.linkPath()).value("record").toObject();
+    if (stopSignals == 0) {
+        // Not "none", which says it was stored nowhere.
+        QCOMPARE(record.value("stored").toString(), QStringLiteral("pending"));
+        QVERIFY2(r.errText().contains(QLatin1String("still being stored")), r.err.constData());
+    }
+    QVERIFY(record.value("stored").toString() != QLatin1String("none"));
+    // Stored, once, in the shared database before the tool ended.
+    QCOMPARE(watcher.number(QStringLiteral("SELECT count(*) FROM records WHERE tag = 'slow'")), 1);
+    const CliProcess::Result shown = cli.run({"history", "--json", "--tag", "slow"});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.json().size(), 1);
+    QCOMPARE(shown.json().at(0).value("outcome").toString(), QStringLiteral("ok"));
+    QCOMPARE(shown.json().at(0).value("uuid").toString(), record.value("uuid").toString());
+}
+
+void tst_cli_records::changedSpoolRecordIsNotPushed()
+{
+    if (!PgTestServer::available())
+        QSKIP(qPrintable(PgTestServer::skipReason()));
+    QString error;
+    const auto server = PgTestServer::createDatabase(&error);
+    QVERIFY2(server, qPrintable(error));
+    CliProcess cli;
+    cli.setSetting(QStringLiteral("Records/Database"), server->text());
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    {
+        struct Restart {
+            ~Restart() { PgTestServer::start(); }
+        } restart;
+        QVERIFY(PgTestServer::stop());
+        for (const char *tag : {"kept", "edited"})
+            QCOMPARE(cli.run({"read", "--port", sim.linkPath(), "-q", "--tag", tag}).exitCode, 0);
+    }
+    // The spooled record's content changed after it was stored, its hash left as it was.
+    const QString spool = cli.dataFolder() + QStringLiteral("/records-spool.sqlite");
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spool-edit"));
+        db.setDatabaseName(spool);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("UPDATE records SET outcome = 'differences' "
+                                  "WHERE tag = 'edited'")));
+        QCOMPARE(q.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spool-edit"));
+
+    CliProcess::Result r = cli.run({"history", "push"});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.errText().contains(QLatin1String("Record 2 in the local spool was changed after it "
+                                                "was stored")),
+             qPrintable(r.errText()));
+    QVERIFY2(r.outText().contains(QLatin1String("1 records moved")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("1 still in the local spool")),
+             qPrintable(r.outText()));
+    // The shared database has the untouched one only, its chain whole; the other stays.
+    r = cli.run({"history", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.json().size(), 1);
+    QCOMPARE(r.json().at(0).value("tag").toString(), QStringLiteral("kept"));
+    QCOMPARE(cli.run({"history", "check"}).exitCode, 0);
+    r = cli.run({"history", "push"});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY(r.outText().contains(QLatin1String("0 records moved")));
+}
+
+void tst_cli_records::unreadableRowIsSaidSo()
+{
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(
+            cli.run({"read", "--port", sim.linkPath(), "-q", "--tag", QStringLiteral("U%1").arg(i)})
+                .exitCode,
+            0);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spoil"));
+        db.setDatabaseName(cli.dataFolder() + QStringLiteral("/records.sqlite"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        // An outcome no program of this version writes.
+        QVERIFY(q.exec(QStringLiteral("UPDATE records SET outcome = 'fine' WHERE id = 2")));
+        QCOMPARE(q.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
+    const QString said = QStringLiteral("Record 2 cannot be read");
+
+    CliProcess::Result r = cli.run({"history"});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.errText().contains(said), qPrintable(r.errText()));
+    const QStringList rows = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    // Newest first: 3, 2, 1. Row 2 holds its number and the word, none of its defaults.
+    QCOMPARE(rows.at(2).simplified(), QStringLiteral("2 unreadable"));
+    QVERIFY(rows.at(1).contains(QLatin1String("U3")));
+    QVERIFY(rows.at(3).contains(QLatin1String("U1")));
+
+    r = cli.run({"history", "--json"});
+    QCOMPARE(r.exitCode, 3);
+    const QList<QJsonObject> list = r.json();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(1).value("id").toInteger(), 2);
+    QCOMPARE(list.at(1).value("unreadable").toBool(), true);
+    QVERIFY(!list.at(1).contains("outcome"));
+    QVERIFY(!list.at(1).contains("items"));
+    QCOMPARE(list.at(0).value("outcome").toString(), QStringLiteral("ok"));
+
+    r = cli.run({"history", "--csv"});
+    QCOMPARE(r.exitCode, 3);
+    const QStringList csv = r.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 4);
+    QVERIFY2(csv.at(2).startsWith(QLatin1String("2,")), qPrintable(csv.at(2)));
+    QVERIFY2(csv.at(2).contains(QLatin1String(",unreadable,")), qPrintable(csv.at(2)));
+    QVERIFY2(!csv.at(2).contains(QLatin1String(",ok,")), qPrintable(csv.at(2)));
+
+    r = cli.run({"history", "show", "2"});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.errText().contains(said), qPrintable(r.errText()));
+    r = cli.run({"history", "show", "3", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.json().value(0).value("tag").toString(), QStringLiteral("U3"));
 }
 
 // Points requests the simulator has received with this command character ('P' writes).
@@ -687,6 +950,76 @@ void tst_cli_records::readOutputRecordsTheBytesWritten()
     QCOMPARE(history.at(0).value("file_sha256").toString(),
              QString::fromLatin1(
                  QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+}
+
+void tst_cli_records::faultRows_data()
+{
+    // The rows the engine and the window run; a cancel at an item is the window's and the
+    // engine's (the command line's signals have their own tests).
+    QTest::addColumn<int>("row");
+    const QList<JobFaultRow> rows = jobFaultRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).cancelAtItem == 0)
+            QTest::newRow(rows.at(i).name) << i;
+    }
+}
+
+void tst_cli_records::faultRows()
+{
+    QFETCH(int, row);
+    const JobFaultRow f = jobFaultRows().at(row);
+    using P = JobFaultRow::Plan;
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(f.simOptions), qPrintable(sim.errorString()));
+    const std::optional<SimProcess::Dump> before = sim.dump();
+    QVERIFY(before);
+    const PointTable table = sample(11);
+    const QString file = writeFile(QStringLiteral("rows.dat"), table);
+    QStringList arguments;
+    switch (f.plan) {
+    case P::Read:
+        arguments = {"read", "--port", sim.linkPath()};
+        break;
+    case P::Verify:
+        arguments = {"verify", "--port", sim.linkPath(), file};
+        break;
+    case P::Write:
+        arguments = {"write", "--port", sim.linkPath(), file, "--no-verify"};
+        break;
+    case P::WriteReadBack:
+        arguments = {"write", "--port", sim.linkPath(), file};
+        break;
+    case P::WriteAsFound:
+        arguments = {"write", "--port", sim.linkPath(), file, "--as-found"};
+        break;
+    }
+    const CliProcess::Result r = cli.run(arguments + QStringList{"--json"});
+    QVERIFY(r.finished);
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QString::fromLatin1(f.outcome));
+    const QJsonArray lineItems = line.value("items").toArray();
+    QCOMPARE(lineItems.size(), 50);
+    QCOMPARE(lineItems.at(f.item - 1)["verdict"].toString(), QString::fromLatin1(f.verdict));
+    // The record says what the line says, item for item.
+    const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).value("outcome").toString(), QString::fromLatin1(f.outcome));
+    QCOMPARE(history.at(0).value("items").toArray(), lineItems);
+    if (f.plan == P::Read || f.plan == P::Verify || f.simOptions.contains("--hangup-after"))
+        return;
+    const std::optional<SimProcess::Dump> after = sim.dump();
+    QVERIFY(after);
+    for (const QJsonValue &item : lineItems) {
+        const int k = item["item"].toInt();
+        const QString v = item["verdict"].toString();
+        const qint16 held = after->values.at(std::size_t(k - 1));
+        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
+            QVERIFY2(held == table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
+            QVERIFY2(held == before->values.at(std::size_t(k - 1)),
+                     qPrintable(PointTable::itemName(k) + " " + v));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_cli_records)

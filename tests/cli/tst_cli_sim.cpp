@@ -44,7 +44,8 @@ private Q_SLOTS:
     void stopSignal_data();
     void stopSignal();
     void stopBeforeTheJob();
-    void secondSignalEndsAtOnce();
+    void secondSignalStillRecords();
+    void closedOutputEndsTheRun();
 
 private:
     static PointTable tableOf(const SimProcess::Dump &dump);
@@ -162,7 +163,7 @@ void tst_cli_sim::helpAndUsage_data()
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "2 > 5 > 3 > 4 > 1 > 0"
                             << "";
     QTest::newRow("--help tells the signals")
-        << QStringList{"--help"} << 0 << "SIGINT (Ctrl+C) or SIGTERM"
+        << QStringList{"--help"} << 0 << "SIGINT (Ctrl+C), SIGTERM, SIGHUP"
         << "";
     QTest::newRow("-h lists the commands") << QStringList{"-h"} << 0 << "kurvix7-cli compare"
                                            << "";
@@ -400,14 +401,14 @@ void tst_cli_sim::writeFaultTruth_data()
         << "unconfirmed" << Held::Old << "Not confirmed: X9: no valid reply" << false;
     // The converter stored the value; only its acknowledgement was spoiled on the line.
     QTest::newRow("write reply spoiled")
-        << QStringList{"--spoil-bcc", "1009:write"} << true << 0 << "unconfirmed"
+        << QStringList{"--spoil-bcc", "1009:write"} << true << 0 << "confirmed"
         << "ok" << Held::New << "X9: confirmed by the read-back" << false;
     QTest::newRow("write reply spoiled, no read-back")
         << QStringList{"--spoil-bcc", "1009:write"} << false << 4 << "unconfirmed"
         << "unconfirmed" << Held::New << "Not confirmed: X9: no valid reply" << false;
     QTest::newRow("read reply spoiled")
         << QStringList{"--spoil-bcc", "1009:read"} << true << 4 << "ok"
-        << "no-reply" << Held::New << "Not read back: X9: no reply" << false;
+        << "invalid-reply" << Held::New << "Not read back: X9: no valid reply" << false;
     QTest::newRow("both spoiled") << QStringList{"--spoil-bcc", "1009"} << true << 4
                                   << "unconfirmed"
                                   << "unconfirmed" << Held::New
@@ -788,6 +789,8 @@ void tst_cli_sim::stopSignal_data()
     QTest::newRow("SIGTERM, --json") << int(SIGTERM) << true;
     QTest::newRow("SIGINT, text") << int(SIGINT) << false;
     QTest::newRow("SIGTERM, text") << int(SIGTERM) << false;
+    // A hang-up (the terminal or the line controller's session gone) ends a run as SIGTERM does.
+    QTest::newRow("SIGHUP, --json") << int(SIGHUP) << true;
 }
 
 void tst_cli_sim::stopSignal()
@@ -837,6 +840,12 @@ void tst_cli_sim::stopSignal()
             QVERIFY2(write == QLatin1String(held == table.value(k) ? "ok" : "not-sent"),
                      qPrintable(QStringLiteral("item %1: %2").arg(k).arg(write)));
         }
+        // And the job's record was kept.
+        const QString uuid = line.value("record").toObject().value("uuid").toString();
+        QVERIFY(!uuid.isEmpty());
+        const CliProcess::Result shown = m_cli.run({"history", "show", uuid, "--json"});
+        QCOMPARE(shown.exitCode, 0);
+        QCOMPARE(shown.json().value(0).value("outcome").toString(), QStringLiteral("cancelled"));
     } else {
         QVERIFY(r.out.isEmpty());
         // The summary names the port, the outcome and the items not written.
@@ -872,7 +881,7 @@ void tst_cli_sim::stopBeforeTheJob()
     QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
 }
 
-void tst_cli_sim::secondSignalEndsAtOnce()
+void tst_cli_sim::secondSignalStillRecords()
 {
     SimProcess sim;
     QVERIFY(startSlowWrite(sim, {"--json"}));
@@ -884,12 +893,46 @@ void tst_cli_sim::secondSignalEndsAtOnce()
     QCOMPARE(::kill(pid, SIGINT), 0);
     QCOMPARE(::kill(pid, SIGTERM), 0);
     QCOMPARE(::kill(pid, SIGCONT), 0);
-    const CliProcess::Result r = m_cli.finish(10000);
+    const CliProcess::Result r = m_cli.finish();
     QVERIFY(r.finished);
-    // The first was taken as a request to stop; the second ended the process by its default
-    // action, without the report.
-    QCOMPARE(r.exitCode, -1);
-    QCOMPARE(r.signal, int(SIGTERM));
-    QVERIFY(r.out.isEmpty());
+    // Neither signal ended the process before its report and its record: both were taken as
+    // requests to stop, and the second one said so.
+    QCOMPARE(r.signal, 0);
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.errText().contains(QStringLiteral("the program ends once the jobs have stopped and "
+                                                 "their records are stored")),
+             qPrintable(r.errText()));
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("cancelled"));
     QVERIFY(pointRequests(sim, QLatin1Char('P')) < 50);
+    const QJsonObject record = line.value("record").toObject();
+    QCOMPARE(record.value("stored").toString(), QStringLiteral("local"));
+    const CliProcess::Result shown =
+        m_cli.run({"history", "show", record.value("uuid").toString(), "--json"});
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.json().value(0).value("outcome").toString(), QStringLiteral("cancelled"));
+}
+
+void tst_cli_sim::closedOutputEndsTheRun()
+{
+    // The consumer of --json gone mid-write: the run ends as on SIGTERM, with its exit code and
+    // its record, not killed by SIGPIPE at its first line.
+    SimProcess sim;
+    QVERIFY2(sim.start({"--baud", "9600", "--delay", "40"}), qPrintable(sim.errorString()));
+    m_cli.setClosedOutput(true);
+    m_cli.start({"write", "--port", sim.linkPath(), writeFile("closed.dat", sampleTable()),
+                 "--json", "--tag", "closed-output"});
+    const CliProcess::Result r = m_cli.finish();
+    QVERIFY(r.finished);
+    QCOMPARE(r.signal, 0);
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.errText().contains(QStringLiteral("Stopping after the exchange in progress")),
+             qPrintable(r.errText()));
+    QVERIFY(pointRequests(sim, QLatin1Char('P')) < 50);
+    const CliProcess::Result history = m_cli.run({"history", "--json", "--tag", "closed-output"});
+    QCOMPARE(history.exitCode, 0);
+    const QList<QJsonObject> records = history.json();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).value("outcome").toString(), QStringLiteral("cancelled"));
+    QCOMPARE(records.at(0).value("port").toString(), sim.linkPath());
 }

@@ -126,18 +126,23 @@ void tst_bulkjob::cancelStopsBetweenExchanges_data()
     QTest::addColumn<int>("afterItem");  // with CancelAt::Item: when this item's reply is handled
     QTest::addColumn<int>("requests");
     QTest::addColumn<int>("done");
+    QTest::addColumn<bool>("completed");  // every item done before the cancel could stop it
     using J = JobReport::Job;
     // The probe on the line runs to its reply; no write follows.
-    QTest::newRow("download, during the probe") << J::Download << CancelAt::Start << 0 << 1 << 0;
+    QTest::newRow("download, during the probe")
+        << J::Download << CancelAt::Start << 0 << 1 << 0 << false;
     QTest::newRow("upload, before the first item")
-        << J::Upload << CancelAt::TransferStart << 0 << 0 << 0;
+        << J::Upload << CancelAt::TransferStart << 0 << 0 << 0 << false;
     QTest::newRow("download, before the first item")
-        << J::Download << CancelAt::TransferStart << 0 << 1 << 0;
+        << J::Download << CancelAt::TransferStart << 0 << 1 << 0 << false;
     // The request after item k is already on the line when k is handled: it is let finish.
-    QTest::newRow("upload, after X1") << J::Upload << CancelAt::Item << 1 << 2 << 2;
-    QTest::newRow("upload, after Y24") << J::Upload << CancelAt::Item << 49 << 50 << 50;
-    QTest::newRow("download, after X1") << J::Download << CancelAt::Item << 1 << 3 << 2;
-    QTest::newRow("download, after Y1") << J::Download << CancelAt::Item << 26 << 28 << 27;
+    QTest::newRow("upload, after X1") << J::Upload << CancelAt::Item << 1 << 2 << 2 << false;
+    // Y25 on the line when the cancel comes: it is the last, and the job ends complete.
+    QTest::newRow("upload, after Y24") << J::Upload << CancelAt::Item << 49 << 50 << 50 << true;
+    QTest::newRow("download, after Y24") << J::Download << CancelAt::Item << 49 << 51 << 50 << true;
+    QTest::newRow("download, after X1") << J::Download << CancelAt::Item << 1 << 3 << 2 << false;
+    QTest::newRow("download, after Y1")
+        << J::Download << CancelAt::Item << 26 << 28 << 27 << false;
 }
 
 void tst_bulkjob::cancelStopsBetweenExchanges()
@@ -147,6 +152,7 @@ void tst_bulkjob::cancelStopsBetweenExchanges()
     QFETCH(int, afterItem);
     QFETCH(int, requests);
     QFETCH(int, done);
+    QFETCH(bool, completed);
     BulkJob job(*m_link);
     if (at == CancelAt::TransferStart)
         connect(&job, &BulkJob::transferStarted, &job, [&job] { job.cancel(); });
@@ -162,7 +168,7 @@ void tst_bulkjob::cancelStopsBetweenExchanges()
         job.cancel();
     QVERIFY(finished.wait(10000));
     const JobReport report = finished.first().first().value<JobReport>();
-    QCOMPARE(report.end, JobReport::End::Cancelled);
+    QCOMPARE(report.end, completed ? JobReport::End::Completed : JobReport::End::Cancelled);
     QCOMPARE(int(m_log.requests.size()), requests);
     QCOMPARE(report.doneCount(), done);
     // The items after the last one sent were never tried.

@@ -7,6 +7,7 @@
 #include "session/ConverterSession.h"
 #include "session/JobEngine.h"
 #include "session/LNZCom.h"
+#include "support/JobFaultRows.h"
 #include "support/SimProcess.h"
 
 #include <QSignalSpy>
@@ -86,38 +87,20 @@ void tst_job_engine::planTimesFault_data()
     QTest::addColumn<int>("item");  // an item whose verdict is checked
     QTest::addColumn<QString>("verdict");
 
-    const auto W = JobPlan::Kind::Write;
-    const auto R = JobPlan::Kind::Read;
-    QTest::newRow("write, read-back") << W << true << false << QStringList{} << Step::None << 0
-                                      << "ok" << 30 << "ok";
-    QTest::newRow("write, as-found first") << W << true << true << QStringList{} << Step::None
-                                           << 0 << "ok" << 1 << "ok";
-    QTest::newRow("read") << R << false << false << QStringList{} << Step::None << 0 << "ok" << 50
-                          << "ok";
-    QTest::newRow("refused with its code") << W << true << false
-                                           << QStringList{"--refuse", "1105:4"} << Step::None << 0
-                                           << "items-failed" << 30 << "refused:4";
-    QTest::newRow("write reply dropped, read back as written")
-        << W << true << false << QStringList{"--drop", "1009"} << Step::None << 0
-        << "items-failed" << 9 << "unconfirmed";
-    QTest::newRow("spoiled replies, confirmed by the read-back")
-        << W << true << false << QStringList{"--spoil-bcc", "1105:write"} << Step::None << 0
-        << "ok" << 30 << "ok";
-    QTest::newRow("hang-up") << W << true << false << QStringList{"--hangup-after", "20"}
-                             << Step::None << 0 << "items-failed" << 40 << "port-lost";
-    QTest::newRow("cancel at item 1") << W << false << false << QStringList{}
-                                      << Step::CancelAtItem << 1 << "cancelled" << 2
-                                      << "not-sent";
-    QTest::newRow("cancel at item 25, read-back asked")
-        << W << true << false << QStringList{} << Step::CancelAtItem << 25 << "cancelled" << 10
-        << "not-read-back";
-    QTest::newRow("cancel with the last item on the line")
-        << W << false << false << QStringList{} << Step::CancelAtItem << 50 << "ok" << 50 << "ok";
-    QTest::newRow("cancel with the last read on the line")
-        << R << false << false << QStringList{} << Step::CancelAtItem << 50 << "ok" << 50 << "ok";
+    using P = JobFaultRow::Plan;
+    for (const JobFaultRow &row : jobFaultRows()) {
+        const JobPlan::Kind kind = row.plan == P::Read     ? JobPlan::Kind::Read
+                                   : row.plan == P::Verify ? JobPlan::Kind::Verify
+                                                           : JobPlan::Kind::Write;
+        QTest::newRow(row.name) << kind << (row.plan == P::WriteReadBack || row.plan == P::WriteAsFound)
+                                << (row.plan == P::WriteAsFound) << row.simOptions
+                                << (row.cancelAtItem ? Step::CancelAtItem : Step::None)
+                                << row.cancelAtItem << QString::fromLatin1(row.outcome) << row.item
+                                << QString::fromLatin1(row.verdict);
+    }
     QTest::newRow("program ended at item 25")
-        << W << true << false << QStringList{} << Step::EndProgramAtItem << 25 << "ended" << 25
-        << "unconfirmed";
+        << JobPlan::Kind::Write << true << false << QStringList{"--baud", "9600"}
+        << Step::EndProgramAtItem << 25 << "ended" << 25 << "unconfirmed";
 }
 
 void tst_job_engine::planTimesFault()

@@ -1,3 +1,4 @@
+#include "platform/MessageCatalogue.h"
 #include "session/DriverSerialLatency.h"
 #include "session/LNZCom.h"
 #include "support/FakeSerialLatency.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void junkBeforeReplyIsTolerated();
     void refusedAndDroppedItems();
     void hangUpInTheMiddle();
+    void vanishedDeviceIsSaidGone();
     void secondTransactWhileInFlightIsBusy();
     void secondTransactKeepsPartialReply();
     void cutReplyIsNoReply();
@@ -405,6 +407,22 @@ void tst_lnzcom::hangUpInTheMiddle()
     QVERIFY(!com->OpenPort());
     QVERIFY(exchange(*com, kReadX1).none());
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A device that hangs up is said to be gone, not with the system's left-over text of some earlier
+// call ("Inappropriate ioctl for device").
+void tst_lnzcom::vanishedDeviceIsSaidGone()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--hangup-after", "1"}), qPrintable(sim.errorString()));
+    auto com = openedOn(sim, 5000ms);
+    QVERIFY(com);
+    QVERIFY(exchange(*com, kReadX1).accepted());
+    QCOMPARE(com->portError(), QString());
+    exchange(*com, kReadX2);
+    QVERIFY(sim.hungUp());
+    QTRY_COMPARE(com->portError(), MessageCatalogue::text(MessageId::DeviceGone));
+    QVERIFY(!com->isOpen());
 }
 
 void tst_lnzcom::secondTransactWhileInFlightIsBusy()

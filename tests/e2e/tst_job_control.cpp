@@ -166,7 +166,7 @@ void tst_job_control::secondCloseWhileAskingIsIgnored()
         if (shown.text != QLatin1String("Do you want to close the program?"))
             return;
         if (++asked == 1)
-            w.close();  // the window's close button while message 95 is open
+            w.close();  // the window's close button while AskClose is open
     };
     c.prompter.queueAnswers({false});
     w.mnuExit_Click();

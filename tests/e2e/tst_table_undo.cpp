@@ -147,12 +147,19 @@ void tst_table_undo::undoRedoSequence()
     names << QStringLiteral("reading all values from LNZP");
 
     QCOMPARE(w.history().stack().count(), names.size());
+    // The file named above the table: a load's and a fit's, kept by a paste, gone after the
+    // upload.
+    const QStringList titles{"", "", "tank.dat", "tank.dat", "square.csv", ""};
+    for (int i = 0; i < states.size(); ++i)
+        QCOMPARE(states.at(i).fileTitle, titles.at(i));
+    QCOMPARE(w.Label6()->text(), titles.last());
     QVERIFY(focusCell(w, 1));
     // Each undo gives back the table before its step, values and marks; each redo the one after.
     for (int i = names.size(); i > 0; --i) {
         QCOMPARE(e.undoAction()->text(), QStringLiteral("Undo %1(&U)").arg(names.at(i - 1)));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY2(w.points().state() == states.at(i - 1), qPrintable(names.at(i - 1)));
+        QCOMPARE(w.Label6()->text(), titles.at(i - 1));
         QCOMPARE(w.Frame1()->Lbl_X(5)->isMarked(),
                  states.at(i - 1).marks.at(5) != PointTableModel::Mark::None);
     }
@@ -160,6 +167,7 @@ void tst_table_undo::undoRedoSequence()
         QCOMPARE(e.redoAction()->text(), QStringLiteral("Redo %1(&R)").arg(names.at(i - 1)));
         QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY2(w.points().state() == states.at(i), qPrintable(names.at(i - 1)));
+        QCOMPARE(w.Label6()->text(), titles.at(i));
     }
     QVERIFY(w.Frame1()->Lbl_X(5)->isMarked());
 

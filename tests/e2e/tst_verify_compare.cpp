@@ -160,15 +160,16 @@ void tst_verify_compare::spoiledReplies_data()
         << QStringList{"49 of 50 values were confirmed written to LNZP.",
                        "Not confirmed:\n  X9: no valid reply"}
         << false;
+    // The converter answered the read, with a wrong check: not said as silence.
     QTest::newRow("read reply spoiled")
         << QStringList{"--spoil-bcc", "1009:read"} << true << Held::New
         << QStringList{"50 of 50 values were confirmed written to LNZP.",
-                       "Not read back:\n  X9: no reply"}
+                       "Not read back:\n  X9: no valid reply"}
         << false;
     QTest::newRow("both spoiled") << QStringList{"--spoil-bcc", "1009"} << true << Held::New
                                   << QStringList{"49 of 50 values were confirmed written to LNZP.",
                                                  "Not confirmed:\n  X9: no valid reply",
-                                                 "Not read back:\n  X9: no reply"}
+                                                 "Not read back:\n  X9: no valid reply"}
                                   << false;
     QTest::newRow("dropped") << QStringList{"--drop", "1009"} << true << Held::Old
                              << QStringList{"49 of 50 values were confirmed written to LNZP.",

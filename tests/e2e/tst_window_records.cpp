@@ -14,6 +14,7 @@
 #include "records/RecordStore.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeTagPrompter.h"
+#include "support/JobFaultRows.h"
 #include "support/ModalDriver.h"
 
 #include <QCryptographicHash>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void tagCancelledAndRecordSpooled();
     void fitRecordedWithItsDeviation();
     void closedDuringDownloadIsRecorded();
+    void faultRows_data();
+    void faultRows();
     void interruptedJobRecordedAtStart();
 
 private:
@@ -254,6 +257,7 @@ void tst_window_records::loadRecordThenDownload()
     QVERIFY(b.load(QStringLiteral("newer.dat"), newer));
     QVERIFY(b.recordOf([&] { return b.c.runCommand(false); }));
     QCOMPARE(simTable(b.c.sim), newer);
+    QCOMPARE(w.Label6()->text(), QStringLiteral("newer.dat"));
 
     // File > Job history: the newest first; choose the older download and load its values.
     w.action("mnuHistory")->trigger();
@@ -271,6 +275,8 @@ void tst_window_records::loadRecordThenDownload()
     dialog->loadButton()->click();
     QCOMPARE(w.pointTable(), older);
     QCOMPARE(w.history().stack().undoText(), QStringLiteral("load of record %1").arg(first->id));
+    // The table is no longer newer.dat's, nor any file's.
+    QCOMPARE(w.Label6()->text(), QString());
 
     // Then a download as usual puts the old table back into the converter.
     dialog->close();
@@ -435,6 +441,82 @@ void tst_window_records::interruptedJobRecordedAtStart()
     QCOMPARE(r.port, QStringLiteral("COM2"));
     QCOMPARE(r.itemVerdict(1), QStringLiteral("unconfirmed"));
     QCOMPARE(r.itemVerdict(2), QStringLiteral("not-sent"));
+}
+
+void tst_window_records::faultRows_data()
+{
+    QTest::addColumn<int>("row");
+    const QList<JobFaultRow> rows = jobFaultRows();
+    for (int i = 0; i < rows.size(); ++i)
+        QTest::newRow(rows.at(i).name) << i;
+}
+
+void tst_window_records::faultRows()
+{
+    // The same rows the engine and the command line run: the window's record says the same.
+    QFETCH(int, row);
+    const JobFaultRow f = jobFaultRows().at(row);
+    using P = JobFaultRow::Plan;
+    Bench b;
+    const PointTable held = tableOf(0, 1);
+    const PointTable table = tableOf(200, 3);
+    b.c.settings.values.insert(QStringLiteral("VerifyAfterDownload"),
+                               f.plan == P::WriteReadBack || f.plan == P::WriteAsFound
+                                   ? QStringLiteral("1")
+                                   : QStringLiteral("0"));
+    b.c.settings.values.insert(QLatin1String(RecordCommands::kAsFoundKey),
+                               f.plan == P::WriteAsFound ? QStringLiteral("1")
+                                                         : QStringLiteral("0"));
+    QVERIFY(b.start(held, f.simOptions));
+    MainDisp &w = *b.c.window;
+    w.replaceTable(table, QStringLiteral("edit"));
+    if (f.cancelAtItem > 0) {
+        const auto onItem = [&w, f](int k) {
+            if (k == f.cancelAtItem)
+                w.Cmd_Cancel_Click();
+        };
+        if (f.plan == P::Read)
+            connect(&w.session(), &ConverterSession::progress, &w,
+                    [onItem](int done) { onItem(done + 1); });
+        else
+            connect(&w.session(), &ConverterSession::writing, &w,
+                    [onItem](int k, qint16) { onItem(k); });
+    }
+    const std::optional<JobRecord> r = b.recordOf([&] {
+        switch (f.plan) {
+        case P::Read:
+            return b.c.runCommand(true);
+        case P::Verify:
+            b.dialogs.openAnswer = b.dir.filePath(QStringLiteral("compare.dat"));
+            if (!writeFile(b.dialogs.openAnswer, dataFile(table)))
+                return false;
+            w.mnuCompare_Click();
+            return b.c.waitIdle();
+        default:
+            return b.c.runCommand(false);
+        }
+    });
+    QVERIFY(r);
+    QCOMPARE(JobRecord::word(r->outcome), QString::fromLatin1(f.outcome));
+    QCOMPARE(r->itemVerdict(f.item), QString::fromLatin1(f.verdict));
+    if (f.plan == P::WriteAsFound) {
+        QVERIFY(r->asFound);
+        for (int k = 1; k <= 50; ++k)
+            QCOMPARE(r->asFound->at(std::size_t(k - 1)), held.value(k));
+    }
+    // A job that did not do it all says so to the operator.
+    if (QLatin1String(f.outcome) == QLatin1String("items-failed"))
+        QVERIFY(!b.c.prompter.shown.isEmpty());
+    if (f.plan == P::Read || f.plan == P::Verify || f.simOptions.contains("--hangup-after"))
+        return;
+    const PointTable now = simTable(b.c.sim);
+    for (int k = 1; k <= 50; ++k) {
+        const QString v = r->itemVerdict(k);
+        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
+            QVERIFY2(now.value(k) == table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
+            QVERIFY2(now.value(k) == held.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+    }
 }
 
 QTEST_MAIN(tst_window_records)

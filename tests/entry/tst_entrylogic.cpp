@@ -50,6 +50,8 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void digitButtonMatchesTypedDigit();
+    void startedNegative_data();
+    void startedNegative();
 };
 
 void tst_entrylogic::classify_data()
@@ -262,6 +264,70 @@ void tst_entrylogic::digitButtonMatchesTypedDigit()
         QCOMPARE(pressed.field(), typed.field());
     }
     QCOMPARE(typed.raw(), QStringLiteral("70391"));
+}
+
+void tst_entrylogic::startedNegative_data()
+{
+    QTest::addColumn<QString>("script");  // keys after the minus that opened the dialog
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("verdicts");
+    QTest::addColumn<int>("value");
+    QTest::newRow("the minus alone is shown") << ""
+                                              << "-"
+                                              << "-"
+                                              << "" << 0;
+    QTest::newRow("2 5 gives -2.5") << "25"
+                                    << "-25"
+                                    << "-2.5"
+                                    << "" << -25;
+    QTest::newRow("2 5 Enter accepts -2.5") << "25\r"
+                                            << "-25"
+                                            << "-2.5"
+                                            << "A" << -25;
+    QTest::newRow("a leading zero keeps the sign") << "05"
+                                                   << "-5"
+                                                   << "-0.5"
+                                                   << "" << -5;
+    QTest::newRow("other keys keep the sign") << "x7"
+                                              << "-7"
+                                              << "-0.7"
+                                              << "" << -7;
+    QTest::newRow("minus again drops it") << "-25"
+                                          << "25"
+                                          << "2.5"
+                                          << "" << 25;
+    QTest::newRow("the sign alone is no value") << "O"
+                                                << "-"
+                                                << "-"
+                                                << "E" << 0;
+    QTest::newRow("clear drops it") << "C25"
+                                    << "25"
+                                    << "2.5"
+                                    << "" << 25;
+    QTest::newRow("below the lower limit") << "105O"
+                                           << ""
+                                           << ""
+                                           << "R" << 0;
+    QTest::newRow("the lower limit") << "100O"
+                                     << "-100"
+                                     << "-10.0"
+                                     << "A" << -100;
+}
+
+void tst_entrylogic::startedNegative()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, raw);
+    QFETCH(QString, field);
+    QFETCH(QString, verdicts);
+    QFETCH(int, value);
+    EntryLogic entry(kLower, kUpper);
+    entry.startNegative();
+    QCOMPARE(run(entry, script), verdicts);
+    QCOMPARE(entry.raw(), raw);
+    QCOMPARE(entry.field(), field);
+    QCOMPARE(entry.value(), value);
 }
 
 QTEST_MAIN(tst_entrylogic)

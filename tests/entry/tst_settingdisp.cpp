@@ -307,6 +307,8 @@ void tst_settingdisp::hintUnderField()
     QCOMPARE(hint->text(), MessageCatalogue::text(MessageId::EntryHint));
     QVERIFY(hint->text().contains(QStringLiteral("5 5 5")));
     QVERIFY(hint->text().contains(QStringLiteral("55.5")));
+    QVERIFY(hint->text().contains(QStringLiteral("5 5 - ")));
+    QVERIFY(hint->text().contains(QStringLiteral("-5.5")));
     const QRect place = hint->geometry();
     QVERIFY(place.top() >= m_dialog->Disp_setdata()->geometry().bottom());
     QVERIFY(place.bottom() < m_dialog->Ten_key(7)->geometry().top());
@@ -323,6 +325,10 @@ void tst_settingdisp::hintUnderField()
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(m_dialog->Ten_key(5), Qt::LeftButton);
     QCOMPARE(field(), QStringLiteral("55.5"));
+    // A negative value as the hint tells it: the digits, then the minus.
+    m_dialog->Command2_Click();
+    QTest::keyClicks(m_dialog->Disp_setdata(), QStringLiteral("55-"));
+    QCOMPARE(field(), QStringLiteral("-5.5"));
 }
 
 QTEST_MAIN(tst_settingdisp)

@@ -10,18 +10,16 @@
 class FakeWindowForFiles : public WindowForFiles {
 public:
     PointTableModel &points() override { return model; }
-    void replaceTable(const PointTable &table, const QString &stepName) override
+    void replaceTable(const PointTable &table, const QString &stepName,
+                      const QString &fileTitle) override
     {
-        model.load(table);
+        model.load(table, fileTitle);
         steps << stepName;
-    }
-    const PointTable &table() const { return model.table(); }
-    QString programFolder() const override { return folder; }
-    void setLabel6(const QString &fileTitle) override
-    {
         label6 = fileTitle;
         calls << QStringLiteral("Label6:") + fileTitle;
     }
+    const PointTable &table() const { return model.table(); }
+    QString programFolder() const override { return folder; }
     void showProgressBar2(int maximum) override { calls << QStringLiteral("show:%1").arg(maximum); }
     void setProgressBar2(int value) override { calls << QStringLiteral("value:%1").arg(value); }
     void hideProgressBar2() override { calls << QStringLiteral("hide"); }

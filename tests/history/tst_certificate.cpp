@@ -8,6 +8,7 @@
 #include "history/HistoryDialog.h"
 #include "history/HistoryModel.h"
 #include "history/RecordDetailView.h"
+#include "history/RecordValues.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 #include "print/FakePrinterSystem.h"
@@ -16,10 +17,12 @@
 #include "support/FakePrompter.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -58,6 +61,9 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void dialogSavesAndPrints();
+    void verdictAtTheTop_data();
+    void verdictAtTheTop();
+    void unreadableRecordIsNotCertified();
 
 private:
     JobRecord stored(const QString &path);
@@ -116,8 +122,9 @@ void tst_certificate::pageHoldsTagValuesAndHash()
     QVERIFY2(text.contains(point25), qPrintable(text));
     // Y5 (item 30) was read back as 15.1, not the 15.0 written: the verdict says one differs.
     QVERIFY(text.contains(QStringLiteral("15.1")));
-    QVERIFY2(words.contains(QStringLiteral("Read back: values that differ from those written: 1.")),
+    QVERIFY2(words.contains(QStringLiteral("Read back: 49 of 50 values as written.")),
              qPrintable(words));
+    QVERIFY2(words.contains(QStringLiteral("Read back, not as written: Y5.")), qPrintable(words));
     QVERIFY(words.contains(QStringLiteral("0.125 %")));
 
     // The same drawing on an image: ink on the page, in the graph's corner too.
@@ -248,6 +255,171 @@ void tst_certificate::dialogSavesAndPrints()
     QTRY_COMPARE(dialog.model().rowCount(), 1);
     QCOMPARE(dialog.model().record(0).tag, QStringLiteral("SN-0"));
     QCOMPARE(dialog.detail()->record()->tag, QStringLiteral("SN-0"));
+}
+
+void tst_certificate::verdictAtTheTop_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("verdict");    // the page's first line under the title
+    QTest::addColumn<QStringList>("lines");  // the summary under the table
+    enum { AllAsWritten, TwoNotConfirmed, NoReadBack, ReadAll, ReadTwoMissing, Cancelled };
+    QTest::newRow("write read back as written")
+        << int(AllAsWritten) << "PASS" << QStringList{"Read back: all 50 values as written."};
+    QTest::newRow("write, X3 not confirmed and Y5 not as written")
+        << int(TwoNotConfirmed) << "FAIL the job ended as: items failed"
+        << QStringList{"Read back: 48 of 50 values as written.", "Read back, not as written: Y5.",
+                       "Not confirmed (not written, or not read back): X3."};
+    QTest::newRow("write without read-back")
+        << int(NoReadBack) << "FAIL written without read-back: the values are not confirmed"
+        << QStringList{"Not read back: the converter acknowledged 49 of 50 writes",
+                       "Not written: X7."};
+    QTest::newRow("read of all 50")
+        << int(ReadAll) << "PASS" << QStringList{"Values read", "Read: all 50 values."};
+    QTest::newRow("read, X1 and X2 not read")
+        << int(ReadTwoMissing) << "FAIL the job ended as: items failed"
+        << QStringList{"Read: 48 of 50 values.", "Not read: X1–X2."};
+    QTest::newRow("write cancelled after Y20")
+        << int(Cancelled) << "FAIL the job ended as: cancelled"
+        << QStringList{"Read back: 45 of 50 values as written.",
+                       "Not confirmed (not written, or not read back): Y21–Y25."};
+}
+
+void tst_certificate::verdictAtTheTop()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, verdict);
+    QFETCH(QStringList, lines);
+    enum { AllAsWritten, TwoNotConfirmed, NoReadBack, ReadAll, ReadTwoMissing, Cancelled };
+    JobRecord r = makeRecord(QStringLiteral("SN-7"), QStringLiteral("COM1"), JobRecord::Outcome::Ok,
+                             kTime, kind == TwoNotConfirmed ? 30 : 0);
+    r.osUser = QStringLiteral("operator7");
+    switch (kind) {
+    case TwoNotConfirmed: {
+        r.outcome = JobRecord::Outcome::ItemsFailed;
+        JobRecord::Item &x3 = r.items.at(2);
+        x3.write = JobRecord::Verdict::Unconfirmed;
+        x3.read.reset();
+        x3.readVerdict = JobRecord::Verdict::NoReply;
+        break;
+    }
+    case NoReadBack:
+        r.verified = false;
+        for (JobRecord::Item &item : r.items) {
+            item.read.reset();
+            item.readVerdict = JobRecord::Verdict::NotAttempted;
+        }
+        r.items.at(6).write = JobRecord::Verdict::Refused;
+        r.items.at(6).code = QLatin1Char('3');
+        break;
+    case ReadAll:
+    case ReadTwoMissing:
+        r.operation = JobRecord::Operation::Read;
+        r.verified = false;
+        r.asFound.reset();
+        for (JobRecord::Item &item : r.items) {
+            item.expected.reset();
+            item.write = JobRecord::Verdict::NotAttempted;
+        }
+        if (kind == ReadTwoMissing) {
+            r.outcome = JobRecord::Outcome::ItemsFailed;
+            for (int i : {0, 1}) {
+                r.items.at(std::size_t(i)).read.reset();
+                r.items.at(std::size_t(i)).readVerdict = JobRecord::Verdict::NoReply;
+            }
+        }
+        break;
+    case Cancelled:
+        r.outcome = JobRecord::Outcome::Cancelled;
+        for (int k = 46; k <= 50; ++k) {
+            JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+            item.write = JobRecord::Verdict::NotAttempted;
+            item.read.reset();
+            item.readVerdict = JobRecord::Verdict::NotAttempted;
+        }
+        break;
+    default:
+        break;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("verdict.pdf"));
+    QString error;
+    QVERIFY2(Certificate::writePdf(pdf, r, &error), qPrintable(error));
+    QVERIFY(pdfHasOnePage(pdf));
+    const QString text = pdfText(pdf);
+    QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &row : rows)
+        row = row.simplified();
+    rows.removeAll(QString());
+    // The title, then the verdict before anything else.
+    QVERIFY2(rows.size() > 2, qPrintable(text));
+    QVERIFY2(rows.at(0).startsWith(QLatin1String("Job certificate")), qPrintable(text));
+    QCOMPARE(rows.at(1), verdict);
+    const QString words = text.simplified();
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(words.contains(line), qPrintable(line + QStringLiteral("\n") + text));
+    // Nothing claims more than the items show.
+    if (kind != AllAsWritten)
+        QVERIFY2(!words.contains(QLatin1String("all 50 values as written")), qPrintable(words));
+    // Who did it, as recorded, and a blank for who checked it.
+    QVERIFY2(words.contains(QLatin1String("Performed by")), qPrintable(words));
+    QVERIFY2(words.contains(QLatin1String("Checked by")), qPrintable(words));
+    QVERIFY(words.contains(QLatin1String("operator7")));
+}
+
+void tst_certificate::unreadableRecordIsNotCertified()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("records.sqlite"));
+    QVERIFY(stored(path).id > 0);
+    {
+        RecordStore store;
+        QVERIFY(store.openSqlite(path));
+        QSqlQuery q(store.database());
+        // A value the program never writes: the row cannot be read back.
+        QVERIFY(q.exec(QStringLiteral("UPDATE records SET operation = 'erase' WHERE id = 2")));
+        const std::optional<JobRecord> r = store.find(2);
+        QVERIFY(r);
+        QVERIFY(r->unreadable);
+        QCOMPARE(r->id, qint64(2));
+        QString error;
+        const QString pdf = dir.filePath(QStringLiteral("unreadable.pdf"));
+        QVERIFY(!Certificate::writePdf(pdf, *r, &error));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(error, QStringLiteral("Record 2 cannot be read: a stored field does not hold "
+                                       "what the program writes."));
+        // No value of it to load either.
+        QVERIFY(!RecordValues::of(*r).tableToLoad());
+        // Its neighbour is read as ever.
+        const std::optional<JobRecord> first = store.find(1);
+        QVERIFY(first && !first->unreadable);
+        QCOMPARE(first->tag, QStringLiteral("SN-0"));
+    }
+    RecordConfig config;
+    config.sqlitePath = path;
+    config.spoolPath = dir.filePath(QStringLiteral("spool.sqlite"));
+    FakePrompter prompter;
+    FakeFileDialogs dialogs;
+    FakePrinterSystem printers;
+    Services services;
+    services.prompter = &prompter;
+    services.fileDialogs = &dialogs;
+    services.printers = &printers;
+    HistoryDialog dialog(config, services);
+    QTRY_VERIFY(dialog.detail()->record().has_value());
+    QCOMPARE(dialog.model().rowCount(), 2);
+    // In the list: its number and "unreadable", never the defaults (ok, read).
+    const QModelIndex outcome = dialog.model().index(0, HistoryModel::Outcome);
+    QCOMPARE(dialog.model().data(outcome).toString(), QStringLiteral("unreadable"));
+    QCOMPARE(dialog.model().headerData(0, Qt::Vertical).toLongLong(), 2);
+    QVERIFY(dialog.model().data(dialog.model().index(0, HistoryModel::Operation)).isNull());
+    QVERIFY(dialog.detail()->record()->unreadable);
+    const auto *header = dialog.detail()->findChild<QLabel *>(QStringLiteral("RecordHeader"));
+    QVERIFY(header);
+    QVERIFY2(header->text().startsWith(QLatin1String("Record 2 cannot be read")),
+             qPrintable(header->text()));
+    QVERIFY(!dialog.certificateButton()->isEnabled());
+    QVERIFY(!dialog.printButton()->isEnabled());
+    QVERIFY(!dialog.loadButton()->isEnabled());
 }
 
 QTEST_MAIN(tst_certificate)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack, unpacks it into a temporary root and runs the programs
-# from there, as installed: each with --version, help pages and desktop files where they belong.
+# from there, as installed: each with --version, help pages and desktop files where they belong;
+# lintian, Debian's package checker, finds no error and no warning in it.
 #   deb-package.sh <build dir> <version> <README>
 set -euo pipefail
 build="$1" version="$2" readme="$3"
@@ -34,15 +35,24 @@ for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.h
             usr/share/applications/com.vortalsystems.kurvix7.station.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
             usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml \
-            usr/share/man/man1/kurvix7-cli.1.gz usr/share/bash-completion/completions/kurvix7 \
-            usr/share/bash-completion/completions/kurvix7-cli; do
+            usr/share/man/man1/kurvix7-cli.1.gz usr/share/man/man1/kurvix7.1.gz \
+            usr/share/man/man1/lnzp-sim.1.gz usr/share/bash-completion/completions/kurvix7 \
+            usr/share/bash-completion/completions/kurvix7-cli usr/share/doc/kurvix7/changelog.gz \
+            usr/share/doc/kurvix7/copyright; do
     [ -e "$root/$file" ] || { echo "missing in the package: $file" >&2; exit 1; }
 done
-# The manual page as man reads it from the package.
-if command -v man >/dev/null; then
-    man_text=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/kurvix7-cli.1.gz" 2>&1)
-    grep -q "^NAME" <<<"$man_text" || { echo "man page does not render: $man_text" >&2; exit 1; }
-fi
+# Every program has its manual page, as man reads it from the package.
+for program in $programs; do
+    page="$root/usr/share/man/man1/$program.1.gz"
+    [ -e "$page" ] || { echo "no manual page for usr/bin/$program" >&2; exit 1; }
+    if command -v man >/dev/null; then
+        man_text=$(MANWIDTH=80 man -l "$page" 2>&1)
+        grep -q "^NAME" <<<"$man_text" || { echo "$program.1 does not render: $man_text" >&2; exit 1; }
+    fi
+done
+# The changelog's newest entry is this version (Debian's native form: no revision).
+top=$(zcat "$root/usr/share/doc/kurvix7/changelog.gz" | head -n 1)
+[[ $top == "kurvix7 ($version) "* ]] || { echo "changelog begins '$top', not version $version" >&2; exit 1; }
 # Nothing of the build tree or the tests comes along.
 extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
 [ -z "$extra" ] || { echo "unexpected files: $extra" >&2; exit 1; }
@@ -63,4 +73,19 @@ grep -q "^Usage: lnzp-sim" <<<"$sim_usage"
     "$root/usr/share/applications/com.vortalsystems.kurvix7.desktop" \
     "$root/usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml" \
     "$root/usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg"
-echo "package builds, unpacks and runs"
+
+# Debian's own checker: no error, no warning (information and pedantic notes are not failures).
+# Every instance named (--tag-display-limit 0); Debian's profile whatever the machine's vendor,
+# no user configuration or LINTIAN_* variables; two jobs, the package's checks run side by side.
+if command -v lintian >/dev/null; then
+    if ! lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 --profile debian \
+                               --no-cfg --ignore-lintian-env --jobs 2 "$deb" 2>&1); then
+        echo "lintian: $lintian_out" >&2
+        exit 1
+    fi
+    echo "lintian: ${lintian_out:-clean}"
+else
+    echo "lintian not installed: package not checked by it (./test.sh installs it)" >&2
+    exit 1
+fi
+echo "package builds, unpacks, runs and passes lintian"

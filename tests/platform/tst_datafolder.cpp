@@ -18,6 +18,8 @@ private Q_SLOTS:
     void chosenFolder_data();
     void chosenFolder();
     void existingFolderKept();
+    void systemFolders_data();
+    void systemFolders();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -56,7 +58,7 @@ void tst_datafolder::cleanup()
 
 void tst_datafolder::chosenFolder_data()
 {
-    QTest::addColumn<QString>("program");   // writable, readonly, proc, file
+    QTest::addColumn<QString>("program");   // writable, readonly, proc, file, system
     QTest::addColumn<bool>("dataHomeOk");   // XDG_DATA_HOME can be made
     QTest::addColumn<bool>("tempOk");       // TMPDIR can be written
     QTest::addColumn<QString>("expected");  // beside, appdata, temp, anything
@@ -64,6 +66,8 @@ void tst_datafolder::chosenFolder_data()
     QTest::newRow("read-only program folder") << "readonly" << true << true << "appdata";
     QTest::newRow("program folder in /proc") << "proc" << true << true << "appdata";
     QTest::newRow("Setdata would be a file") << "file" << true << true << "appdata";
+    // Installed in /usr/bin and run as root, who could write there: still the user's folder.
+    QTest::newRow("program in /usr/bin") << "system" << true << true << "appdata";
     QTest::newRow("neither creatable") << "proc" << false << true << "temp";
     QTest::newRow("nothing creatable") << "proc" << false << false << "anything";
 }
@@ -84,6 +88,8 @@ void tst_datafolder::chosenFolder()
             QFile::setPermissions(programFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     } else if (program == QLatin1String("proc")) {
         programFolder = kUnwritable;
+    } else if (program == QLatin1String("system")) {
+        programFolder = QStringLiteral("/usr/bin");
     } else if (program == QLatin1String("file")) {
         QFile blocker(QDir(programFolder).filePath(QStringLiteral("Setdata")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -96,7 +102,10 @@ void tst_datafolder::chosenFolder()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
     qputenv("TMPDIR", QFile::encodeName(temp));
 
+    const QString systemSetdata = QStringLiteral("/usr/bin/Setdata");
+    const bool systemSetdataBefore = QFileInfo::exists(systemSetdata);
     const QString folder = DataFolder::locate(programFolder);
+    QCOMPARE(QFileInfo::exists(systemSetdata), systemSetdataBefore);
 
     QVERIFY(!folder.isEmpty());
     QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("Setdata"));
@@ -126,6 +135,28 @@ void tst_datafolder::existingFolderKept()
     QCOMPARE(DataFolder::locate(m_dir->path()), setdata);
     QVERIFY(QFileInfo::exists(keep.fileName()));
     QCOMPARE(QFileInfo(keep.fileName()).size(), 4);
+}
+
+void tst_datafolder::systemFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr/bin") << "/usr/bin" << true;
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+    QTest::newRow("/bin") << "/bin" << true;
+    QTest::newRow("/opt, a package's own") << "/opt/kurvix7/bin" << true;
+    QTest::newRow("/usr itself") << "/usr" << true;
+    QTest::newRow("trailing slash") << "/usr/bin/" << true;
+    QTest::newRow("a name that only begins like /usr") << "/usrdata/kurvix7" << false;
+    QTest::newRow("a build tree") << "/home/someone/kurvix7/build" << false;
+    QTest::newRow("the temporary folder") << QDir::tempPath() << false;
+}
+
+void tst_datafolder::systemFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QCOMPARE(DataFolder::isSystemFolder(folder), system);
 }
 
 QTEST_GUILESS_MAIN(tst_datafolder)

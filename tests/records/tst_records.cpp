@@ -34,6 +34,7 @@ private Q_SLOTS:
     void outcomeOfReport();
     void writeWithoutReply_data();
     void writeWithoutReply();
+    void writeWithoutReadBackDiffersNowhere();
     void roundTrip_data();
     void roundTrip();
     void filters_data();
@@ -486,6 +487,20 @@ void tst_records::writeWithoutReply()
                                 record.writeVerdictColumn(), record.readVerdictColumn(),
                                 record.codeColumn(), record.asFoundColumn()));
     QCOMPARE(back.items.at(i - 1).write, record.items.at(i - 1).write);
+}
+
+void tst_records::writeWithoutReadBackDiffersNowhere()
+{
+    // Nothing was read: no item can differ, whatever the CSV or the certificate count.
+    JobReport r = report(JobReport::Job::Download);
+    r.verified = false;
+    for (auto &v : r.values)
+        v.reset();
+    const JobRecord record = JobRecord::fromReport(r, context(JobRecord::Operation::Write));
+    QCOMPARE(record.outcome, JobRecord::Outcome::Ok);
+    QCOMPARE(record.differences(), QList<int>{});
+    for (int k = 1; k <= PointTable::kLastItem; ++k)
+        QCOMPARE(record.itemVerdict(k), QStringLiteral("ok"));
 }
 
 void tst_records::roundTrip_data()

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void languageFromLocale_data();
     void languageFromLocale();
     void message452LineBreak();
+    void countOfOneReadsRight_data();
+    void countOfOneReadsRight();
 };
 
 void tst_catalogue::texts_data()
@@ -154,6 +156,40 @@ void tst_catalogue::message452LineBreak()
     QVERIFY(
         !MessageCatalogue::text(MessageId::KeysInOperation, MessageCatalogue::Language::Japanese)
              .contains(QLatin1Char('\n')));
+}
+
+void tst_catalogue::countOfOneReadsRight_data()
+{
+    QTest::addColumn<MessageId>("id");
+    QTest::addColumn<QString>("one");  // the English text with every count 1
+    QTest::newRow("records waiting")
+        << MessageId::RecordsWaiting
+        << "Records waiting in the local spool: 1. \"kurvix7-cli history push\" moves them to "
+           "the shared database.";
+    QTest::newRow("chain intact") << MessageId::ChainIntact
+                                  << "The chain is intact; records checked: 1.";
+    QTest::newRow("records pushed")
+        << MessageId::RecordsPushed
+        << "Records moved to the shared database: 1; still in the local spool: 1.";
+    QTest::newRow("spool pushed") << MessageId::SpoolPushed
+                                  << "Records moved from the local spool to the shared "
+                                     "database: 1.";
+}
+
+// A count filled in says the right thing for one as for many: never "1 records".
+void tst_catalogue::countOfOneReadsRight()
+{
+    QFETCH(MessageId, id);
+    QFETCH(QString, one);
+    const QString template_ = MessageCatalogue::text(id, MessageCatalogue::Language::English);
+    const auto filled = [&template_](int n) {
+        QString text = template_.arg(n);
+        return text.contains(QStringLiteral("%2")) ? text.arg(n) : text;
+    };
+    static const QRegularExpression oneThenPlural(QStringLiteral("\\b1 [a-z]+s\\b"));
+    QVERIFY2(!oneThenPlural.match(filled(1)).hasMatch(), qPrintable(filled(1)));
+    QCOMPARE(filled(1), one);
+    QVERIFY(filled(12).contains(QStringLiteral("12")));
 }
 
 QTEST_MAIN(tst_catalogue)

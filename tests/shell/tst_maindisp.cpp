@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void read_data2ClearsOnlyPoints();
     void statusPanelShowsExchangeMark_data();
     void statusPanelShowsExchangeMark();
+    void menuKeysUniquePerMenu_data();
+    void menuKeysUniquePerMenu();
 
 private:
     std::unique_ptr<MainDisp> makeWindow(const QString &folder = QString());
@@ -475,8 +478,8 @@ void tst_maindisp::platformCloseWhileAskingIsIgnored()
     QSignalSpy ended(w.get(), &MainDisp::programEnded);
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
 
-    // While message 95 is open, the window manager asks to close (WM_DELETE_WINDOW): the
-    // platform hands a close event to the window, which passes it on to the widget.
+    // While the AskClose question is open, the window manager asks to close (WM_DELETE_WINDOW):
+    // the platform hands a close event to the window, which passes it on to the widget.
     int asked = 0;
     std::optional<bool> platformAccepted;
     bool shownAfterIt = false;
@@ -534,6 +537,55 @@ void tst_maindisp::read_data2ClearsOnlyPoints()
         QCOMPARE(w->Frame1()->cellText(k), QString("0.0"));
     }
     QCOMPARE(w->ProgressBar2()->value(), 50);
+}
+
+void tst_maindisp::menuKeysUniquePerMenu_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Japanese") << true;
+}
+
+// With a menu open its items' underlined keys choose them: two items on one key would leave the
+// second unreachable. The menu bar's titles are held to the same rule.
+void tst_maindisp::menuKeysUniquePerMenu()
+{
+    QFETCH(bool, japanese);
+    MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
+                                           : MessageCatalogue::Language::English);
+    auto w = makeWindow();
+    QList<QMenu *> menus;
+    for (QAction *title : w->menuBar()->actions()) {
+        if (title->menu())
+            menus << title->menu();
+    }
+    QVERIFY(menus.size() >= 4);  // File, Edit, Setting, Help
+    const auto checkKeys = [](const QString &where, const QList<QAction *> &actions) {
+        QHash<QKeySequence, QString> seen;
+        int items = 0;
+        for (const QAction *a : actions) {
+            if (a->isSeparator())
+                continue;
+            ++items;
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(where + ": no key on " + a->text()));
+            QVERIFY2(!seen.contains(key), qPrintable(where + ": " + a->text() + " and " +
+                                                     seen.value(key) + " share " + key.toString()));
+            seen.insert(key, a->text());
+        }
+        QVERIFY2(items > 0, qPrintable(where + " is empty"));
+    };
+    checkKeys(QStringLiteral("menu bar"), w->menuBar()->actions());
+    if (QTest::currentTestFailed())
+        return;
+    for (QMenu *menu : std::as_const(menus)) {
+        checkKeys(menu->title(), menu->actions());
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The tag has its own key now; the fit keeps T.
+    QCOMPARE(QKeySequence::mnemonic(w->action("mnuTag")->text()),
+             QKeySequence::mnemonic(QStringLiteral("&N")));
 }
 
 QTEST_MAIN(tst_maindisp)

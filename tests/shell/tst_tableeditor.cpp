@@ -116,6 +116,8 @@ private Q_SLOTS:
     void keyOpensDialogOnFocusedCell_data();
     void keyOpensDialogOnFocusedCell();
     void wholeTableByKeyboard();
+    void minusKeyEntersNegativeValue_data();
+    void minusKeyEntersNegativeValue();
     void paste_data();
     void paste();
     void copyWholeTable();
@@ -416,8 +418,10 @@ void tst_tableeditor::keyOpensDialogOnFocusedCell_data()
                              << "7";
     QTest::newRow("keypad 3") << int(Qt::Key_3) << int(Qt::KeypadModifier) << "0.3"
                               << "3";
-    QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "0.0"
-                           << "0";
+    QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "-"
+                           << "-";
+    QTest::newRow("keypad minus") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << "-"
+                                  << "-";
     QTest::newRow("decimal") << int(Qt::Key_Period) << 0 << ""
                              << "";
     QTest::newRow("keypad decimal comma") << int(Qt::Key_Comma) << int(Qt::KeypadModifier) << ""
@@ -490,6 +494,39 @@ void tst_tableeditor::wholeTableByKeyboard()
     QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(w.pointTable(), expected);
+}
+
+void tst_tableeditor::minusKeyEntersNegativeValue_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("typed");  // in the dialog after the minus key on the cell
+    QTest::addColumn<int>("stored");
+    // The cells hold 0.0 and a positive value: the minus is not taken from what the cell shows.
+    QTest::newRow("0.0 cell, 2 5") << 1 << "25" << -25;
+    QTest::newRow("positive cell, 0 7") << 33 << "07" << -7;
+    QTest::newRow("the lower limit") << 2 << "100" << -100;
+}
+
+// The minus key on a cell opens the set-value dialog with the minus entered, and the digits
+// that follow make a negative value.
+void tst_tableeditor::minusKeyEntersNegativeValue()
+{
+    QFETCH(int, item);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    MainDisp &w = window();
+    w.points().setValue(1, 0);
+    w.Frame1()->setCurrentItem(item);
+    QString shown;
+    QVERIFY(keyIntoDialog(Qt::Key_Minus, Qt::NoModifier, [&](Setting_Disp *d) {
+        QTest::keyClicks(d->Disp_setdata(), typed);
+        shown = d->Disp_setdata()->text();
+        QTest::keyClick(d->Disp_setdata(), Qt::Key_Return);
+    }));
+    QCOMPARE(shown, PointTable::formatValue(stored));
+    QCOMPARE(w.points().value(item), qint16(stored));
+    QCOMPARE(w.Frame1()->cellText(item), PointTable::formatValue(stored));
+    QVERIFY(m_prompter.shown.isEmpty());
 }
 
 void tst_tableeditor::paste_data()
@@ -855,7 +892,7 @@ void tst_tableeditor::loadDrawsCellsAndGraphFromOneChange()
     QCOMPARE(w.Picture1()->points(), file);
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         QCOMPARE(w.Frame1()->cellText(k), file.FormatPointValue(k));
-    // ProgressBar2 still steps through the 50 items.
+    // ProgressBar2 stands at the 50 items.
     QCOMPARE(w.ProgressBar2()->value(), PointTable::kLastItem);
 }
 

@@ -87,6 +87,19 @@ void tst_reporttext::samePartsForWindowAndCommandLine_data()
                        "書き込めなかった設定値: X10: 変換器が受け付けませんでした (コード 3); "
                        "X12: 未送信",
                        "読み戻せなかった設定値: X9: 応答なし"};
+    // A read answered with a spoiled reply is not said to have had none.
+    JobReport spoiled = doneReport(JobReport::Job::Upload, false);
+    spoiled.items[5] = Item::InvalidReply;
+    spoiled.values[5].reset();
+    spoiled.items[6] = Item::NoReply;
+    spoiled.values[6].reset();
+    QTest::newRow("upload, spoiled and missing reply")
+        << spoiled << false
+        << "48 of 50 values were read from LNZP.\nNot read:\n  X5: no valid reply\n"
+           "  X6: no reply\nValues not read keep their previous value and are marked in colour "
+           "in the table."
+        << QStringList{"48 of 50 values were read from LNZP.",
+                       "Not read: X5: no valid reply; X6: no reply"};
     // The window adds what only it has: the cancel and the marks in its table.
     JobReport cancelled = doneReport(JobReport::Job::Upload, false);
     cancelled.end = JobReport::End::Cancelled;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One table of plans x faults that the engine, the window and the command line each run against
+// the simulator, so that the three are held to the same outcome and the same verdict per item.
+struct JobFaultRow {
+    enum class Plan { Write, WriteReadBack, WriteAsFound, Read, Verify };
+    const char *name;
+    Plan plan;
+    QStringList simOptions;
+    int cancelAtItem;  // 0: none; else cancel while this item is on the line
+    const char *outcome;
+    int item;  // an item whose verdict is checked
+    const char *verdict;
+};
+
+inline QList<JobFaultRow> jobFaultRows()
+{
+    using P = JobFaultRow::Plan;
+    return {
+        {"write, read-back", P::WriteReadBack, {}, 0, "ok", 30, "ok"},
+        {"write, as-found first", P::WriteAsFound, {}, 0, "ok", 1, "ok"},
+        {"read", P::Read, {}, 0, "ok", 50, "ok"},
+        {"verify", P::Verify, {}, 0, "differences", 1, "differs"},
+        {"refused with its code", P::WriteReadBack, {"--refuse", "1105:4"}, 0, "items-failed", 30,
+         "refused:4"},
+        {"write reply dropped", P::WriteReadBack, {"--drop", "1009"}, 0, "items-failed", 9,
+         "unconfirmed"},
+        {"write reply spoiled, confirmed by the read-back", P::WriteReadBack,
+         {"--spoil-bcc", "1105:write"}, 0, "ok", 30, "ok"},
+        {"hang-up", P::WriteReadBack, {"--hangup-after", "20"}, 0, "items-failed", 40,
+         "port-lost"},
+        {"cancel at item 1", P::Write, {"--baud", "9600"}, 1, "cancelled", 2, "not-sent"},
+        {"cancel at item 25, read-back asked", P::WriteReadBack, {"--baud", "9600"}, 25,
+         "cancelled", 10, "not-read-back"},
+        {"cancel with the last item on the line", P::Write, {"--baud", "9600"}, 50, "ok", 50,
+         "ok"},
+        {"cancel with the last read on the line", P::Read, {"--baud", "9600"}, 50, "ok", 50, "ok"},
+    };
+}
