@@ -753,8 +753,9 @@ void tst_cli_records::changedSpoolRecordIsNotPushed()
     QVERIFY2(r.errText().contains(QLatin1String("Record 2 in the local spool was changed after it "
                                                 "was stored")),
              qPrintable(r.errText()));
-    QVERIFY2(r.outText().contains(QLatin1String("1 records moved")), qPrintable(r.outText()));
-    QVERIFY2(r.outText().contains(QLatin1String("1 still in the local spool")),
+    QVERIFY2(r.outText().contains(QLatin1String("Records moved to the shared database: 1;")),
+             qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QLatin1String("still in the local spool: 1.")),
              qPrintable(r.outText()));
     // The shared database has the untouched one only, its chain whole; the other stays.
     r = cli.run({"history", "--json"});
