@@ -461,7 +461,7 @@ const MessageEntry kMessageTable[] = {
     {2056, "Last attempts", "最近の実行"},
     {2057, "Slot %1 chosen: scan its tag.",
      "スロット %1 を選択しました。タグをスキャンしてください。"},
-    {2058, "Save as line job...", "ラインジョブとして保存..."},
+    {2058, "Save as line job...(&B)", "ラインジョブとして保存...(&B)"},
     {2059, "Line job saved: %1", "ラインジョブを保存しました: %1"},
     {2060, "Slot %1, port %2, %3, %4", "スロット %1、ポート %2、%3、%4"},
     {2061, "model %1", "機種 %1"},

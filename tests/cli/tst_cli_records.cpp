@@ -765,7 +765,8 @@ void tst_cli_records::changedSpoolRecordIsNotPushed()
     QCOMPARE(cli.run({"history", "check"}).exitCode, 0);
     r = cli.run({"history", "push"});
     QCOMPARE(r.exitCode, 3);
-    QVERIFY(r.outText().contains(QLatin1String("0 records moved")));
+    QVERIFY2(r.outText().contains(QLatin1String("Records moved to the shared database: 0;")),
+             qPrintable(r.outText()));
 }
 
 void tst_cli_records::unreadableRowIsSaidSo()
