@@ -22,8 +22,9 @@ CliRecorder::CliRecorder(const CliOptions &options, const SettingsStore &setting
     : QObject(parent),
       m_options(options)
 {
-    m_recorder = new JobRecorder(RecordConfig::fromSettings(settings), QStringLiteral("kurvix7-cli"),
-                                 QCoreApplication::applicationVersion(), this);
+    m_recorder =
+        new JobRecorder(RecordConfig::fromSettings(settings), QStringLiteral("kurvix7-cli"),
+                        QCoreApplication::applicationVersion(), this);
     connect(m_recorder, &JobRecorder::recorded, this,
             [this](const JobRecord &record, const StoreResult &result) {
                 onRecorded(record.uuid, result);

@@ -61,7 +61,7 @@ private:
     const CliOptions &m_options;
     JobRecorder *m_recorder = nullptr;
     std::function<void()> m_done;
-    bool m_reported = false;  // `done` has run
+    bool m_reported = false;                // `done` has run
     QList<QString> m_jobs;                  // outcome index -> its job's uuid
     QHash<QString, StoreResult> m_results;  // by job uuid
 };

@@ -211,10 +211,10 @@ QString HistoryRun::detail(const JobRecord &r)
         const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
         // Each step with its own refusal code, as --json gives them.
         const bool write = r.operation == JobRecord::Operation::Write;
-        QStringList row{PointTable::itemName(k), valueText(item.expected), valueText(item.read),
-                        JobRecord::stepWord(item.write, write ? item.code : QChar()),
-                        JobRecord::stepWord(item.readVerdict,
-                                            write ? item.readBackCode : item.code)};
+        QStringList row{
+            PointTable::itemName(k), valueText(item.expected), valueText(item.read),
+            JobRecord::stepWord(item.write, write ? item.code : QChar()),
+            JobRecord::stepWord(item.readVerdict, write ? item.readBackCode : item.code)};
         if (r.asFound)
             row.insert(1, PointTable::formatValue(r.asFound->at(std::size_t(k - 1))));
         rows << row;

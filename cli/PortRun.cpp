@@ -83,8 +83,8 @@ JobPlan PortRun::plan() const
     }
     plan.table = m_outcome.expected.value_or(PointTable());
     if (m_outcome.expected)
-        plan.source = JobPlan::Source{QFileInfo(m_options.file).fileName(), m_fileSha256,
-                                      std::nullopt};
+        plan.source =
+            JobPlan::Source{QFileInfo(m_options.file).fileName(), m_fileSha256, std::nullopt};
     plan.front = JobPlan::Front::CommandLine;
     plan.port = m_outcome.port;
     plan.tag = m_options.tag;

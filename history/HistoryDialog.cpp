@@ -33,7 +33,7 @@ constexpr JobRecord::Outcome kOutcomes[]{
     JobRecord::Outcome::ItemsFailed, JobRecord::Outcome::Cancelled,
     JobRecord::Outcome::KeysInUse,   JobRecord::Outcome::KeysDuringWrite,
     JobRecord::Outcome::WrongModel,  JobRecord::Outcome::NoConnection,
-    JobRecord::Outcome::Ended, JobRecord::Outcome::Interrupted};
+    JobRecord::Outcome::Ended,       JobRecord::Outcome::Interrupted};
 }  // namespace
 
 HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWidget *parent)

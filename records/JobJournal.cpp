@@ -83,8 +83,7 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
     o.insert(QStringLiteral("program"), program);
     o.insert(QStringLiteral("program_version"), programVersion);
     o.insert(QStringLiteral("origin"), frontWord(plan.front));
-    o.insert(QStringLiteral("operation"),
-             JobRecord::word(JobRecord::operationOf(plan.kind)));
+    o.insert(QStringLiteral("operation"), JobRecord::word(JobRecord::operationOf(plan.kind)));
     o.insert(QStringLiteral("port"), plan.port);
     o.insert(QStringLiteral("tag"), plan.tag);
     o.insert(QStringLiteral("note"), plan.note);

@@ -42,8 +42,7 @@ bool JobEngine::start(const JobPlan &plan, bool run)
     JobResult job;
     job.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Milliseconds only, so the time kept and the time hashed are the same.
-    job.started =
-        QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
+    job.started = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
     job.plan = plan;
     m_result = job;
     m_cancelled = false;
@@ -189,11 +188,11 @@ void JobEngine::finish(const JobReport &report)
             table.setValue(k, *report.values.at(std::size_t(k)));
         done.output = DataFile::write(done.plan.outputPath, table);
         // The record names the bytes written, or no file when they could not be.
-        done.plan.source = done.output->ok()
-                               ? JobPlan::Source{QFileInfo(done.plan.outputPath).fileName(),
-                                                 ContentHash::sha256Hex(DataFile::format(table)),
-                                                 std::nullopt}
-                               : JobPlan::Source{};
+        done.plan.source =
+            done.output->ok()
+                ? JobPlan::Source{QFileInfo(done.plan.outputPath).fileName(),
+                                  ContentHash::sha256Hex(DataFile::format(table)), std::nullopt}
+                : JobPlan::Source{};
     }
     Q_EMIT finished(done);
 }

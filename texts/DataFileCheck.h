@@ -14,7 +14,7 @@ public:
     struct Result {
         bool ok = false;
         PointTable table;
-        QString sha256;  // of the bytes the table was parsed from
+        QString sha256;         // of the bytes the table was parsed from
         QString reason;         // why the file cannot be used, as the window shows it
         QList<int> outOfRange;  // Settable: the items outside the range
     };

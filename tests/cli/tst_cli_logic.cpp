@@ -4,7 +4,6 @@
 #include "cli/ExitCode.h"
 #include "cli/OutcomeJudge.h"
 #include "cli/ResultWriter.h"
-#include "session/ConverterSession.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 #include "session/ConverterSession.h"

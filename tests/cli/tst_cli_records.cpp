@@ -365,8 +365,8 @@ void tst_cli_records::recordVerdictsMatchTheLine_data()
         << "ok";
     QTest::newRow("refused") << QStringList{"--refuse", "1009"} << true << "refused:3"
                              << "refused:3";
-    QTest::newRow("refused with code 4")
-        << QStringList{"--refuse", "1009:4"} << true << "refused:4" << "refused:4";
+    QTest::newRow("refused with code 4") << QStringList{"--refuse", "1009:4"} << true << "refused:4"
+                                         << "refused:4";
     QTest::newRow("no fault") << QStringList{} << true << "ok"
                               << "ok";
 }
@@ -921,8 +921,9 @@ void tst_cli_records::fileRecordedAsRead()
     const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.at(0).value("file_name").toString(), QStringLiteral("t.dat"));
-    QCOMPARE(history.at(0).value("file_sha256").toString(),
-             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        history.at(0).value("file_sha256").toString(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 void tst_cli_records::readOutputRecordsTheBytesWritten()

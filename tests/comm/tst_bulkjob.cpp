@@ -141,8 +141,7 @@ void tst_bulkjob::cancelStopsBetweenExchanges_data()
     QTest::newRow("upload, after Y24") << J::Upload << CancelAt::Item << 49 << 50 << 50 << true;
     QTest::newRow("download, after Y24") << J::Download << CancelAt::Item << 49 << 51 << 50 << true;
     QTest::newRow("download, after X1") << J::Download << CancelAt::Item << 1 << 3 << 2 << false;
-    QTest::newRow("download, after Y1")
-        << J::Download << CancelAt::Item << 26 << 28 << 27 << false;
+    QTest::newRow("download, after Y1") << J::Download << CancelAt::Item << 26 << 28 << 27 << false;
 }
 
 void tst_bulkjob::cancelStopsBetweenExchanges()

@@ -69,8 +69,8 @@ tst_job_engine::Rig tst_job_engine::rig(const QString &port)
     r.session = std::make_unique<ConverterSession>([] { return new LNZCom; });
     r.session->setPortName(port);
     r.engine = std::make_unique<JobEngine>(*r.session);
-    r.recorder = std::make_unique<JobRecorder>(config(), QStringLiteral("test"),
-                                               QStringLiteral("1"));
+    r.recorder =
+        std::make_unique<JobRecorder>(config(), QStringLiteral("test"), QStringLiteral("1"));
     r.recorder->observe(*r.engine);
     return r;
 }
@@ -92,7 +92,8 @@ void tst_job_engine::planTimesFault_data()
         const JobPlan::Kind kind = row.plan == P::Read     ? JobPlan::Kind::Read
                                    : row.plan == P::Verify ? JobPlan::Kind::Verify
                                                            : JobPlan::Kind::Write;
-        QTest::newRow(row.name) << kind << (row.plan == P::WriteReadBack || row.plan == P::WriteAsFound)
+        QTest::newRow(row.name) << kind
+                                << (row.plan == P::WriteReadBack || row.plan == P::WriteAsFound)
                                 << (row.plan == P::WriteAsFound) << row.simOptions
                                 << (row.cancelAtItem ? Step::CancelAtItem : Step::None)
                                 << row.cancelAtItem << QString::fromLatin1(row.outcome) << row.item
@@ -139,9 +140,8 @@ void tst_job_engine::planTimesFault()
             QTimer::singleShot(0, r.engine.get(), [&] { r.engine->endProgram(); });
     };
     if (kind == JobPlan::Kind::Write)
-        connect(r.session.get(), &ConverterSession::writing, this, [&](int k, qint16) {
-            onItem(k);
-        });
+        connect(r.session.get(), &ConverterSession::writing, this,
+                [&](int k, qint16) { onItem(k); });
     else  // the request of item k + 1 is out when item k's progress is told
         connect(r.session.get(), &ConverterSession::progress, this,
                 [&](int done) { onItem(done + 1); });
@@ -168,7 +168,8 @@ void tst_job_engine::planTimesFault()
     if (asFound) {
         QVERIFY(record->asFound);
         for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-            QCOMPARE(record->asFound->at(std::size_t(k - 1)), before->values.at(std::size_t(k - 1)));
+            QCOMPARE(record->asFound->at(std::size_t(k - 1)),
+                     before->values.at(std::size_t(k - 1)));
     }
 
     // What the converter holds agrees with every verdict that claims to know.
@@ -226,8 +227,8 @@ void tst_job_engine::journalOrphanBecomesInterrupted()
     job.plan.table = plannedTable();
     job.plan.port = QStringLiteral("COM3");
     job.plan.tag = QStringLiteral("SN-00042");
-    job.plan.source = JobPlan::Source{QStringLiteral("a.dat"), QString(64, QLatin1Char('a')),
-                                      std::nullopt};
+    job.plan.source =
+        JobPlan::Source{QStringLiteral("a.dat"), QString(64, QLatin1Char('a')), std::nullopt};
     {
         JobJournal journal(folder);
         QString error;

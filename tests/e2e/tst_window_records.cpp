@@ -430,8 +430,9 @@ void tst_window_records::interruptedJobRecordedAtStart()
     }
     QVERIFY(b.start(tableOf(0, 1)));
     MainDisp &w = *b.c.window;
-    QVERIFY2(w.statusPanel(RecordCommands::kNotePanel)->text().contains(QLatin1String("interrupted")),
-             qPrintable(w.statusPanel(RecordCommands::kNotePanel)->text()));
+    QVERIFY2(
+        w.statusPanel(RecordCommands::kNotePanel)->text().contains(QLatin1String("interrupted")),
+        qPrintable(w.statusPanel(RecordCommands::kNotePanel)->text()));
     RecordStore store;
     QVERIFY(store.openSqlite(config.sqlitePath));
     QTRY_VERIFY_WITH_TIMEOUT(store.findUuid(QStringLiteral("9d7d4f60-0000-4000-8000-00000000000a")),
@@ -464,9 +465,9 @@ void tst_window_records::faultRows()
                                f.plan == P::WriteReadBack || f.plan == P::WriteAsFound
                                    ? QStringLiteral("1")
                                    : QStringLiteral("0"));
-    b.c.settings.values.insert(QLatin1String(RecordCommands::kAsFoundKey),
-                               f.plan == P::WriteAsFound ? QStringLiteral("1")
-                                                         : QStringLiteral("0"));
+    b.c.settings.values.insert(
+        QLatin1String(RecordCommands::kAsFoundKey),
+        f.plan == P::WriteAsFound ? QStringLiteral("1") : QStringLiteral("0"));
     QVERIFY(b.start(held, f.simOptions));
     MainDisp &w = *b.c.window;
     w.replaceTable(table, QStringLiteral("edit"));

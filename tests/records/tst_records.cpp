@@ -6,12 +6,12 @@
 #include "records/RecordStore.h"
 #include "records/RecordWriter.h"
 
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QMutex>
-#include <QSemaphore>
 #include <QtTest>
 #include <memory>
 
