@@ -16,6 +16,7 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".job");
+const QString kFreshSuffix = QStringLiteral(".new");
 
 QString frontWord(JobPlan::Front front)
 {
@@ -62,8 +63,11 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
         *error = QStringLiteral("cannot make %1").arg(m_folder);
         return nullptr;
     }
+    // Made and locked under a name no one looks for, then renamed: another program starting
+    // meanwhile never sees an entry that is not locked yet.
     const QString path = m_folder + QLatin1Char('/') + job.uuid + kSuffix;
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const QString fresh = path + kFreshSuffix;
+    const int fd = ::open(QFile::encodeName(fresh).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
@@ -75,7 +79,7 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
         ::close(fd);
         return nullptr;
     }
-    auto entry = std::make_shared<JournalEntry>(path, fd);
+    auto entry = std::make_shared<JournalEntry>(fresh, fd);
     const JobPlan &plan = job.plan;
     QJsonObject o;
     o.insert(QStringLiteral("uuid"), job.uuid);
@@ -98,11 +102,13 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
             values.append(int(plan.table.value(k)));
         o.insert(QStringLiteral("expected"), values);
     }
-    if (!entry->append(QJsonDocument(o).toJson(QJsonDocument::Compact))) {
+    if (!entry->append(QJsonDocument(o).toJson(QJsonDocument::Compact)) ||
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
         entry->remove();
         return nullptr;
     }
+    entry->setPath(path);
     return entry;
 #else
     Q_UNUSED(job);
@@ -130,6 +136,22 @@ QList<JobJournal::Orphan> JobJournal::takeOrphans()
 {
     QList<Orphan> orphans;
 #ifdef Q_OS_UNIX
+    // An entry its program left before it was renamed was cut before the job's first frame:
+    // nothing went out, there is nothing to record.
+    const QStringList fresh = QDir(m_folder).entryList(
+        {QStringLiteral("*") + kSuffix + kFreshSuffix}, QDir::Files, QDir::Name);
+    for (const QString &name : fresh) {
+        const QString path = m_folder + QLatin1Char('/') + name;
+        // A young one may be a starting job's, between its making and its lock.
+        if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(path);
+        ::close(fd);
+    }
     const QStringList names =
         QDir(m_folder).entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
     for (const QString &name : names) {

@@ -14,6 +14,8 @@ public:
     JournalEntry &operator=(const JournalEntry &) = delete;
 
     QString path() const { return m_path; }
+    // The entry was renamed (from its fresh name to its journal name).
+    void setPath(const QString &path) { m_path = path; }
     // Appends a line; on its way to the disk when this returns (no sync per line).
     bool append(const QByteArray &line);
     // Makes what was appended durable.
