@@ -5,8 +5,6 @@
 #include "history/HistoryTexts.h"
 #include "history/QtTagPrompter.h"
 #include "platform/MessageCatalogue.h"
-#include "platform/PortSetting.h"
-#include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "records/JobRecorder.h"
@@ -14,11 +12,9 @@
 #include "session/JobEngine.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 using T = HistoryTexts;

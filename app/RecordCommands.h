@@ -8,7 +8,6 @@
 #include "records/StoreResult.h"
 #include "session/JobPlan.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <memory>

@@ -38,6 +38,11 @@ CliRecorder::~CliRecorder() = default;
 
 void CliRecorder::observe(JobEngine &engine) { m_recorder->observe(engine); }
 
+JobRecord CliRecorder::recordOf(const JobResult &result) const
+{
+    return m_recorder->recordOf(result);
+}
+
 void CliRecorder::recoverInterrupted()
 {
     if (const int n = m_recorder->recoverInterrupted(); n > 0)

@@ -2,7 +2,9 @@
 
 #include "cli/CliOptions.h"
 #include "cli/PortOutcome.h"
+#include "records/JobRecord.h"
 #include "records/StoreResult.h"
+#include "session/JobResult.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +32,8 @@ public:
 
     // Every job this engine runs ends in a record.
     void observe(JobEngine &engine);
+    // The record a job's result makes, as the recorder stores it.
+    JobRecord recordOf(const JobResult &result) const;
     // Records the jobs a stopped program left in the journal as interrupted; a line on
     // standard error says how many.
     void recoverInterrupted();

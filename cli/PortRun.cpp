@@ -9,7 +9,6 @@
 #include "texts/FileErrorText.h"
 #include "texts/PortText.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsStore &settings,
@@ -133,8 +132,7 @@ void PortRun::onIdentityChecked(bool online)
 
 void PortRun::onJobFinished(const JobResult &result)
 {
-    const JobRecord record = JobRecord::fromResult(result, QStringLiteral("kurvix7-cli"),
-                                                   QCoreApplication::applicationVersion());
+    const JobRecord record = m_recorder.recordOf(result);
     const JobReport &report = result.report;
     m_outcome.job = result.uuid;
     m_outcome.jobRecord = record;

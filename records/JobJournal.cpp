@@ -18,19 +18,6 @@ namespace {
 const QString kSuffix = QStringLiteral(".job");
 const QString kFreshSuffix = QStringLiteral(".new");
 
-QString frontWord(JobPlan::Front front)
-{
-    switch (front) {
-    case JobPlan::Front::Window:
-        return JobRecord::word(JobRecord::Origin::Window);
-    case JobPlan::Front::LineStation:
-        return JobRecord::word(JobRecord::Origin::LineStation);
-    case JobPlan::Front::CommandLine:
-        break;
-    }
-    return JobRecord::word(JobRecord::Origin::CommandLine);
-}
-
 #ifdef Q_OS_UNIX
 void syncFolder(const QString &folder)
 {
@@ -86,7 +73,7 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
     o.insert(QStringLiteral("started_ms"), job.started.toMSecsSinceEpoch());
     o.insert(QStringLiteral("program"), program);
     o.insert(QStringLiteral("program_version"), programVersion);
-    o.insert(QStringLiteral("origin"), frontWord(plan.front));
+    o.insert(QStringLiteral("origin"), JobRecord::word(JobRecord::originOf(plan.front)));
     o.insert(QStringLiteral("operation"), JobRecord::word(JobRecord::operationOf(plan.kind)));
     o.insert(QStringLiteral("port"), plan.port);
     o.insert(QStringLiteral("tag"), plan.tag);

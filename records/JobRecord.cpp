@@ -1,5 +1,7 @@
 #include "records/JobRecord.h"
 
+#include "platform/ContentHash.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -268,8 +270,7 @@ JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
     r.outcome = outcome;
     r.fileName = c.fileName;
     if (!c.fileName.isEmpty())
-        r.fileSha256 = QString::fromLatin1(
-            QCryptographicHash::hash(c.fileBytes, QCryptographicHash::Sha256).toHex());
+        r.fileSha256 = ContentHash::sha256Hex(c.fileBytes);
     r.fitWorstDeviation = c.fitWorstDeviation;
     r.corrects = c.corrects;
     for (int k = 1; k <= kItems; ++k) {
@@ -301,23 +302,26 @@ JobRecord::Operation JobRecord::operationOf(JobPlan::Kind kind)
     return Operation::Compare;
 }
 
+JobRecord::Origin JobRecord::originOf(JobPlan::Front front)
+{
+    switch (front) {
+    case JobPlan::Front::Window:
+        return Origin::Window;
+    case JobPlan::Front::LineStation:
+        return Origin::LineStation;
+    case JobPlan::Front::CommandLine:
+        break;
+    }
+    return Origin::CommandLine;
+}
+
 JobRecord JobRecord::fromResult(const JobResult &result, const QString &program,
                                 const QString &programVersion)
 {
     const JobPlan &plan = result.plan;
     Context c;
     c.operation = operationOf(plan.kind);
-    switch (plan.front) {
-    case JobPlan::Front::Window:
-        c.origin = Origin::Window;
-        break;
-    case JobPlan::Front::CommandLine:
-        c.origin = Origin::CommandLine;
-        break;
-    case JobPlan::Front::LineStation:
-        c.origin = Origin::LineStation;
-        break;
-    }
+    c.origin = originOf(plan.front);
     c.program = program;
     c.programVersion = programVersion;
     c.port = plan.port;
@@ -528,8 +532,7 @@ QByteArray JobRecord::canonicalContent() const
 
 QString JobRecord::computeContentSha256() const
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(canonicalContent(), QCryptographicHash::Sha256).toHex());
+    return ContentHash::sha256Hex(canonicalContent());
 }
 
 QString JobRecord::chainSha256(const QString &prevSha256, const QString &contentSha256)

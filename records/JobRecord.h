@@ -119,6 +119,7 @@ struct JobRecord {
     static JobRecord fromResult(const JobResult &result, const QString &program,
                                 const QString &programVersion);
     static Operation operationOf(JobPlan::Kind kind);
+    static Origin originOf(JobPlan::Front front);
     // A job stopped before its items (no connection, wrong model): no report.
     static JobRecord withoutReport(Outcome outcome, const Context &context);
 

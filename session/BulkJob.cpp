@@ -262,15 +262,10 @@ void BulkJob::stop()
     m_shortWait.stop();
     if (!m_running)
         return;
-    if (m_onLine) {
-        const auto k = std::size_t(m_item);
-        const bool readBack = m_reading && m_report.job == JobReport::Job::Download;
-        if (!m_reading)
-            m_report.items.at(k) = JobReport::Item::Unconfirmed;  // sent, its reply never heard
-        else if (readBack)
-            m_report.readItems.at(k) = JobReport::Item::NotAttempted;
-        m_onLine = false;
-    }
+    // A write on the line was sent and its reply never heard; a read on the line stays not done.
+    if (m_onLine && !m_reading)
+        m_report.items.at(std::size_t(m_item)) = JobReport::Item::Unconfirmed;
+    m_onLine = false;
     m_running = false;
     m_report.end = JobReport::End::Ended;
     m_report.duration = std::chrono::milliseconds(m_clock.elapsed());

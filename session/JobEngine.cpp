@@ -63,10 +63,7 @@ void JobEngine::startMain()
 {
     m_readingAsFound = false;
     if (m_cancelled) {
-        JobReport report;
-        report.job = sessionJob();
-        report.end = JobReport::End::Cancelled;
-        finish(report);
+        finishUnsent(JobReport::End::Cancelled);
         return;
     }
     const JobPlan &plan = m_result->plan;
@@ -106,14 +103,8 @@ void JobEngine::onJobFinished(const JobReport &report)
     }
     // Without the values as found nothing is written: a write that sent no item and ended as
     // the read did.
-    m_readingAsFound = false;
-    JobReport write;
-    write.job = JobReport::Job::Download;
-    write.end = report.end == JobReport::End::Completed ? JobReport::End::Completed : report.end;
-    if (m_cancelled && report.end == JobReport::End::Completed)
-        write.end = JobReport::End::Cancelled;
-    write.duration = report.duration;
-    finish(write);
+    const bool cancelledAfter = m_cancelled && report.end == JobReport::End::Completed;
+    finishUnsent(cancelledAfter ? JobReport::End::Cancelled : report.end, report.duration);
 }
 
 void JobEngine::onRefused(ConverterSession::Refusal why)
@@ -121,29 +112,16 @@ void JobEngine::onRefused(ConverterSession::Refusal why)
     if (!m_result)
         return;
     noteIdentity();
-    JobReport report;
-    report.job = sessionJob();
-    report.end = why == ConverterSession::Refusal::WrongModel ? JobReport::End::WrongModel
-                                                              : JobReport::End::NoConnection;
-    if (m_readingAsFound) {
-        m_result->asFoundReport = report;
-        m_readingAsFound = false;
-        report.job = JobReport::Job::Download;
-    }
-    finish(report);
+    finishUnsent(why == ConverterSession::Refusal::WrongModel ? JobReport::End::WrongModel
+                                                              : JobReport::End::NoConnection);
 }
 
 void JobEngine::startCancelled(const JobPlan &plan)
 {
     if (!start(plan, false))
         return;
-    JobReport report;
-    report.job = sessionJob();
-    report.end = JobReport::End::Cancelled;
-    m_readingAsFound = false;
-    if (plan.writes())
-        report.job = JobReport::Job::Download;
-    finish(report);
+    m_readingAsFound = false;  // no as-found read began
+    finishUnsent(JobReport::End::Cancelled);
 }
 
 void JobEngine::cancel()
@@ -159,18 +137,26 @@ void JobEngine::endProgram()
 {
     // A bulk job on the line reports End::Ended from here, through onJobFinished.
     m_session.shutdown();
-    if (!m_result)
-        return;
+    if (m_result)
+        finishUnsent(JobReport::End::Ended);
+}
+
+void JobEngine::finishUnsent(JobReport::End end, std::chrono::milliseconds duration)
+{
+    if (m_readingAsFound) {
+        // The as-found read ends as the job does; between it and the writes its report is kept.
+        if (!m_result->asFoundReport) {
+            JobReport found;
+            found.job = JobReport::Job::ReadBack;
+            found.end = end;
+            m_result->asFoundReport = found;
+        }
+        m_readingAsFound = false;
+    }
     JobReport report;
     report.job = sessionJob();
-    report.end = JobReport::End::Ended;
-    if (m_readingAsFound) {
-        // Between the as-found read and the writes the read's report is already kept.
-        if (!m_result->asFoundReport)
-            m_result->asFoundReport = report;
-        m_readingAsFound = false;
-        report.job = JobReport::Job::Download;
-    }
+    report.end = end;
+    report.duration = duration;
     finish(report);
 }
 

@@ -43,6 +43,9 @@ private:
     void onRefused(ConverterSession::Refusal why);
     void startMain();
     void noteIdentity();
+    // Ends the job with no item of its main step sent: refused, cancelled or ended before it,
+    // or after an as-found read that did not get every value.
+    void finishUnsent(JobReport::End end, std::chrono::milliseconds duration = {});
     void finish(const JobReport &report);
     JobReport::Job sessionJob() const;
 

@@ -830,19 +830,6 @@ void tst_cli_records::unreadableRowIsSaidSo()
     QCOMPARE(r.json().value(0).value("tag").toString(), QStringLiteral("U3"));
 }
 
-// Points requests the simulator has received with this command character ('P' writes).
-static int pointRequests(SimProcess &sim, QChar command)
-{
-    int count = 0;
-    for (const QByteArray &frame : sim.receivedFrames()) {
-        const QString body = QString::fromLatin1(frame.mid(1, frame.indexOf('\x03') - 1));
-        if ((body.mid(3, 2) == QLatin1String("10") || body.mid(3, 2) == QLatin1String("11")) &&
-            body.at(2) == command)
-            ++count;
-    }
-    return count;
-}
-
 void tst_cli_records::killedMidWriteIsRecordedInterrupted()
 {
     CliProcess cli;
@@ -852,7 +839,7 @@ void tst_cli_records::killedMidWriteIsRecordedInterrupted()
     QVERIFY(before);
     const PointTable table = sample(9);
     cli.start({"write", "--port", sim.linkPath(), writeFile("cut.dat", table), "--tag", "SN-9"});
-    QTRY_VERIFY_WITH_TIMEOUT(pointRequests(sim, QLatin1Char('P')) >= 8, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.pointRequests(QLatin1Char('P')) >= 8, 30000);
     // The program dies with no chance to say anything: no record, only its journal entry.
     QCOMPARE(::kill(pid_t(cli.process().processId()), SIGKILL), 0);
     QCOMPARE(cli.finish().signal, SIGKILL);
@@ -915,7 +902,7 @@ void tst_cli_records::fileRecordedAsRead()
         arguments << "--as-found";
     cli.start(arguments);
     // The file changes under the running job: the record names the bytes the job wrote.
-    QTRY_VERIFY_WITH_TIMEOUT(pointRequests(sim, QLatin1Char('P')) >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.pointRequests(QLatin1Char('P')) >= 1, 30000);
     QVERIFY(!writeFile(QStringLiteral("t.dat"), sample(77)).isEmpty());
     QCOMPARE(cli.finish().exitCode, 0);
     const QList<QJsonObject> history = records(cli.run({"history", "--json"}));
@@ -1015,13 +1002,10 @@ void tst_cli_records::faultRows()
     QVERIFY(after);
     for (const QJsonValue &item : lineItems) {
         const int k = item["item"].toInt();
-        const QString v = item["verdict"].toString();
-        const qint16 held = after->values.at(std::size_t(k - 1));
-        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
-            QVERIFY2(held == table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
-        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
-            QVERIFY2(held == before->values.at(std::size_t(k - 1)),
-                     qPrintable(PointTable::itemName(k) + " " + v));
+        const QString wrong =
+            heldDisagrees(k, item["verdict"].toString(), after->values.at(std::size_t(k - 1)),
+                          table.value(k), before->values.at(std::size_t(k - 1)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 

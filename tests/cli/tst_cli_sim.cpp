@@ -49,9 +49,6 @@ private Q_SLOTS:
 
 private:
     static PointTable tableOf(const SimProcess::Dump &dump);
-    static QString frameBody(const QByteArray &frame);
-    // Point requests received: reads have a space as command kind, writes a "P".
-    static int pointRequests(SimProcess &sim, QChar kind);
     QString writeFile(const QString &name, const PointTable &table);
     static PointTable sampleTable();
     // Starts a write at line speed and waits until the converter has taken some of it; what the
@@ -117,31 +114,12 @@ std::optional<SimProcess::Dump> tst_cli_sim::startSlowWrite(SimProcess &sim,
         extraArgs);
     QElapsedTimer clock;
     clock.start();
-    while (pointRequests(sim, QLatin1Char('P')) < 10) {
+    while (sim.pointRequests(QLatin1Char('P')) < 10) {
         if (clock.elapsed() > 30000 || m_cli.process().state() != QProcess::Running)
             return std::nullopt;
         QTest::qWait(50);
     }
     return initial;
-}
-
-QString tst_cli_sim::frameBody(const QByteArray &frame)
-{
-    const int etx = frame.indexOf('\x03');
-    return QString::fromLatin1(frame.mid(1, etx < 0 ? -1 : etx - 1));
-}
-
-int tst_cli_sim::pointRequests(SimProcess &sim, QChar kind)
-{
-    int count = 0;
-    for (const QByteArray &frame : sim.receivedFrames()) {
-        const QString body = frameBody(frame);
-        const QString commNo = body.mid(3, 4);
-        if (body.size() >= 7 && body.at(2) == kind &&
-            (commNo.startsWith(QLatin1String("10")) || commNo.startsWith(QLatin1String("11"))))
-            ++count;
-    }
-    return count;
 }
 
 QString tst_cli_sim::writeFile(const QString &name, const PointTable &table)
@@ -227,8 +205,8 @@ void tst_cli_sim::readToStandardOutput()
                                                .arg(name)
                                                .arg(PointTable::formatValue(expected.value(k))));
     }
-    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), 50);
-    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char(' ')), 50);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), 0);
 }
 
 void tst_cli_sim::readToFile()
@@ -294,8 +272,8 @@ void tst_cli_sim::writeThenVerify()
     const std::optional<SimProcess::Dump> dump = sim.dump();
     QVERIFY(dump);
     QCOMPARE(tableOf(*dump), table);
-    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 50);
-    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), verify ? 50 : 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), 50);
+    QCOMPARE(sim.pointRequests(QLatin1Char(' ')), verify ? 50 : 0);
 }
 
 void tst_cli_sim::verifyNamesDifferences_data()
@@ -341,7 +319,7 @@ void tst_cli_sim::verifyNamesDifferences()
     QCOMPARE(line.value("differences").toArray(), (QJsonArray{3, 30}));
     QCOMPARE(line.value("items").toArray().at(2)["verdict"].toString(), QStringLiteral("differs"));
     // A verify writes nothing.
-    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), 0);
     const std::optional<SimProcess::Dump> dump = sim.dump();
     QVERIFY(dump);
     QCOMPARE(tableOf(*dump), sampleTable());
@@ -571,7 +549,7 @@ void tst_cli_sim::info()
     QCOMPARE(line.value("model"), model);
     QVERIFY(!line.contains("items"));
     // Identification only: nothing is written and no point is read.
-    QCOMPARE(pointRequests(sim, QLatin1Char(' ')) + pointRequests(sim, QLatin1Char('P')), 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char(' ')) + sim.pointRequests(QLatin1Char('P')), 0);
 
     const CliProcess::Result text = m_cli.run({"info", "--port", sim.linkPath()});
     QCOMPARE(text.exitCode, exitCode);
@@ -592,7 +570,7 @@ void tst_cli_sim::keysInUse()
     QVERIFY2(r.errText().contains(QStringLiteral("keys-in-use - The converter keys are being "
                                                  "operated. Set values cannot be changed.")),
              qPrintable(r.errText()));
-    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), 0);
 }
 
 void tst_cli_sim::severalPorts_data()
@@ -814,9 +792,9 @@ void tst_cli_sim::stopSignal()
     // What the converter holds and what the report says agree, item by item.
     const std::optional<SimProcess::Dump> after = sim.dump();
     QVERIFY(after);
-    const int written = pointRequests(sim, QLatin1Char('P'));
+    const int written = sim.pointRequests(QLatin1Char('P'));
     QVERIFY2(written >= 10 && written < 50, qPrintable(QString::number(written)));
-    QCOMPARE(pointRequests(sim, QLatin1Char(' ')), 0);  // no read-back of a cut write
+    QCOMPARE(sim.pointRequests(QLatin1Char(' ')), 0);  // no read-back of a cut write
     const PointTable initial = tableOf(*before);
     for (int k = 1; k <= 50; ++k) {
         QVERIFY(table.value(k) != initial.value(k));
@@ -878,7 +856,7 @@ void tst_cli_sim::stopBeforeTheJob()
     QCOMPARE(items.size(), 50);
     for (const QJsonValue &item : items)
         QCOMPARE(item["write"].toString(), QStringLiteral("not-sent"));
-    QCOMPARE(pointRequests(sim, QLatin1Char('P')), 0);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), 0);
 }
 
 void tst_cli_sim::secondSignalStillRecords()
@@ -904,7 +882,7 @@ void tst_cli_sim::secondSignalStillRecords()
              qPrintable(r.errText()));
     const QJsonObject line = r.jsonFor(sim.linkPath());
     QCOMPARE(line.value("outcome").toString(), QStringLiteral("cancelled"));
-    QVERIFY(pointRequests(sim, QLatin1Char('P')) < 50);
+    QVERIFY(sim.pointRequests(QLatin1Char('P')) < 50);
     const QJsonObject record = line.value("record").toObject();
     QCOMPARE(record.value("stored").toString(), QStringLiteral("local"));
     const CliProcess::Result shown =
@@ -928,7 +906,7 @@ void tst_cli_sim::closedOutputEndsTheRun()
     QCOMPARE(r.exitCode, 4);
     QVERIFY2(r.errText().contains(QStringLiteral("Stopping after the exchange in progress")),
              qPrintable(r.errText()));
-    QVERIFY(pointRequests(sim, QLatin1Char('P')) < 50);
+    QVERIFY(sim.pointRequests(QLatin1Char('P')) < 50);
     const CliProcess::Result history = m_cli.run({"history", "--json", "--tag", "closed-output"});
     QCOMPARE(history.exitCode, 0);
     const QList<QJsonObject> records = history.json();

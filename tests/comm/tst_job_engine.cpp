@@ -180,13 +180,10 @@ void tst_job_engine::planTimesFault()
     if (kind != JobPlan::Kind::Write || !after)
         return;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        const QString v = record->itemVerdict(k);
-        const qint16 held = after->values.at(std::size_t(k - 1));
-        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
-            QVERIFY2(held == plan.table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
-        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
-            QVERIFY2(held == before->values.at(std::size_t(k - 1)),
-                     qPrintable(PointTable::itemName(k) + " " + v));
+        const QString wrong =
+            heldDisagrees(k, record->itemVerdict(k), after->values.at(std::size_t(k - 1)),
+                          plan.table.value(k), before->values.at(std::size_t(k - 1)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 

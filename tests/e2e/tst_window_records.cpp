@@ -512,11 +512,9 @@ void tst_window_records::faultRows()
         return;
     const PointTable now = simTable(b.c.sim);
     for (int k = 1; k <= 50; ++k) {
-        const QString v = r->itemVerdict(k);
-        if (v == QLatin1String("ok") || v == QLatin1String("not-read-back"))
-            QVERIFY2(now.value(k) == table.value(k), qPrintable(PointTable::itemName(k) + " " + v));
-        else if (v == QLatin1String("not-sent") || v.startsWith(QLatin1String("refused")))
-            QVERIFY2(now.value(k) == held.value(k), qPrintable(PointTable::itemName(k) + " " + v));
+        const QString wrong =
+            heldDisagrees(k, r->itemVerdict(k), now.value(k), table.value(k), held.value(k));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PointTable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,4 +60,18 @@ inline QList<JobFaultRow> jobFaultRows()
         {"cancel with the last item on the line", P::Write, {"--baud", "9600"}, 50, "ok", 50, "ok"},
         {"cancel with the last read on the line", P::Read, {"--baud", "9600"}, 50, "ok", 50, "ok"},
     };
+}
+
+// What the converter holds after a write agrees with item k's verdict: the value written where
+// the verdict says it went in, the value before where it says nothing did; the others claim
+// neither. Empty when it agrees, else what disagrees.
+inline QString heldDisagrees(int k, const QString &verdict, qint16 held, qint16 written,
+                             qint16 before)
+{
+    const bool in = verdict == QLatin1String("ok") || verdict == QLatin1String("not-read-back");
+    const bool out =
+        verdict == QLatin1String("not-sent") || verdict.startsWith(QLatin1String("refused"));
+    if ((in && held != written) || (out && held != before))
+        return PointTable::itemName(k) + QLatin1Char(' ') + verdict;
+    return {};
 }

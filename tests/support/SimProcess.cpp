@@ -106,6 +106,20 @@ std::optional<QString> SimProcess::ask(const QString &command, const QString &an
 
 bool SimProcess::sync() { return ask(QStringLiteral("ping"), kPong).has_value(); }
 
+int SimProcess::pointRequests(QChar kind)
+{
+    int count = 0;
+    for (const QByteArray &frame : receivedFrames()) {
+        const int etx = frame.indexOf('\x03');
+        const QString body = QString::fromLatin1(frame.mid(1, etx < 0 ? -1 : etx - 1));
+        const QString commNo = body.mid(3, 4);
+        if (body.size() >= 7 && body.at(2) == kind &&
+            (commNo.startsWith(QLatin1String("10")) || commNo.startsWith(QLatin1String("11"))))
+            ++count;
+    }
+    return count;
+}
+
 QList<QByteArray> SimProcess::receivedFrames()
 {
     QList<QByteArray> frames;

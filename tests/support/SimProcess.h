@@ -62,6 +62,8 @@ public:
 
     // Request frames received so far as raw bytes, oldest first.
     QList<QByteArray> receivedFrames();
+    // Point requests received (items X1..Y25): reads have a space as command kind, writes "P".
+    int pointRequests(QChar kind);
     // The same with verdicts and replies.
     QList<Exchange> exchanges();
     // Nothing when the simulator did not answer.
