@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 #include <utility>
 
 namespace {
@@ -60,9 +60,18 @@ QList<QPair<QString, QString>> splitConnInfo(const QString &text, bool *ok)
     return pairs;
 }
 
-// The modes libpq knows; prefer when the setting names none.
+// The modes libpq knows.
 constexpr const char *kSslModes[] = {"disable", "allow",     "prefer",
                                      "require", "verify-ca", "verify-full"};
+
+// The TLS files of a connection (RecordConfig::Server, const or not), under libpq's names.
+template <typename ServerT>
+auto sslFiles(ServerT &s)
+{
+    return std::array{std::pair{QLatin1String("sslrootcert"), &s.sslRootCert},
+                      std::pair{QLatin1String("sslcert"), &s.sslCert},
+                      std::pair{QLatin1String("sslkey"), &s.sslKey}};
+}
 
 // Why a TLS file's value cannot go to libpq, or nothing. Qt's PostgreSQL driver turns every ';'
 // of the connect options into a space, and a quote or backslash would need libpq's escapes:
@@ -100,13 +109,11 @@ QString RecordConfig::Server::text() const
                     .arg(quoted(host))
                     .arg(port)
                     .arg(quoted(database), quoted(user));
-    if (sslMode != QLatin1String("prefer"))
+    if (sslMode != QLatin1String(kDefaultSslMode))
         t += QStringLiteral(" sslmode=") + sslMode;
-    for (const auto &[key, value] :
-         {std::pair{"sslrootcert", &sslRootCert}, std::pair{"sslcert", &sslCert},
-          std::pair{"sslkey", &sslKey}}) {
+    for (const auto &[key, value] : sslFiles(*this)) {
         if (!value->isEmpty())
-            t += QStringLiteral(" %1=%2").arg(QLatin1String(key), quoted(*value));
+            t += QStringLiteral(" %1=%2").arg(key, quoted(*value));
     }
     return t;
 }
@@ -116,11 +123,9 @@ QString RecordConfig::Server::connectOptions(int connectTimeoutSeconds) const
     // Values checked by parseServer: a mode from the list, files without quote, backslash or
     // semicolon, so quoting them needs no escapes.
     QStringList options{QStringLiteral("sslmode=") + sslMode};
-    for (const auto &[key, value] :
-         {std::pair{"sslrootcert", &sslRootCert}, std::pair{"sslcert", &sslCert},
-          std::pair{"sslkey", &sslKey}}) {
+    for (const auto &[key, value] : sslFiles(*this)) {
         if (!value->isEmpty())
-            options << QStringLiteral("%1='%2'").arg(QLatin1String(key), *value);
+            options << QStringLiteral("%1='%2'").arg(key, *value);
     }
     options << QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds)
             << QStringLiteral("application_name=kurvix7");
@@ -152,19 +157,22 @@ std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &tex
         } else if (key == QLatin1String("user")) {
             s.user = value;
         } else if (key == QLatin1String("sslmode")) {
-            if (std::none_of(std::begin(kSslModes), std::end(kSslModes),
-                             [&value = value](const char *m) { return value == QLatin1String(m); }))
-                return fail(QStringLiteral("sslmode %1 is not one of disable, allow, prefer, "
-                                           "require, verify-ca, verify-full")
-                                .arg(value));
+            QStringList modes;
+            for (const char *m : kSslModes)
+                modes << QLatin1String(m);
+            if (!modes.contains(value))
+                return fail(QStringLiteral("sslmode %1 is not one of %2")
+                                .arg(value, modes.join(QStringLiteral(", "))));
             s.sslMode = value;
-        } else if (key == QLatin1String("sslrootcert") || key == QLatin1String("sslcert") ||
-                   key == QLatin1String("sslkey")) {
+        } else if (const auto files = sslFiles(s);
+                   std::any_of(files.cbegin(), files.cend(),
+                               [&key = key](const auto &f) { return f.first == key; })) {
             if (const QString why = sslFileProblem(key, value); !why.isEmpty())
                 return fail(why);
-            (key == QLatin1String("sslrootcert") ? s.sslRootCert
-             : key == QLatin1String("sslcert")   ? s.sslCert
-                                                 : s.sslKey) = value;
+            for (const auto &[name, field] : files) {
+                if (name == key)
+                    *field = value;
+            }
         } else if (key == QLatin1String("password") || key == QLatin1String("sslpassword")) {
             // A password in a settings file is a password in clear on disk.
             return fail(

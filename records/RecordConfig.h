@@ -17,7 +17,8 @@ struct RecordConfig {
         QString user;
         // TLS as libpq takes it: sslmode, and the files of the server's CA, the client's
         // certificate and its key (absolute paths; empty for libpq's own defaults).
-        QString sslMode = QStringLiteral("prefer");
+        static constexpr char kDefaultSslMode[] = "prefer";
+        QString sslMode = QString::fromLatin1(kDefaultSslMode);
         QString sslRootCert;
         QString sslCert;
         QString sslKey;
