@@ -23,6 +23,7 @@ private Q_SLOTS:
     void faultIsNamed();
     void partialListing();
     void notHistoryOutput();
+    void readmeNamesTheHashedFields();
 
 private:
     struct Script {
@@ -361,6 +362,29 @@ void tst_cli_verify::notHistoryOutput()
     const Script help = verify({}, {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QLatin1String("Exit codes: 0")));
+}
+
+void tst_cli_verify::readmeNamesTheHashedFields()
+{
+    // The keys the README gives auditors, in its order, are the canonical content's, in its.
+    JobRecord r = JobRecord::withoutReport(JobRecord::Outcome::NoConnection, {});
+    const QByteArray content = r.canonicalContent();
+    QStringList keys;
+    static const QRegularExpression key(QStringLiteral("[{,]\"([a-z_0-9]+)\":"));
+    for (auto it = key.globalMatch(QString::fromUtf8(content)); it.hasNext();)
+        keys << it.next().captured(1);
+    QCOMPARE(keys.size(), QJsonDocument::fromJson(content).object().size());
+    QFile readme(QStringLiteral(KURVIX_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const qsizetype start = text.indexOf(QStringLiteral("exactly these %1 keys").arg(keys.size()));
+    QVERIFY2(start >= 0, "the README does not give the number of hashed keys");
+    const qsizetype end = text.indexOf(QLatin1Char('.'), start);
+    QStringList named;
+    static const QRegularExpression quoted(QStringLiteral("`([a-z_0-9]+)`"));
+    for (auto it = quoted.globalMatch(text.mid(start, end - start)); it.hasNext();)
+        named << it.next().captured(1);
+    QCOMPARE(named, keys);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_verify)
