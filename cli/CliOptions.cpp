@@ -169,7 +169,9 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
     if (parser.isSet(QStringLiteral("since"))) {
         const QString text = parser.value(QStringLiteral("since"));
         QDateTime since;
-        const QDate day = QDate::fromString(text, Qt::ISODate);
+        // A date alone is its whole day; QDate also takes the date at the head of a time, which
+        // would drop the time.
+        const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
         if (day.isValid()) {
             since = day.startOfDay(Qt::UTC);
         } else {

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace {
 
 // libpq's conninfo: key=value pairs, a value in single quotes when it holds spaces.
@@ -56,6 +60,39 @@ QList<QPair<QString, QString>> splitConnInfo(const QString &text, bool *ok)
     return pairs;
 }
 
+// The modes libpq knows.
+constexpr const char *kSslModes[] = {"disable", "allow",     "prefer",
+                                     "require", "verify-ca", "verify-full"};
+
+// The TLS files of a connection (RecordConfig::Server, const or not), under libpq's names.
+template <typename ServerT>
+auto sslFiles(ServerT &s)
+{
+    return std::array{std::pair{QLatin1String("sslrootcert"), &s.sslRootCert},
+                      std::pair{QLatin1String("sslcert"), &s.sslCert},
+                      std::pair{QLatin1String("sslkey"), &s.sslKey}};
+}
+
+// Why a TLS file's value cannot go to libpq, or nothing. Qt's PostgreSQL driver turns every ';'
+// of the connect options into a space, and a quote or backslash would need libpq's escapes:
+// such a value is refused rather than passed on changed.
+QString sslFileProblem(const QString &key, const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("%1 is empty").arg(key);
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c == QLatin1Char(';') ||
+            c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral(
+                       "%1 must not hold quotes, backslashes, semicolons or control characters")
+                .arg(key);
+    }
+    // libpq takes a relative path from wherever the program was started.
+    if (!QDir::isAbsolutePath(value))
+        return QStringLiteral("%1 must be an absolute path").arg(key);
+    return {};
+}
+
 QString quoted(const QString &value)
 {
     QString v = value;
@@ -68,10 +105,31 @@ QString quoted(const QString &value)
 
 QString RecordConfig::Server::text() const
 {
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-        .arg(quoted(host))
-        .arg(port)
-        .arg(quoted(database), quoted(user));
+    QString t = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                    .arg(quoted(host))
+                    .arg(port)
+                    .arg(quoted(database), quoted(user));
+    if (sslMode != QLatin1String(kDefaultSslMode))
+        t += QStringLiteral(" sslmode=") + sslMode;
+    for (const auto &[key, value] : sslFiles(*this)) {
+        if (!value->isEmpty())
+            t += QStringLiteral(" %1=%2").arg(key, quoted(*value));
+    }
+    return t;
+}
+
+QString RecordConfig::Server::connectOptions(int connectTimeoutSeconds) const
+{
+    // Values checked by parseServer: a mode from the list, files without quote, backslash or
+    // semicolon, so quoting them needs no escapes.
+    QStringList options{QStringLiteral("sslmode=") + sslMode};
+    for (const auto &[key, value] : sslFiles(*this)) {
+        if (!value->isEmpty())
+            options << QStringLiteral("%1='%2'").arg(key, *value);
+    }
+    options << QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds)
+            << QStringLiteral("application_name=kurvix7");
+    return options.join(QLatin1Char(';'));
 }
 
 std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &text, QString *error)
@@ -98,7 +156,24 @@ std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &tex
             s.database = value;
         } else if (key == QLatin1String("user")) {
             s.user = value;
-        } else if (key == QLatin1String("password")) {
+        } else if (key == QLatin1String("sslmode")) {
+            QStringList modes;
+            for (const char *m : kSslModes)
+                modes << QLatin1String(m);
+            if (!modes.contains(value))
+                return fail(QStringLiteral("sslmode %1 is not one of %2")
+                                .arg(value, modes.join(QStringLiteral(", "))));
+            s.sslMode = value;
+        } else if (const auto files = sslFiles(s);
+                   std::any_of(files.cbegin(), files.cend(),
+                               [&key = key](const auto &f) { return f.first == key; })) {
+            if (const QString why = sslFileProblem(key, value); !why.isEmpty())
+                return fail(why);
+            for (const auto &[name, field] : files) {
+                if (name == key)
+                    *field = value;
+            }
+        } else if (key == QLatin1String("password") || key == QLatin1String("sslpassword")) {
             // A password in a settings file is a password in clear on disk.
             return fail(
                 QStringLiteral("a password does not belong in the settings: use ~/.pgpass "

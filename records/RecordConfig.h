@@ -15,7 +15,17 @@ struct RecordConfig {
         int port = 5432;
         QString database;
         QString user;
-        QString text() const;  // "host=... port=... dbname=... user=..."
+        // TLS as libpq takes it: sslmode, and the files of the server's CA, the client's
+        // certificate and its key (absolute paths; empty for libpq's own defaults).
+        static constexpr char kDefaultSslMode[] = "prefer";
+        QString sslMode = QString::fromLatin1(kDefaultSslMode);
+        QString sslRootCert;
+        QString sslCert;
+        QString sslKey;
+        QString text() const;  // "host=... port=... dbname=... user=..." and the TLS keys set
+        // The Qt PostgreSQL driver's connect options: the TLS keys, the connect timeout and the
+        // application name, each value quoted for libpq.
+        QString connectOptions(int connectTimeoutSeconds) const;
     };
 
     static constexpr char kDatabaseKey[] = "Records/Database";
@@ -30,8 +40,11 @@ struct RecordConfig {
 
     // The setting and the user's data folder (QStandardPaths::AppDataLocation).
     static RecordConfig fromSettings(const SettingsStore &settings);
-    // From "host=db1 port=5432 dbname=kurvix_records user=kurvix_console"; values may be
-    // single-quoted. A password, an unknown key or a missing dbname is refused with a reason.
+    // From "host=db1 port=5432 dbname=kurvix_records user=kurvix_console sslmode=verify-full
+    // sslrootcert=/etc/ssl/plant-ca.pem"; values may be single-quoted. A password, an unknown
+    // key, an sslmode libpq does not know, a TLS file that is not an absolute path or holds a
+    // quote, backslash, semicolon or control character, or a missing dbname is refused with a
+    // reason.
     static std::optional<Server> parseServer(const QString &text, QString *error = nullptr);
     static QString defaultFolder();
 };

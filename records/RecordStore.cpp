@@ -138,10 +138,8 @@ bool RecordStore::openServer(const RecordConfig::Server &server)
     m_db.setPort(server.port);
     m_db.setDatabaseName(server.database);
     m_db.setUserName(server.user);
-    // No password here: libpq reads ~/.pgpass or PGPASSWORD. TLS whenever the server offers it.
-    m_db.setConnectOptions(
-        QStringLiteral("sslmode=prefer;connect_timeout=%1;application_name=kurvix7")
-            .arg(kConnectTimeoutSeconds));
+    // No password here: libpq reads ~/.pgpass or PGPASSWORD. TLS as the setting asks.
+    m_db.setConnectOptions(server.connectOptions(kConnectTimeoutSeconds));
     if (!m_db.open()) {
         m_error = m_db.lastError().text();
         close();

@@ -12,12 +12,13 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
 # fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends,
 # a PostgreSQL server for a throwaway cluster of the record tests, groff and man-db to render the
-# manual pages, lintian to check the Debian package as Debian does.
+# manual pages, lintian to check the Debian package as Debian does, python3 for the records
+# verification script shipped for auditors.
 # lld links the test programs quickly and ccache compiles only what changed (the build takes
 # each when it is there).
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
                desktop-file-utils appstream libxml2-utils dpkg-dev postgresql groff-base man-db lld ccache
-               lintian)
+               lintian python3)
 # How test.sh configures its trees: line tables only (-g1), which keeps file and line in
 # backtraces and sanitizer reports at a fifth less compile time than full -g.
 TEST_CMAKE_ARGS=(-DKURVIX_DEBUG_INFO=lines)

@@ -31,6 +31,9 @@ double median(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
+// Records history --since finds: the newest ones.
+constexpr int kSinceHits = 10;
+
 PointTable table(int offset)
 {
     PointTable t;
@@ -141,6 +144,10 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
 {
     History result;
     result.records = records;
+    // One record a second up to now, so a time picks the newest few.
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(
+        QDateTime::currentMSecsSinceEpoch() - records * 1000, Qt::UTC);
+    const QDateTime since = first.addSecs(records - kSinceHits);
     QElapsedTimer clock;
     clock.start();
     {
@@ -154,8 +161,10 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
         constexpr int kBatch = 5000;
         for (qint64 done = 0; done < records;) {
             QList<JobRecord> batch;
-            for (int i = 0; i < kBatch && done < records; ++i, ++done)
+            for (int i = 0; i < kBatch && done < records; ++i, ++done) {
                 batch << sampleRecord(QStringLiteral("LOT-%1").arg(done / 50), int(done));
+                batch.last().time = first.addSecs(done);
+            }
             if (!store.appendAll(batch)) {
                 std::fprintf(stderr, "bulk load: %s\n", qPrintable(store.lastError()));
                 return result;
@@ -171,6 +180,16 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
             times << clock.nsecsElapsed() / 1e6;
         }
         result.tagQueryMs = median(times);
+        // The query kurvix7-cli history --since issues, through the same store.
+        RecordFilter newest;
+        newest.since = since;
+        times.clear();
+        for (int i = 0; i < 5; ++i) {
+            clock.restart();
+            result.sinceHits = int(store.list(newest).size());
+            times << clock.nsecsElapsed() / 1e6;
+        }
+        result.sinceQueryMs = median(times);
         if (!config.server) {
             QSqlQuery q(store.database());
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -189,7 +208,20 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
             return result;
     }
     result.tagProcessMs = median(runs);
-    result.ok = result.tagHits == 50;
+    runs.clear();
+    for (int i = 0; i < 5; ++i) {
+        int hits = 0;
+        runs << cliRunMs(
+            {QStringLiteral("history"), QStringLiteral("--since"), JobRecord::timeText(since)},
+            config.server ? config.server->text() : QString(), &hits);
+        if (hits != result.sinceHits) {
+            std::fprintf(stderr, "history --since: %d records as a run, %d in the program\n", hits,
+                         result.sinceHits);
+            return result;
+        }
+    }
+    result.sinceProcessMs = median(runs);
+    result.ok = result.tagHits == 50 && result.sinceHits == kSinceHits;
     return result;
 }
 

@@ -26,6 +26,10 @@ public:
         double tagQueryMs = 0;    // in the program: RecordStore::list with a tag
         double tagProcessMs = 0;  // the whole kurvix7-cli history --tag run, median
         int tagHits = 0;
+        // history --since matching the newest few records, in the program and as a run.
+        double sinceQueryMs = 0;
+        double sinceProcessMs = 0;
+        int sinceHits = 0;
         double bytesPerRecord = 0;  // SQLite only
         bool ok = false;
     };

@@ -151,10 +151,18 @@ int main(int argc, char *argv[])
             .arg(sh.tagProcessMs, 0, 'f', 1)
             .arg(sh.tagHits)
             .arg(sh.bytesPerRecord, 0, 'f', 0));
+    out(QStringLiteral("SQLite, %1 records: history --since matching the newest %2: %3 ms in the "
+                       "program, %4 ms as a kurvix7-cli run; goal <= 50 ms")
+            .arg(sh.records)
+            .arg(sh.sinceHits)
+            .arg(sh.sinceQueryMs, 0, 'f', 2)
+            .arg(sh.sinceProcessMs, 0, 'f', 1));
     json.insert(QStringLiteral("history_sqlite_records"), sh.records);
     json.insert(QStringLiteral("history_sqlite_load_s"), sh.loadSeconds);
     json.insert(QStringLiteral("history_sqlite_tag_ms"), sh.tagQueryMs);
     json.insert(QStringLiteral("history_sqlite_tag_process_ms"), sh.tagProcessMs);
+    json.insert(QStringLiteral("history_sqlite_since_ms"), sh.sinceQueryMs);
+    json.insert(QStringLiteral("history_sqlite_since_process_ms"), sh.sinceProcessMs);
     json.insert(QStringLiteral("sqlite_bytes_per_record"), sh.bytesPerRecord);
     RecordBench::History ph;
     if (pg && pgCount > 0) {
@@ -164,16 +172,21 @@ int main(int argc, char *argv[])
             ph = bench.history(shared, pgCount);
             failures += ph.ok ? 0 : 1;
             out(QStringLiteral("PostgreSQL, %1 records (loaded in %2 s): history --tag %3 ms in "
-                               "the program, %4 ms as a kurvix7-cli run")
+                               "the program, %4 ms as a kurvix7-cli run; history --since (%5 "
+                               "hits) %6 ms in the program, %7 ms as a run")
                     .arg(ph.records)
                     .arg(ph.loadSeconds, 0, 'f', 1)
                     .arg(ph.tagQueryMs, 0, 'f', 2)
-                    .arg(ph.tagProcessMs, 0, 'f', 1));
+                    .arg(ph.tagProcessMs, 0, 'f', 1)
+                    .arg(ph.sinceHits)
+                    .arg(ph.sinceQueryMs, 0, 'f', 2)
+                    .arg(ph.sinceProcessMs, 0, 'f', 1));
         }
     }
     json.insert(QStringLiteral("history_pg_records"), number(double(ph.records), ph.ok));
     json.insert(QStringLiteral("history_pg_tag_ms"), number(ph.tagQueryMs, ph.ok));
     json.insert(QStringLiteral("history_pg_tag_process_ms"), number(ph.tagProcessMs, ph.ok));
+    json.insert(QStringLiteral("history_pg_since_ms"), number(ph.sinceQueryMs, ph.ok));
 
     // Writers at once into one database.
     const auto writerRun = [&](const QString &name, const QString &database) {

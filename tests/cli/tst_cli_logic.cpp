@@ -89,6 +89,8 @@ private Q_SLOTS:
     void identity();
     void parse_data();
     void parse();
+    void historySince_data();
+    void historySince();
     void outputPerPort_data();
     void outputPerPort();
     void inputFile_data();
@@ -483,6 +485,30 @@ void tst_cli_logic::parse()
     }
     if (action == CliOptions::Action::Help)
         QVERIFY(o.helpText.contains(QStringLiteral("5  download refused")));
+}
+
+void tst_cli_logic::historySince_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("since");  // invalid: refused
+    const auto utc = [](int h, int m, int s, int ms) {
+        return QDateTime(QDate(2026, 12, 1), QTime(h, m, s, ms), Qt::UTC);
+    };
+    QTest::newRow("a day") << "2026-12-01" << utc(0, 0, 0, 0);
+    QTest::newRow("a time, UTC unless said") << "2026-12-01T08:00" << utc(8, 0, 0, 0);
+    QTest::newRow("a record's time") << "2026-12-01T08:00:05.250Z" << utc(8, 0, 5, 250);
+    QTest::newRow("another zone") << "2026-12-01T09:00+01:00" << utc(8, 0, 0, 0);
+    QTest::newRow("not a date") << "yesterday" << QDateTime();
+}
+
+void tst_cli_logic::historySince()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, since);
+    const CliOptions o = CliOptions::parse({"kurvix7-cli", "history", "--since", text});
+    QCOMPARE(o.error.isEmpty(), since.isValid());
+    if (since.isValid())
+        QCOMPARE(o.history.filter.since.toUTC(), since);
 }
 
 void tst_cli_logic::outputPerPort_data()

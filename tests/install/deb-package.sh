@@ -30,6 +30,8 @@ dpkg-deb -x "$deb" "$root"
 for program in $programs; do
     [ -x "$root/usr/bin/$program" ] || { echo "missing in the package: usr/bin/$program" >&2; exit 1; }
 done
+[ -x "$root/usr/share/kurvix7/kurvix7-verify-records" ] ||
+    { echo "missing in the package or not executable: usr/share/kurvix7/kurvix7-verify-records" >&2; exit 1; }
 for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.html usr/share/kurvix7/KURVIX-7_J.html \
             usr/share/applications/com.vortalsystems.kurvix7.desktop \
             usr/share/applications/com.vortalsystems.kurvix7.station.desktop \

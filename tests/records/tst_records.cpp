@@ -1,5 +1,6 @@
 // The job records against SQLite and PostgreSQL: the same cases on both, from the record's hash
 // to the chain check, the spool, the server's rights and a full disk.
+#include "PgHandshakeProbe.h"
 #include "PgTestServer.h"
 #include "records/JobRecord.h"
 #include "records/RecordKeeper.h"
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void initTestCase();
     void parseServer_data();
     void parseServer();
+    void tlsSettings_data();
+    void tlsSettings();
+    void tlsModeReachesTheServer_data();
+    void tlsModeReachesTheServer();
     void contentHashCoversEachField_data();
     void contentHashCoversEachField();
     void outcomeOfReport_data();
@@ -238,8 +243,12 @@ void tst_records::parseServer_data()
     QTest::newRow("password refused")
         << "host=db1 dbname=k password=secret" << false << "" << 0 << ""
         << "pgpass";
-    QTest::newRow("unknown key") << "host=db1 dbname=k sslmode=disable" << false << "" << 0 << ""
-                                 << "sslmode";
+    QTest::newRow("unknown key") << "host=db1 dbname=k options='-c search_path=x'" << false << ""
+                                 << 0 << ""
+                                 << "unknown key options";
+    QTest::newRow("ssl password refused")
+        << "host=db1 dbname=k sslpassword=secret" << false << "" << 0 << ""
+        << "pgpass";
     QTest::newRow("no dbname") << "host=db1 user=u" << false << "" << 0 << ""
                                << "dbname";
     QTest::newRow("bad port") << "host=db1 port=99999 dbname=k" << false << "" << 0 << ""
@@ -272,6 +281,120 @@ void tst_records::parseServer()
     QVERIFY(again);
     QCOMPARE(again->host, host);
     QCOMPARE(again->database, database);
+}
+
+void tst_records::tlsSettings_data()
+{
+    QTest::addColumn<QString>("keys");     // after "host=db1 dbname=k"
+    QTest::addColumn<QString>("options");  // the connect options, or empty when refused
+    QTest::addColumn<QString>("errorHas");
+    const QString tail = QStringLiteral(";connect_timeout=5;application_name=kurvix7");
+    QTest::newRow("default prefer") << ""
+                                    << "sslmode=prefer" + tail << "";
+    for (const char *mode : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+        QTest::addRow("sslmode=%s", mode)
+            << QStringLiteral("sslmode=%1").arg(QLatin1String(mode))
+            << QStringLiteral("sslmode=%1").arg(QLatin1String(mode)) + tail << "";
+    QTest::newRow("files")
+        << "sslmode=verify-full sslrootcert=/etc/ssl/plant-ca.pem "
+           "sslcert=/home/op/.postgresql/op.crt sslkey=/home/op/.postgresql/op.key"
+        << "sslmode=verify-full;sslrootcert='/etc/ssl/plant-ca.pem';"
+           "sslcert='/home/op/.postgresql/op.crt';"
+           "sslkey='/home/op/.postgresql/op.key'" +
+               tail
+        << "";
+    QTest::newRow("a space in a quoted path")
+        << "sslrootcert='/etc/ssl/plant certs/ca.pem'"
+        << "sslmode=prefer;sslrootcert='/etc/ssl/plant certs/ca.pem'" + tail << "";
+    QTest::newRow("unknown mode") << "sslmode=always"
+                                  << ""
+                                  << "sslmode always is not one of";
+    QTest::newRow("mode in capitals") << "sslmode=REQUIRE"
+                                      << ""
+                                      << "sslmode REQUIRE";
+    QTest::newRow("relative file") << "sslrootcert=ca.pem"
+                                   << ""
+                                   << "absolute path";
+    QTest::newRow("empty file") << "sslkey=''"
+                                << ""
+                                << "sslkey is empty";
+    QTest::newRow("semicolon") << "sslcert='/tmp/a;sslmode=disable'"
+                               << ""
+                               << "sslcert must not hold";
+    QTest::newRow("quote") << "sslkey='/tmp/a\\'b'"
+                           << ""
+                           << "sslkey must not hold";
+    QTest::newRow("backslash") << "sslrootcert='/tmp/a\\\\b'"
+                               << ""
+                               << "sslrootcert must not hold";
+    QTest::newRow("control character") << "sslrootcert='/tmp/a\tb'"
+                                       << ""
+                                       << "sslrootcert must not hold";
+    QTest::newRow("password beside TLS") << "sslmode=verify-full password=secret"
+                                         << ""
+                                         << "pgpass";
+}
+
+void tst_records::tlsSettings()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, options);
+    QFETCH(QString, errorHas);
+    QString error;
+    const auto server = RecordConfig::parseServer("host=db1 dbname=k " + keys, &error);
+    QCOMPARE(server.has_value(), !options.isEmpty());
+    if (!server) {
+        QVERIFY2(error.contains(errorHas), qPrintable(error));
+        QVERIFY(!error.contains(QLatin1String("secret")));
+        return;
+    }
+    QCOMPARE(server->connectOptions(5), options);
+    // The settings the program writes back parse to the same connection.
+    const auto again = RecordConfig::parseServer(server->text(), &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->connectOptions(5), options);
+}
+
+void tst_records::tlsModeReachesTheServer_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QChar>("answer");  // the listener's answer to a TLS request
+    QTest::addColumn<bool>("tlsRequested");
+    QTest::addColumn<bool>("plainStartup");  // went on without TLS
+    QTest::addColumn<QString>("errorHas");
+    QTest::newRow("require, server without TLS: refused")
+        << "sslmode=require" << QChar('N') << true << false << "does not support SSL";
+    QTest::newRow("prefer, server without TLS: goes on in plain")
+        << "" << QChar('N') << true << true << "";
+    QTest::newRow("verify-full: the CA file is read, its path whole")
+        << "sslmode=verify-full sslrootcert='/nonexistent plant/ca.pem'" << QChar('S') << true
+        << false << "\"/nonexistent plant/ca.pem\" does not exist";
+    QTest::newRow("disable: no TLS asked")
+        << "sslmode=disable" << QChar('N') << false << true << "";
+}
+
+void tst_records::tlsModeReachesTheServer()
+{
+    QFETCH(QString, keys);
+    QFETCH(QChar, answer);
+    QFETCH(bool, tlsRequested);
+    QFETCH(bool, plainStartup);
+    QFETCH(QString, errorHas);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        QSKIP("the Qt PostgreSQL driver is not installed");
+    PgHandshakeProbe probe(char(answer.unicode()));
+    QVERIFY(probe.listening());
+    QString error;
+    const auto server = RecordConfig::parseServer(
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=k user=u %2").arg(probe.port()).arg(keys),
+        &error);
+    QVERIFY2(server, qPrintable(error));
+    RecordStore store;
+    // The listener never finishes the start-up: every mode ends in a failed open.
+    QVERIFY(!store.openServer(*server));
+    QVERIFY2(store.lastError().contains(errorHas), qPrintable(store.lastError()));
+    QCOMPARE(probe.tlsRequested(), tlsRequested);
+    QCOMPARE(probe.plainStartup(), plainStartup);
 }
 
 void tst_records::contentHashCoversEachField_data()
