@@ -488,6 +488,8 @@ const MessageEntry kMessageTable[] = {
     {2078, "last: %1 %2", "前回: %1 %2"},
     {2079, "By-id or by-path name", "by-id / by-path 名"},
     {2080, "Serial number", "シリアル番号"},
+    {2081, "reading the records...", "記録を読んでいます..."},
+    {2082, "the records could not be read: %1", "記録を読めませんでした: %1"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);
