@@ -405,9 +405,10 @@ int main(int argc, char *argv[])
                        "baud, one process each; write with read-back, %3 exchanges a "
                        "unit; processor time of this process, every thread, in the runs without "
                        "the heartbeat (the simulators' reports read by this process included): "
-                       "set it beside kurvix-bench's figure of the main window. The stall is "
-                       "mostly disk syncs on the window's thread at each job start (the job "
-                       "journal, the serial port's lock file), not processor time.")
+                       "set it beside kurvix-bench's figure of the main window. The slots keep "
+                       "their ports open, so no lock file is synced at a poll or a job start; "
+                       "the stall's time beyond the window's processor time is the machine's "
+                       "(other processes running).")
             .arg(passed)
             .arg(slots)
             .arg(kJobExchanges));
