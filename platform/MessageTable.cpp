@@ -456,7 +456,7 @@ const MessageEntry kMessageTable[] = {
     {2051, "Total", "合計"},
     {2052, "Yield", "歩留まり"},
     {2053, "Since opened", "起動後"},
-    {2054, "This job (records)", "このジョブ (記録)"},
+    {2054, "This job, from the records", "このジョブ・記録より"},
     {2055, "Scan", "スキャン"},
     {2056, "Last attempts", "最近の実行"},
     {2057, "Slot %1 chosen: scan its tag.",

@@ -257,7 +257,8 @@ void tst_station_window::jobCountsFromRecords()
     // Read on the records' thread: nothing is there before the window's loop has run.
     QVERIFY(!m_tally->ready());
     QVERIFY(m_window->jobCountersLabel()->text().contains(QStringLiteral("reading the records")));
-    QVERIFY(m_window->jobCountersLabel()->text().contains(QStringLiteral("This job")));
+    QVERIFY(m_window->jobCountersLabel()->text().contains(
+        QStringLiteral("This job, from the records")));
     QTRY_VERIFY_WITH_TIMEOUT(m_tally->ready(), kWait);
     QCOMPARE(m_tally->counters().passed, 2);
     QCOMPARE(m_tally->counters().failed, 1);
