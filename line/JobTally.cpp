@@ -61,7 +61,8 @@ void JobTally::onListed(quint64 ticket, const QList<JobRecord> &records, const Q
         Q_EMIT changed();
         return;
     }
-    // Ids only grow: the reading ends at the first record the last one counted.
+    // Ids only grow, and are committed in their order (each append holds the chain's lock to
+    // its commit): the reading ends at the first record the last one counted.
     bool reachedSeen = false;
     for (const JobRecord &record : records) {
         if (record.id <= m_seenId) {
