@@ -22,6 +22,9 @@ StationSlot::StationSlot(int number, LineJob::Port port, PortResolver resolver, 
       m_session([this]() -> CommObject * { return new LNZCom(m_resolver); })
 {
     m_session.setPortName(m_port.name);
+    // An idle slot's port stays open between its checks: no lock file written, synced and
+    // removed, no terminal set up, once a second per slot. Another program finds it busy.
+    m_session.setKeepPortOpen(true);
     m_poll.setInterval(kPollInterval);
     connect(&m_poll, &QTimer::timeout, this, &StationSlot::poll);
     connect(&m_session, &ConverterSession::identityChecked, this, &StationSlot::onIdentityChecked);

@@ -382,7 +382,9 @@
     X(SlotCancel, 2077) \
     X(SlotLast, 2078) \
     X(PortStableName, 2079) \
-    X(PortSerialNumber, 2080)
+    X(PortSerialNumber, 2080) \
+    X(TallyReading, 2081) \
+    X(TallyNotRead, 2082)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -456,7 +456,7 @@ const MessageEntry kMessageTable[] = {
     {2051, "Total", "合計"},
     {2052, "Yield", "歩留まり"},
     {2053, "Since opened", "起動後"},
-    {2054, "This job (records)", "このジョブ (記録)"},
+    {2054, "This job, from the records", "このジョブ・記録より"},
     {2055, "Scan", "スキャン"},
     {2056, "Last attempts", "最近の実行"},
     {2057, "Slot %1 chosen: scan its tag.",
@@ -488,6 +488,8 @@ const MessageEntry kMessageTable[] = {
     {2078, "last: %1 %2", "前回: %1 %2"},
     {2079, "By-id or by-path name", "by-id / by-path 名"},
     {2080, "Serial number", "シリアル番号"},
+    {2081, "reading the records...", "記録を読んでいます..."},
+    {2082, "the records could not be read: %1", "記録を読めませんでした: %1"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

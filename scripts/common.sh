@@ -17,7 +17,7 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
 # lld links the test programs quickly and ccache compiles only what changed (the build takes
 # each when it is there).
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
-               desktop-file-utils appstream libxml2-utils dpkg-dev postgresql groff-base man-db lld ccache
+               desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev postgresql groff-base man-db lld ccache
                lintian python3)
 # How test.sh configures its trees: line tables only (-g1), which keeps file and line in
 # backtraces and sanitizer reports at a fifth less compile time than full -g.

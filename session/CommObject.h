@@ -42,6 +42,8 @@ public:
     // The device last tried and why it could not be opened or was lost; empty when fine.
     virtual QString deviceName() const { return {}; }
     virtual QString portError() const { return {}; }
+    // The port is open now (false when the object cannot tell).
+    virtual bool isPortOpen() const { return false; }
 
 Q_SIGNALS:
     void replied(const LinkReply &reply);

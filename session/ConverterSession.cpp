@@ -94,7 +94,7 @@ void ConverterSession::identify()
 void ConverterSession::onIdentified()
 {
     if (m_identifyOnly) {
-        if (!m_link.isLinkHeld())
+        if (!m_link.isLinkHeld() && !m_link.keepsOpen())
             m_link.closePort();
         setActivity(Activity::Idle);
         Q_EMIT identityChecked(isOnline());

@@ -36,6 +36,8 @@ public:
     const std::array<QString, kCommNoCount> &commNoTable() const { return m_commNoTable; }
 
     void setPortName(const QString &portName) { m_link.setPortName(portName); }
+    // The port stays open between checks and jobs (see PortLink::setKeepOpen).
+    void setKeepPortOpen(bool keep) { m_link.setKeepOpen(keep); }
     QString portName() const { return m_link.portName(); }
 
     // The connection check of start-up; connectionChecked() when it is over.

@@ -41,6 +41,7 @@ public:
     void Abort() override;
     bool isBusy() const override { return m_phase != Phase::Idle; }
     QString deviceName() const override { return m_device; }
+    bool isPortOpen() const override { return m_port.isOpen(); }
     QString portError() const override { return m_portError; }
 
     bool isOpen() const { return m_port.isOpen(); }

@@ -42,6 +42,11 @@ void PortLink::releaseComm()
 
 bool PortLink::bringUp(std::chrono::milliseconds replyTime)
 {
+    if (keptOpen()) {
+        m_com->setTimingValue(replyTime);
+        return true;
+    }
+    m_reopen = false;
     releaseComm();
     adopt(m_factory ? m_factory() : nullptr);
     if (!m_com)
@@ -90,12 +95,14 @@ void PortLink::closePort()
         m_com->ClosePort();
 }
 
+bool PortLink::keptOpen() const { return m_keepOpen && !m_reopen && m_com && m_com->isPortOpen(); }
+
 void PortLink::hold()
 {
     if (m_held)
         return;
     m_held = true;
-    if (m_com) {
+    if (m_com && !keptOpen()) {
         m_com->ClosePort();
         m_com->OpenPort();
     }
@@ -108,7 +115,8 @@ void PortLink::releaseHold()
         return;
     m_held = false;
     m_active = false;
-    closePort();
+    if (!m_keepOpen)
+        closePort();
 }
 
 void PortLink::resumeHold()

@@ -22,11 +22,21 @@ public:
     explicit PortLink(CommFactory factory, QObject *parent = nullptr);
     ~PortLink() override;
 
-    void setPortName(const QString &portName) { m_portName = portName; }
+    void setPortName(const QString &portName)
+    {
+        if (portName != m_portName)
+            m_reopen = true;
+        m_portName = portName;
+    }
+    // Kept open: a port left open between checks and after jobs is used as it is; it is opened
+    // again only once it was closed (a fault, a device gone, a new port name). Off by default: the
+    // port is opened afresh for each check and job and closed after it.
+    void setKeepOpen(bool keep) { m_keepOpen = keep; }
+    bool keepsOpen() const { return m_keepOpen; }
     QString portName() const { return m_portName; }
 
     // A new communication object (the old one releases its port first), set up and opened
-    // twice; true when the second open succeeded.
+    // twice; true when the second open succeeded. Kept open, an open port is used as it is.
     bool bringUp(std::chrono::milliseconds replyTime);
     // Drops what the port holds unread, then sends; the reply goes to handler, once, later.
     void exchange(const LinkCommand &command, ReplyHandler handler);
@@ -67,6 +77,7 @@ public:
     void shutdown();
 
 private:
+    bool keptOpen() const;
     void adopt(CommObject *com);
     void releaseComm();
     void onReplied(const LinkReply &reply);
@@ -77,6 +88,8 @@ private:
     ReplyHandler m_handler;
     bool m_held = false;
     bool m_active = false;
+    bool m_keepOpen = false;
+    bool m_reopen = false;  // the port name changed since the object was brought up
     bool m_ending = false;
     QString m_lastDevice;
     QString m_lastPortError;

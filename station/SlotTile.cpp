@@ -40,8 +40,21 @@ QColor SlotTile::passColor() { return kPass; }
 
 QColor SlotTile::failColor() { return kFail; }
 
+bool SlotTile::View::operator==(const View &o) const
+{
+    return number == o.number && port == o.port && state == o.state && tag == o.tag &&
+           detail == o.detail && progress == o.progress && verdict == o.verdict &&
+           verdictText == o.verdictText && reason == o.reason && chosen == o.chosen &&
+           cancellable == o.cancellable && disconnected == o.disconnected;
+}
+
 void SlotTile::setView(const View &view)
 {
+    // The window hands every tile its view at each scan and verdict; most have not changed, and
+    // a tile's text in large letters is the dearest thing the station paints.
+    if (view == m_view && m_shown)
+        return;
+    m_shown = true;
     m_view = view;
     m_cancel->setEnabled(view.cancellable);
     m_cancel->setAccessibleName(MessageCatalogue::text(MessageId::SlotCancel) + QLatin1Char(' ') +

@@ -26,10 +26,14 @@ public:
         bool chosen = false;  // the next scan goes here
         bool cancellable = false;
         bool disconnected = false;
+
+        bool operator==(const View &o) const;
+        bool operator!=(const View &o) const { return !(*this == o); }
     };
 
     explicit SlotTile(QWidget *parent = nullptr);
 
+    // Repaints only when the view differs from the one shown.
     void setView(const View &view);
     const View &view() const { return m_view; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -52,5 +56,6 @@ protected:
 
 private:
     View m_view;
+    bool m_shown = false;  // a view was set
     QPushButton *m_cancel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "station/StationStart.h"
 
+#include "line/JobTally.h"
 #include "line/StationModel.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageCatalogue.h"
@@ -53,17 +54,21 @@ int StationStart::exec(QString jobPath, Services &services)
     }
 
     SettingsStore &settings = *services.settings;
-    JobRecorder recorder(RecordConfig::fromSettings(settings), QStringLiteral("kurvix7"),
-                         QCoreApplication::applicationVersion());
+    const RecordConfig config = RecordConfig::fromSettings(settings);
+    JobRecorder recorder(config, QStringLiteral("kurvix7"), QCoreApplication::applicationVersion());
     const int interrupted = recorder.recoverInterrupted();
     StationModel model(*read.job, recorder, [&settings](const QString &port) {
         return PortSetting::deviceFor(settings, port);
     });
-    StationWindow window(model, jobPath, *services.beeper);
+    // The job's earlier runs are read on the records' thread; the window shows them when they come.
+    JobTally tally(*read.job, config);
+    tally.follow(recorder);
+    StationWindow window(model, jobPath, *services.beeper, &tally);
     if (interrupted > 0)
         window.messageLabel()->setText(
             MessageCatalogue::text(MessageId::JobsInterrupted).arg(interrupted));
     window.show();
+    tally.refresh();
     model.start();
     const int code = QApplication::exec();
     model.endProgram();

@@ -1,5 +1,6 @@
 #include "station/StationWindow.h"
 
+#include "line/JobTally.h"
 #include "line/StationModel.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
@@ -27,15 +28,29 @@ QFont pixels(QFont font, int size, bool bold)
 
 QString onOff(bool on) { return t(on ? MessageId::WordOn : MessageId::WordOff); }
 
+QString countersText(const StationModel::Counters &c)
+{
+    return QStringLiteral("%1 %2    %3 %4    %5 %6    %7 %8 %")
+        .arg(t(MessageId::CounterPassed))
+        .arg(c.passed)
+        .arg(t(MessageId::CounterFailed))
+        .arg(c.failed)
+        .arg(t(MessageId::CounterTotal))
+        .arg(c.total())
+        .arg(t(MessageId::CounterYield))
+        .arg(QString::number(c.yield(), 'f', 1));
+}
+
 // Sixteen slots report progress some six hundred times a second; the eye reads a few.
 constexpr std::chrono::milliseconds kRefreshInterval{100};
 }  // namespace
 
 StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper &beeper,
-                             QWidget *parent)
+                             JobTally *tally, QWidget *parent)
     : QMainWindow(parent),
       m_model(model),
-      m_beeper(beeper)
+      m_beeper(beeper),
+      m_tally(tally)
 {
     const LineJob &job = model.job();
     setWindowTitle(t(MessageId::StationTitle) + QStringLiteral(" - ") +
@@ -47,6 +62,11 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
     m_counters->setObjectName(QStringLiteral("counters"));
     m_counters->setFont(pixels(font(), 30, true));
     layout->addWidget(m_counters);
+    m_jobCounters = new QLabel(central);
+    m_jobCounters->setObjectName(QStringLiteral("jobCounters"));
+    m_jobCounters->setFont(pixels(font(), 22, true));
+    m_jobCounters->setVisible(tally != nullptr);
+    layout->addWidget(m_jobCounters);
     auto *jobLine =
         new QLabel(t(MessageId::StationJobLine)
                            .arg(QFileInfo(jobPath).fileName(), job.dataFileName,
@@ -126,9 +146,12 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
         if (now && now != m_scan && now->window() == this)
             m_scan->setFocus();
     });
+    if (m_tally)
+        connect(m_tally, &JobTally::changed, this, &StationWindow::refreshJobCounters);
     for (int n = 1; n <= count; ++n)
         refreshTile(n);
     refreshCounters();
+    refreshJobCounters();
     resize(1500, 950);
 }
 
@@ -243,16 +266,8 @@ void StationWindow::refreshCounters()
     for (int n = 1; n <= m_model.slotCount(); ++n)
         refreshTile(n);
     const StationModel::Counters &c = m_model.counters();
-    m_counters->setText(QStringLiteral("%1 %2    %3 %4    %5 %6    %7 %8 %    (%9)")
-                            .arg(t(MessageId::CounterPassed))
-                            .arg(c.passed)
-                            .arg(t(MessageId::CounterFailed))
-                            .arg(c.failed)
-                            .arg(t(MessageId::CounterTotal))
-                            .arg(c.total())
-                            .arg(t(MessageId::CounterYield))
-                            .arg(QString::number(c.yield(), 'f', 1))
-                            .arg(t(MessageId::CounterSinceOpened)));
+    m_counters->setText(countersText(c) +
+                        QStringLiteral("    (%1)").arg(t(MessageId::CounterSinceOpened)));
     const QList<StationModel::Attempt> &attempts = m_model.attempts();
     m_attempts->setRowCount(int(attempts.size()));
     for (int row = 0; row < attempts.size(); ++row) {
@@ -269,4 +284,18 @@ void StationWindow::refreshCounters()
         }
     }
     m_attempts->resizeColumnsToContents();
+}
+
+void StationWindow::refreshJobCounters()
+{
+    if (!m_tally)
+        return;
+    QString text;
+    if (!m_tally->error().isEmpty())
+        text = t(MessageId::TallyNotRead).arg(m_tally->error());
+    else if (!m_tally->ready())
+        text = t(MessageId::TallyReading);
+    else
+        text = countersText(m_tally->counters());
+    m_jobCounters->setText(text + QStringLiteral("    (%1)").arg(t(MessageId::CounterThisJob)));
 }

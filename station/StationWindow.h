@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class Beeper;
+class JobTally;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -19,12 +20,14 @@ class StationModel;
 class StationWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // tally: the job's counts from the records, shown beside the station's own; none for none.
     StationWindow(StationModel &model, const QString &jobPath, Beeper &beeper,
-                  QWidget *parent = nullptr);
+                  JobTally *tally = nullptr, QWidget *parent = nullptr);
 
     QLineEdit *scanField() const { return m_scan; }
     SlotTile *tile(int number) const { return m_tiles.at(number - 1); }
     QLabel *countersLabel() const { return m_counters; }
+    QLabel *jobCountersLabel() const { return m_jobCounters; }
     QLabel *messageLabel() const { return m_message; }
     QTableWidget *attemptsTable() const { return m_attempts; }
     // The view a slot's tile is given now.
@@ -41,11 +44,14 @@ private:
     void markDirty(int number);
     void refreshDirty();
     void refreshCounters();
+    void refreshJobCounters();
     void onMessage(const QString &message, bool refused);
 
     StationModel &m_model;
     Beeper &m_beeper;
+    JobTally *m_tally = nullptr;
     QLabel *m_counters = nullptr;
+    QLabel *m_jobCounters = nullptr;
     QLabel *m_message = nullptr;
     QLineEdit *m_scan = nullptr;
     QTableWidget *m_attempts = nullptr;

@@ -128,6 +128,7 @@ struct Run {
     Millis slowestSlot{0};  // the longest of the slots' scan-to-verdict times
     Millis stall{0};
     Millis stallCpu{0};  // this thread's processor time within the longest gap
+    Millis stallEnd{0};  // when the longest gap ended, from the first scan
     double cpuPerExchangeUs = 0;
     int passed = 0;
 };
@@ -189,6 +190,7 @@ Run runJobs(Station &s, int tagBase, bool heartbeat)
         beat.stop();
     run.stall = beat.longestGap();
     run.stallCpu = beat.longestGapCpu();
+    run.stallEnd = beat.longestGapEnd();
     run.cpuPerExchangeUs = double(cpu) / 1000.0 / double(slots * kJobExchanges);
     run.passed = model.counters().passed - passedBefore;
     return run;
@@ -262,6 +264,7 @@ int main(int argc, char *argv[])
     std::vector<Millis> slowest;
     Millis worstStall{0};
     Millis worstStallCpu{0};
+    Millis worstStallEnd{0};
     double fullCpuUs = 0;
     int passed = 0;
     if (!parser.isSet(idleOnly)) {
@@ -299,6 +302,7 @@ int main(int argc, char *argv[])
             if (heartbeat && run.stall > worstStall) {
                 worstStall = run.stall;
                 worstStallCpu = run.stallCpu;
+                worstStallEnd = run.stallEnd;
             }
             if (!heartbeat) {
                 fullCpuUs += run.cpuPerExchangeUs;
@@ -401,9 +405,10 @@ int main(int argc, char *argv[])
                        "baud, one process each; write with read-back, %3 exchanges a "
                        "unit; processor time of this process, every thread, in the runs without "
                        "the heartbeat (the simulators' reports read by this process included): "
-                       "set it beside kurvix-bench's figure of the main window. The stall is "
-                       "mostly disk syncs on the window's thread at each job start (the job "
-                       "journal, the serial port's lock file), not processor time.")
+                       "set it beside kurvix-bench's figure of the main window. The slots keep "
+                       "their ports open, so no lock file is synced at a poll or a job start; "
+                       "the stall's time beyond the window's processor time is the machine's "
+                       "(other processes running).")
             .arg(passed)
             .arg(slots)
             .arg(kJobExchanges));
@@ -414,6 +419,7 @@ int main(int argc, char *argv[])
     report.set(QStringLiteral("station_ratio"), ratio);
     report.set(QStringLiteral("station_gui_stall_ms"), worstStall.count());
     report.set(QStringLiteral("station_gui_stall_cpu_ms"), worstStallCpu.count());
+    report.set(QStringLiteral("station_gui_stall_end_ms"), worstStallEnd.count());
     report.set(QStringLiteral("station_cpu_per_exchange_us"), fullCpuUs);
     report.set(QStringLiteral("station_one_slot_cpu_per_exchange_us"), aloneCpuUs);
     report.set(QStringLiteral("station_idle_cpu_percent"), idlePercent);

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void holdAndRelease_data();
     void holdAndRelease();
     void shutdownHandsOnNoReply();
+    void keptOpen();
 
 private:
     std::unique_ptr<PortLink> makeLink(bool portOpens = true, bool withObject = true);
@@ -159,6 +160,46 @@ void tst_portlink::shutdownHandsOnNoReply()
     QCOMPARE(m_log.operations.last(), QString("ClosePort"));
     QTest::qWait(50);
     QCOMPARE(handled, 0);
+}
+
+void tst_portlink::keptOpen()
+{
+    auto link = makeLink();
+    link->setKeepOpen(true);
+    QVERIFY(link->bringUp(300ms));
+    CommObject *first = link->comm();
+    QCOMPARE(m_made, 2);
+
+    // Checks, a job and the checks after it all on the port opened once.
+    m_log.operations.clear();
+    QVERIFY(link->bringUp(300ms));
+    link->hold();
+    link->releaseHold();
+    QVERIFY(link->bringUp(200ms));
+    QCOMPARE(link->comm(), first);
+    QCOMPARE(m_made, 2);
+    QCOMPARE(m_log.operations, (QStringList{"TimingValue=300", "TimingValue=200"}));
+
+    // Closed by a fault (a device gone): the next bring-up opens afresh.
+    link->closePort();
+    m_log.operations.clear();
+    QVERIFY(link->bringUp(300ms));
+    QVERIFY(link->comm() != first);
+    QCOMPARE(int(m_log.operations.count("OpenPort")), 2);
+
+    // Another port: opened afresh, the open one let go.
+    first = link->comm();
+    link->setPortName(QStringLiteral("COM4"));
+    m_log.operations.clear();
+    QVERIFY(link->bringUp(300ms));
+    QVERIFY(link->comm() != first);
+    QVERIFY(m_log.operations.contains("PortName=COM4"));
+    QCOMPARE(m_log.operations.first(), QString("ClosePort"));
+
+    // The program ends: the port is closed.
+    m_log.operations.clear();
+    link->shutdown();
+    QCOMPARE(m_log.operations, QStringList{"ClosePort"});
 }
 
 QTEST_GUILESS_MAIN(tst_portlink)

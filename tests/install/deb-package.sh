@@ -37,6 +37,7 @@ for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.h
             usr/share/applications/com.vortalsystems.kurvix7.station.desktop \
             usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg \
             usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml \
+            usr/share/mime/packages/com.vortalsystems.kurvix7.xml \
             usr/share/man/man1/kurvix7-cli.1.gz usr/share/man/man1/kurvix7.1.gz \
             usr/share/man/man1/lnzp-sim.1.gz usr/share/bash-completion/completions/kurvix7 \
             usr/share/bash-completion/completions/kurvix7-cli usr/share/doc/kurvix7/changelog.gz \

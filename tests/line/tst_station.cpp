@@ -1,10 +1,11 @@
 // The line station's model on simulators: four slots, one unit refusing an item, scans routed
 // to the slots that became present, a scan that does not match sending nothing, an adapter
-// pulled during a write and plugged in again.
+// pulled during a write and plugged in again; an idle slot's port held, busy for other programs.
 #include "line/StationModel.h"
 #include "platform/MessageCatalogue.h"
 #include "records/JobRecorder.h"
 #include "records/RecordStore.h"
+#include "session/LNZCom.h"
 #include "support/SimProcess.h"
 #include "wire/RequestParser.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void chosenSlotTakesTheScan();
     void unplugDuringWriteThenReplug();
     void removedBeforeItsJobGivesTheTagBack();
+    void idlePortHeldBetweenPolls();
 
 private:
     // Simulators with these options each, a job on their links, the model and its recorder.
@@ -326,6 +328,30 @@ void tst_station::removedBeforeItsJobGivesTheTagBack()
     QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
     QCOMPARE(slot.state(), StationSlot::State::Fail);
     QCOMPARE(slot.reason(), QStringLiteral("cancelled"));
+}
+
+void tst_station::idlePortHeldBetweenPolls()
+{
+    rig({{}});
+    StationSlot &slot = m_model->slotAt(1);
+    QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
+    QSignalSpy checked(&slot.session(), &ConverterSession::identityChecked);
+    // Between two polls, as through them, the slot holds its port: another program (the main
+    // window's serial object here) finds it busy, and the slot's checks go on.
+    for (int poll = 0; poll < 2; ++poll) {
+        QVERIFY(checked.wait(kWait));
+        QVERIFY(!slot.session().busy());
+        LNZCom other([](const QString &port) { return port; });
+        other.setPortName(m_sims.at(0)->linkPath());
+        QVERIFY(!other.OpenPort());
+        QVERIFY(!other.portError().isEmpty());
+    }
+    QCOMPARE(slot.state(), StationSlot::State::WaitingForTag);
+    // The station ends: the port is free.
+    m_model->endProgram();
+    LNZCom other([](const QString &port) { return port; });
+    other.setPortName(m_sims.at(0)->linkPath());
+    QVERIFY2(other.OpenPort(), qPrintable(other.portError()));
 }
 
 QTEST_GUILESS_MAIN(tst_station)

@@ -1,12 +1,16 @@
 // The line station's window on simulators: scans typed as key events start the slots that became
 // present, a scan that does not match beeps and starts nothing, the verdict is shown in large
 // letters on green or red, the values cannot be edited, a job file changed by hand opens no
-// station; and the main window's File > Save as line job... writes what the station opens.
+// station; the job's earlier runs are counted from the records and grow with each verdict; and
+// the main window's File > Save as line job... writes what the station opens.
 #include "commands/LineJobCommand.h"
+#include "history/RecordFixture.h"
+#include "line/JobTally.h"
 #include "line/StationModel.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 #include "records/JobRecorder.h"
+#include "records/RecordStore.h"
 #include "station/StationStart.h"
 #include "station/StationWindow.h"
 #include "support/FakeBeeper.h"
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void scansTypedAsKeys();
+    void jobCountsFromRecords();
     void valuesCannotBeEdited();
     void editedJobOpensNothing();
     void saveAsLineJob();
@@ -54,11 +59,13 @@ private:
     void rig(const QList<QStringList> &simOptions);
     bool allWaiting() const;
     LineJob job() const;
+    RecordConfig recordConfig() const;
 
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<SimProcess>> m_sims;
     std::unique_ptr<JobRecorder> m_recorder;
     std::unique_ptr<StationModel> m_model;
+    std::unique_ptr<JobTally> m_tally;
     std::unique_ptr<StationWindow> m_window;
     FakeBeeper m_beeper;
 };
@@ -72,6 +79,7 @@ void tst_station_window::initTestCase()
 void tst_station_window::cleanup()
 {
     m_window.reset();
+    m_tally.reset();
     m_model.reset();
     m_recorder.reset();
     m_sims.clear();
@@ -83,10 +91,21 @@ LineJob tst_station_window::job() const
     LineJob job;
     job.table = jobTable();
     job.dataFileName = QStringLiteral("type-B.dat");
+    job.dataSha256 = QString(64, QLatin1Char('b'));
     job.tagPattern = QStringLiteral("^SN-[0-9]{5}$");
     for (const auto &sim : m_sims)
         job.ports << LineJob::Port{sim->linkPath(), {}, {}};
     return job;
+}
+
+RecordConfig tst_station_window::recordConfig() const
+{
+    // Each test its own records, so the counts of one are not another's.
+    const QString name = QString::fromLatin1(QTest::currentTestFunction());
+    RecordConfig config;
+    config.sqlitePath = m_dir.filePath(name + QStringLiteral("-records.sqlite"));
+    config.spoolPath = m_dir.filePath(name + QStringLiteral("-spool.sqlite"));
+    return config;
 }
 
 void tst_station_window::rig(const QList<QStringList> &simOptions)
@@ -96,17 +115,19 @@ void tst_station_window::rig(const QList<QStringList> &simOptions)
         QVERIFY2(sim->start(options), qPrintable(sim->errorString()));
         m_sims.push_back(std::move(sim));
     }
-    RecordConfig config;
-    config.sqlitePath = m_dir.filePath(QStringLiteral("records.sqlite"));
-    config.spoolPath = m_dir.filePath(QStringLiteral("spool.sqlite"));
+    const RecordConfig config = recordConfig();
     m_recorder =
         std::make_unique<JobRecorder>(config, QStringLiteral("kurvix7"), QStringLiteral("1"));
     m_model = std::make_unique<StationModel>(job(), *m_recorder,
                                              [](const QString &port) { return port; });
-    m_window = std::make_unique<StationWindow>(*m_model, QStringLiteral("type-B.kxjob"), m_beeper);
+    m_tally = std::make_unique<JobTally>(m_model->job(), config);
+    m_tally->follow(*m_recorder);
+    m_window = std::make_unique<StationWindow>(*m_model, QStringLiteral("type-B.kxjob"), m_beeper,
+                                               m_tally.get());
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_tally->refresh();
     m_model->start();
 }
 
@@ -186,6 +207,78 @@ void tst_station_window::scansTypedAsKeys()
     QTest::keyClick(scan, Qt::Key_Return);
     QCOMPARE(m_model->slotAt(2).tag(), QStringLiteral("SN-00003"));
     QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 3, kWait);
+}
+
+void tst_station_window::jobCountsFromRecords()
+{
+    // Earlier runs in the records: three of this job, two passed; beside them, more than a page
+    // of records that are not this job's.
+    const LineJob line = job();
+    const auto run = [&line](JobRecord::Outcome outcome, int n) {
+        JobRecord r = makeRecord(QStringLiteral("SN-%1").arg(n, 5, 10, QLatin1Char('0')),
+                                 QStringLiteral("/dev/ttyUSB0"), outcome,
+                                 QDateTime::currentDateTimeUtc().addSecs(-3600 + n));
+        r.origin = JobRecord::Origin::LineStation;
+        r.note = StationModel::noteFor(1);
+        r.fileName = line.dataFileName;
+        r.fileSha256 = line.dataSha256;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            r.items.at(std::size_t(k - 1)).expected = line.table.value(k);
+        return r;
+    };
+    QList<JobRecord> records;
+    records << run(JobRecord::Outcome::Ok, 1) << run(JobRecord::Outcome::ItemsFailed, 2);
+    for (int n = 0; n < JobTally::kPage + 20; ++n) {
+        JobRecord other = run(JobRecord::Outcome::Ok, 10 + n);
+        switch (n % 4) {
+        case 0:  // the same values, from the main window
+            other.origin = JobRecord::Origin::Window;
+            break;
+        case 1:  // another data file
+            other.fileSha256 = QString(64, QLatin1Char('c'));
+            break;
+        case 2:  // the same file name and hash, one value not the job's
+            other.items.at(6).expected = qint16(*other.items.at(6).expected + 1);
+            break;
+        default:  // a read, not a write
+            other.operation = JobRecord::Operation::Read;
+            break;
+        }
+        records << other;
+    }
+    records << run(JobRecord::Outcome::Ok, 3);
+    {
+        RecordStore store;
+        QVERIFY2(store.openSqlite(recordConfig().sqlitePath), qPrintable(store.lastError()));
+        QVERIFY2(store.appendAll(records), qPrintable(store.lastError()));
+    }
+
+    rig({{}});
+    // Read on the records' thread: nothing is there before the window's loop has run.
+    QVERIFY(!m_tally->ready());
+    QVERIFY(m_window->jobCountersLabel()->text().contains(QStringLiteral("reading the records")));
+    QVERIFY(m_window->jobCountersLabel()->text().contains(
+        QStringLiteral("This job, from the records")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_tally->ready(), kWait);
+    QCOMPARE(m_tally->counters().passed, 2);
+    QCOMPARE(m_tally->counters().failed, 1);
+    QVERIFY2(m_window->jobCountersLabel()->text().startsWith(
+                 QStringLiteral("Passed 2    Failed 1    Total 3    Yield 66.7 %")),
+             qPrintable(m_window->jobCountersLabel()->text()));
+    // The station's own counters start at nought.
+    QVERIFY(m_window->countersLabel()->text().contains(QStringLiteral("Total 0")));
+
+    // One run: its record is counted once it is stored, the earlier ones not again.
+    QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
+    QTest::keyClicks(m_window->scanField(), QStringLiteral("SN-00004"));
+    QTest::keyClick(m_window->scanField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tally->counters().total(), 4, kWait);
+    QCOMPARE(m_tally->counters().passed, 3);
+    QVERIFY2(m_window->jobCountersLabel()->text().startsWith(
+                 QStringLiteral("Passed 3    Failed 1    Total 4    Yield 75.0 %")),
+             qPrintable(m_window->jobCountersLabel()->text()));
+    QVERIFY(m_window->countersLabel()->text().contains(QStringLiteral("Total 1")));
 }
 
 void tst_station_window::valuesCannotBeEdited()

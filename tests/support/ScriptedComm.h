@@ -78,6 +78,7 @@ public:
         m_log.operations << QStringLiteral("OpenOption=%1").arg(raise);
     }
     bool isBusy() const override { return m_busy; }
+    bool isPortOpen() const override { return m_open; }
 
     static QString ack(const QString &data = QString())
     {
