@@ -10,7 +10,8 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
               libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev libqt6sql6-sqlite
               libqt6sql6-psql)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
-# fuzzing, the desktop-file and AppStream validators, dpkg-shlibdeps for the package's Depends,
+# fuzzing, the desktop-file and AppStream validators, shared-mime-info to check the line job's
+# file type, dpkg-shlibdeps for the package's Depends,
 # a PostgreSQL server for a throwaway cluster of the record tests, groff and man-db to render the
 # manual pages, lintian to check the Debian package as Debian does, python3 for the records
 # verification script shipped for auditors.
