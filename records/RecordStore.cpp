@@ -1,10 +1,15 @@
 #include "records/RecordStore.h"
 
+#include "records/ChainWalk.h"
+#include "records/RecordColumns.h"
+#include "records/RecordRowMapping.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -27,14 +32,6 @@ bool isBusy(const QSqlError &e)
     // SQLITE_BUSY and SQLITE_LOCKED
     return e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6") ||
            e.databaseText().contains(QLatin1String("database is locked"));
-}
-
-// A null QString binds as SQL NULL; the text columns hold "" for nothing.
-QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
-QVariant textOrNull(bool has, const QString &text)
-{
-    return has ? QVariant(text) : QVariant(QMetaType(QMetaType::QString));
 }
 
 }  // namespace
@@ -190,19 +187,14 @@ bool RecordStore::lockChain()
 
 bool RecordStore::ensureSchema()
 {
-    std::optional<int> version;
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && q.next())
-            version = q.value(0).toInt();
-    }
-    if (version == RecordSchema::kVersion)
+    RecordSchema schema(m_db, m_dialect);
+    if (const int version = schema.version(); version == RecordSchema::kVersion) {
         return true;
-    if (version && *version > RecordSchema::kVersion) {
+    } else if (version > RecordSchema::kVersion) {
         m_error = QStringLiteral(
                       "the records database has schema version %1; this program knows "
                       "up to %2")
-                      .arg(*version)
+                      .arg(version)
                       .arg(RecordSchema::kVersion);
         return false;
     }
@@ -219,12 +211,7 @@ bool RecordStore::ensureSchema()
         rollback();
         return false;
     }
-    int current = 0;
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && q.next())
-            current = q.value(0).toInt();
-    }
+    const int current = schema.version();
     if (current == 0 && m_dialect == RecordSchema::Dialect::PostgreSQL) {
         // The failed SELECT ended the transaction on the server: start again before creating.
         rollback();
@@ -233,25 +220,14 @@ bool RecordStore::ensureSchema()
             return false;
         }
     }
-    QStringList steps;
-    if (current == 0) {
-        steps = RecordSchema::create(m_dialect);
-    } else {
-        for (int v = current; v < RecordSchema::kVersion; ++v)
-            steps += RecordSchema::upgrade(m_dialect, v);
-        steps
-            << QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchema::kVersion);
-    }
-    for (const QString &step : std::as_const(steps)) {
-        if (!execText(step)) {
-            m_error = QStringLiteral("the records schema cannot be made (%1)%2")
-                          .arg(m_error,
-                               m_dialect == RecordSchema::Dialect::PostgreSQL
-                                   ? QStringLiteral("; install postgres-schema.sql on the server")
-                                   : QString());
-            rollback();
-            return false;
-        }
+    if (current != RecordSchema::kVersion && !schema.build(current)) {
+        m_error = QStringLiteral("the records schema cannot be made (%1)%2")
+                      .arg(schema.error(),
+                           m_dialect == RecordSchema::Dialect::PostgreSQL
+                               ? QStringLiteral("; install postgres-schema.sql on the server")
+                               : QString());
+        rollback();
+        return false;
     }
     if (!commit()) {
         rollback();
@@ -262,8 +238,7 @@ bool RecordStore::ensureSchema()
 
 QString RecordStore::selectList()
 {
-    return QStringLiteral("SELECT %1 FROM records")
-        .arg(RecordSchema::columns().join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 FROM records").arg(RecordColumns::selectList());
 }
 
 std::optional<QString> RecordStore::head()
@@ -320,11 +295,10 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
     const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
     QSqlQuery known(m_db);
     known.prepare(QStringLiteral("SELECT id, prev_sha256, sha256 FROM records WHERE uuid = ?"));
-    QStringList columns = RecordSchema::columns();
-    columns.removeFirst();  // id: the database's
+    const QStringList columns = RecordColumns::written();
     QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
+    for (const QString &name : columns)
+        marks << QLatin1Char(':') + name;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (uuid) DO NOTHING%3")
                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
@@ -346,40 +320,7 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         known.finish();
         record.prevSha256 = *prev;
         record.sha256 = JobRecord::chainSha256(record.prevSha256, record.contentSha256);
-        const JobRecord &r = record;
-        q.addBindValue(text(r.uuid));
-        q.addBindValue(text(JobRecord::timeText(r.time)));
-        q.addBindValue(text(r.computer));
-        q.addBindValue(text(r.osUser));
-        q.addBindValue(text(r.program));
-        q.addBindValue(text(r.programVersion));
-        q.addBindValue(text(JobRecord::word(r.origin)));
-        q.addBindValue(text(JobRecord::word(r.operation)));
-        q.addBindValue(text(r.port));
-        q.addBindValue(text(r.device));
-        q.addBindValue(r.connected);
-        q.addBindValue(text(r.portError));
-        q.addBindValue(r.modelCode ? QVariant(*r.modelCode) : QVariant(QMetaType(QMetaType::Int)));
-        q.addBindValue(textOrNull(r.station.has_value(), QString(r.station.value_or(QChar()))));
-        q.addBindValue(text(r.tag));
-        q.addBindValue(text(r.note));
-        q.addBindValue(text(JobRecord::word(r.outcome)));
-        q.addBindValue(r.verified);
-        q.addBindValue(r.durationMs);
-        q.addBindValue(text(r.fileName));
-        q.addBindValue(text(r.fileSha256));
-        q.addBindValue(r.fitWorstDeviation ? QVariant(*r.fitWorstDeviation)
-                                           : QVariant(QMetaType(QMetaType::Double)));
-        q.addBindValue(text(r.corrects));
-        q.addBindValue(text(r.expectedColumn()));
-        q.addBindValue(text(r.readColumn()));
-        q.addBindValue(text(r.writeVerdictColumn()));
-        q.addBindValue(text(r.readVerdictColumn()));
-        q.addBindValue(text(r.codeColumn()));
-        q.addBindValue(text(r.asFoundColumn()));
-        q.addBindValue(r.contentSha256);
-        q.addBindValue(r.prevSha256);
-        q.addBindValue(r.sha256);
+        RecordRowMapping::bind(q, record);
         if (!exec(q, QStringLiteral("insert"))) {
             rollback();
             return false;
@@ -398,76 +339,6 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         return false;
     }
     return true;
-}
-
-bool RecordStore::readRow(const QSqlQuery &q, JobRecord &r) const
-{
-    bool ok = true;
-    int c = 0;
-    const auto next = [&q, &c] { return q.value(c++); };
-    r.id = next().toLongLong();
-    r.uuid = next().toString();
-    r.time = QDateTime::fromString(next().toString(), Qt::ISODateWithMs);
-    ok = ok && r.time.isValid();
-    r.computer = next().toString();
-    r.osUser = next().toString();
-    r.program = next().toString();
-    r.programVersion = next().toString();
-    const auto origin = JobRecord::originFrom(next().toString());
-    const auto operation = JobRecord::operationFrom(next().toString());
-    ok = ok && origin && operation;
-    r.origin = origin.value_or(JobRecord::Origin::CommandLine);
-    r.operation = operation.value_or(JobRecord::Operation::Read);
-    r.port = next().toString();
-    r.device = next().toString();
-    r.connected = next().toBool();
-    r.portError = next().toString();
-    const QVariant model = next();
-    r.modelCode = model.isNull() ? std::nullopt : std::optional<int>(model.toInt());
-    const QVariant station = next();
-    r.station.reset();
-    if (!station.isNull()) {
-        const QString s = station.toString();
-        ok = ok && s.size() == 1;
-        if (!s.isEmpty())
-            r.station = s.at(0);
-    }
-    r.tag = next().toString();
-    r.note = next().toString();
-    const auto outcome = JobRecord::outcomeFrom(next().toString());
-    ok = ok && outcome;
-    r.outcome = outcome.value_or(JobRecord::Outcome::Ok);
-    r.verified = next().toBool();
-    r.durationMs = next().toLongLong();
-    r.fileName = next().toString();
-    r.fileSha256 = next().toString();
-    const QVariant fit = next();
-    r.fitWorstDeviation = fit.isNull() ? std::nullopt : std::optional<double>(fit.toDouble());
-    r.corrects = next().toString();
-    const QString expected = next().toString();
-    const QString read = next().toString();
-    const QString writeVerdicts = next().toString();
-    const QString readVerdicts = next().toString();
-    const QString codes = next().toString();
-    const QString asFound = next().toString();
-    ok = r.setItemColumns(expected, read, writeVerdicts, readVerdicts, codes, asFound) && ok;
-    r.contentSha256 = next().toString();
-    r.prevSha256 = next().toString();
-    r.sha256 = next().toString();
-    return ok;
-}
-
-JobRecord RecordStore::rowRecord(const QSqlQuery &q) const
-{
-    JobRecord r;
-    if (readRow(q, r))
-        return r;
-    // Never the defaults a failed column left behind (outcome ok, operation read).
-    JobRecord bare;
-    bare.id = r.id;
-    bare.uuid = r.uuid;
-    bare.unreadable = true;
-    return bare;
 }
 
 QList<JobRecord> RecordStore::list(const RecordFilter &filter)
@@ -517,8 +388,9 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         q.addBindValue(v);
     if (!exec(q, QStringLiteral("history")))
         return records;
+    const RecordRowMapping mapping(q.record());
     while (q.next())
-        records << rowRecord(q);
+        records << mapping.record(q);
     return records;
 }
 
@@ -534,7 +406,7 @@ std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &
     q.addBindValue(value);
     if (!exec(q, QStringLiteral("record")) || !q.next())
         return std::nullopt;
-    return rowRecord(q);
+    return RecordRowMapping(q.record()).record(q);
 }
 
 std::optional<JobRecord> RecordStore::find(qint64 id) { return one(QStringLiteral("id = ?"), id); }
@@ -555,9 +427,10 @@ bool RecordStore::forEach(const std::function<bool(const JobRecord &, bool)> &ea
     q.prepare(selectList() + QStringLiteral(" ORDER BY id ASC"));
     if (!exec(q, QStringLiteral("records")))
         return false;
+    const RecordRowMapping mapping(q.record());
     while (q.next()) {
         JobRecord r;
-        const bool readable = readRow(q, r);
+        const bool readable = mapping.read(q, r);
         if (!each(r, readable))
             break;
     }
@@ -583,31 +456,8 @@ std::optional<qint64> RecordStore::count()
 
 ChainCheck RecordStore::check()
 {
-    ChainCheck result;
-    QString previous = JobRecord::genesisSha256();
-    const bool walked = forEach([&](const JobRecord &r, bool readable) {
-        ChainCheck::Fault fault = ChainCheck::Fault::None;
-        if (!readable)
-            fault = ChainCheck::Fault::Unreadable;
-        else if (r.computeContentSha256() != r.contentSha256)
-            fault = ChainCheck::Fault::ContentChanged;
-        else if (r.prevSha256 != previous)
-            fault = ChainCheck::Fault::LinkBroken;
-        else if (JobRecord::chainSha256(r.prevSha256, r.contentSha256) != r.sha256)
-            fault = ChainCheck::Fault::HashChanged;
-        if (fault != ChainCheck::Fault::None) {
-            result.fault = fault;
-            result.recordId = r.id;
-            result.uuid = r.uuid;
-            return false;
-        }
-        previous = r.sha256;
-        ++result.checked;
-        return true;
-    });
-    if (!walked) {
-        result.fault = ChainCheck::Fault::DatabaseError;
-        result.error = m_error;
-    }
-    return result;
+    ChainWalk walk;
+    if (!forEach([&walk](const JobRecord &r, bool readable) { return walk.step(r, readable); }))
+        walk.failed(m_error);
+    return walk.result();
 }

@@ -15,7 +15,8 @@
 class QSqlQuery;
 
 // One database of job records, SQLite or PostgreSQL, on the thread that made it (a Qt SQL
-// connection belongs to one thread): schema, chained appends, listings and the chain check.
+// connection belongs to one thread): the connection, its transactions, chained appends and the
+// listings. The tables are RecordSchema's, the rows RecordRowMapping's, the check ChainWalk's.
 // Every failure comes back as false or nothing, with lastError().
 class RecordStore {
 public:
@@ -64,9 +65,6 @@ private:
     bool lockChain();
     std::optional<QString> head();
     std::optional<JobRecord> one(const QString &where, const QVariant &value);
-    bool readRow(const QSqlQuery &query, JobRecord &record) const;
-    // The row as a record, or, when a column cannot be read, one that says so: id and uuid only.
-    JobRecord rowRecord(const QSqlQuery &query) const;
     static QString selectList();
 
     QString m_name;

@@ -59,12 +59,13 @@ bool PgTestServer::exec(const QString &database, const QString &user, const QStr
     return ok;
 }
 
-std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error)
+std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error,
+                                                                 const QString &sqlFile)
 {
     const QString name = QStringLiteral("kurvix_test_%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(g_databases.fetchAndAddRelaxed(1));
-    QFile schema(QStringLiteral(KURVIX_PG_SCHEMA));
+    QFile schema(sqlFile.isEmpty() ? QStringLiteral(KURVIX_PG_SCHEMA) : sqlFile);
     if (!schema.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("cannot read %1").arg(schema.fileName());

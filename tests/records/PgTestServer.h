@@ -16,9 +16,10 @@ public:
     static bool available();
     static QString skipReason();
 
-    // A new database made from the shipped postgres-schema.sql; nothing when that failed (see
-    // error).
-    static std::optional<RecordConfig::Server> createDatabase(QString *error);
+    // A new database made from the shipped postgres-schema.sql, or from the SQL file `sqlFile`;
+    // nothing when that failed (see error).
+    static std::optional<RecordConfig::Server> createDatabase(QString *error,
+                                                              const QString &sqlFile = {});
     // One statement in `database` as `user`; false with error when the server refused it.
     static bool exec(const QString &database, const QString &user, const QString &sql,
                      QString *error = nullptr);

@@ -2,7 +2,10 @@
 // to the chain check, the spool, the server's rights and a full disk.
 #include "PgTestServer.h"
 #include "records/JobRecord.h"
+#include "records/RecordColumns.h"
 #include "records/RecordKeeper.h"
+#include "records/RecordRowMapping.h"
+#include "records/RecordSchema.h"
 #include "records/RecordStore.h"
 #include "records/RecordWriter.h"
 
@@ -35,6 +38,10 @@ private Q_SLOTS:
     void writeWithoutReply_data();
     void writeWithoutReply();
     void writeWithoutReadBackDiffersNowhere();
+    void shippedSchemaIsTheColumnList();
+    void mappingCoversEveryColumn();
+    void schemaOneFixture_data();
+    void schemaOneFixture();
     void roundTrip_data();
     void roundTrip();
     void filters_data();
@@ -501,6 +508,80 @@ void tst_records::writeWithoutReadBackDiffersNowhere()
     QCOMPARE(record.differences(), QList<int>{});
     for (int k = 1; k <= PointTable::kLastItem; ++k)
         QCOMPARE(record.itemVerdict(k), QStringLiteral("ok"));
+}
+
+void tst_records::shippedSchemaIsTheColumnList()
+{
+    QFile file(QStringLiteral(KURVIX_PG_SCHEMA));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    // The statements as the server parses them: no comments, one space between words.
+    QString sql;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        sql += line.left(line.indexOf(QLatin1String("--"))) + QLatin1Char(' ');
+    sql = sql.simplified()
+              .replace(QStringLiteral("( "), QStringLiteral("("))
+              .replace(QStringLiteral(" )"), QStringLiteral(")"));
+    const QString table = RecordSchema::table(RecordSchema::Dialect::PostgreSQL, true);
+    QVERIFY2(sql.contains(table + QLatin1Char(';')),
+             qPrintable(QStringLiteral("the shipped SQL does not make\n%1").arg(table)));
+    for (const QString &index : RecordSchema::indexes(RecordSchema::Dialect::PostgreSQL, true))
+        QVERIFY2(sql.contains(index + QLatin1Char(';')), qPrintable(index));
+    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")),
+             RecordSchema::indexes(RecordSchema::Dialect::PostgreSQL).size());
+}
+
+void tst_records::mappingCoversEveryColumn()
+{
+    QStringList mapped =
+        RecordRowMapping::values(sampleRecord(QStringLiteral("everything"))).keys();
+    mapped.sort();
+    QStringList written = RecordColumns::written();
+    written.sort();
+    QCOMPARE(mapped, written);
+    QCOMPARE(RecordColumns::names().constFirst(), QStringLiteral("id"));
+    QCOMPARE(RecordColumns::names().size(), written.size() + 1);
+}
+
+void tst_records::schemaOneFixture_data() { addBackends(); }
+
+void tst_records::schemaOneFixture()
+{
+    // Twelve records of real jobs, made by the program of schema version 1.
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    const QDir fixtures(QStringLiteral(KURVIX_RECORD_FIXTURES));
+    QString error;
+    RecordStore store;
+    if (backend == QLatin1String("postgresql")) {
+        const auto server = PgTestServer::createDatabase(
+            &error, fixtures.filePath(QStringLiteral("schema1-postgres.sql")));
+        QVERIFY2(server, qPrintable(error));
+        QVERIFY2(store.openServer(*server), qPrintable(store.lastError()));
+    } else {
+        const QString path = m_dir.filePath(QStringLiteral("schema1-%1.sqlite").arg(++m_files));
+        QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("schema1.sqlite")), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY2(store.openSqlite(path), qPrintable(store.lastError()));
+    }
+    const ChainCheck check = store.check();
+    QVERIFY2(check.ok(), qPrintable(QString::number(int(check.fault))));
+    QCOMPARE(check.checked, qint64(12));
+    RecordFilter tagged;
+    tagged.tag = QStringLiteral("FX-REFUSED-3");
+    const QList<JobRecord> refused = store.list(tagged);
+    QCOMPARE(refused.size(), 1);
+    // X5 refused at its write and at its read-back, each code kept.
+    const JobRecord::Item &x5 = refused.constFirst().items.at(4);
+    QCOMPARE(x5.write, JobRecord::Verdict::Refused);
+    QCOMPARE(x5.code, QLatin1Char('3'));
+    QCOMPARE(x5.readVerdict, JobRecord::Verdict::Refused);
+    QCOMPARE(x5.readBackCode, QLatin1Char('3'));
+    QCOMPARE(refused.constFirst().computeContentSha256(), refused.constFirst().contentSha256);
+    // A record appended after them follows the last.
+    JobRecord next = sampleRecord(QStringLiteral("no connection"));
+    QVERIFY2(store.append(next), qPrintable(store.lastError()));
+    QCOMPARE(next.prevSha256, store.find(12)->sha256);
+    QCOMPARE(store.check().checked, qint64(13));
 }
 
 void tst_records::roundTrip_data()
