@@ -609,6 +609,12 @@ QJsonObject JobRecord::toJson() const
     o.insert(QStringLiteral("content_sha256"), contentSha256);
     o.insert(QStringLiteral("prev_sha256"), prevSha256);
     o.insert(QStringLiteral("sha256"), sha256);
+    if (insertedAt.isValid())
+        o.insert(QStringLiteral("inserted_at"), timeText(insertedAt));
+    if (!serverUser.isEmpty())
+        o.insert(QStringLiteral("server_user"), serverUser);
+    if (!clientAddress.isEmpty())
+        o.insert(QStringLiteral("client_addr"), clientAddress);
     QJsonArray list;
     for (int k = 1; k <= kItems; ++k)
         list.append(itemJson(k));

@@ -4,27 +4,31 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
-#include <optional>
 
 // The tables of the job records, per database kind, made from RecordColumns, and the way an
 // older version is brought up to the one the program writes. The statements run on the store's
-// connection, inside the transaction the store holds.
+// connection, inside the transaction the store holds with the chain locked.
 class RecordSchema {
 public:
     using Dialect = SqlDialect;
 
-    static constexpr int kVersion = 1;
+    // 1: one row per record, items as texts. 2: typed times, the database's clock and user,
+    // one row per item, CHECKs.
+    static constexpr int kVersion = 2;
     // Key of the PostgreSQL advisory lock that lets one appender at a time take the chain head.
     static constexpr qint64 kChainLock = 0x4B5256374A4F42;  // "KRV7JOB"
 
-    // The records table, and its indexes, as statements; ifNotExists for the shipped SQL's form.
-    static QString table(Dialect dialect, bool ifNotExists = false);
+    // The tables, and their indexes, as statements; ifNotExists for the shipped SQL's form.
+    static QString recordsTable(Dialect dialect, bool ifNotExists = false);
+    static QString itemsTable(Dialect dialect, bool ifNotExists = false);
     static QStringList indexes(Dialect dialect, bool ifNotExists = false);
+    // PostgreSQL: the check that a record has all 50 item rows or none, at its commit.
+    static QStringList itemCountCheck();
     // Statements that create the current version in an empty database.
     static QStringList create(Dialect dialect);
 
     RecordSchema(QSqlDatabase db, Dialect dialect);
-    // The version the database holds; 0 for none (no tables), nothing when it cannot be read.
+    // The version the database holds; 0 for none (no tables).
     int version() const;
     // Makes the tables (from 0) or brings version `from` up to kVersion; false with error().
     bool build(int from);
@@ -32,6 +36,9 @@ public:
 
 private:
     bool run(const QStringList &steps);
+    // Every record of a version-1 table (renamed records_v1) into the version-2 tables, with its
+    // own id and hashes: the chain and its verdict stay as they were.
+    bool carryVersion1();
 
     QSqlDatabase m_db;
     Dialect m_dialect;

@@ -236,9 +236,10 @@ bool RecordStore::ensureSchema()
     return true;
 }
 
-QString RecordStore::selectList()
+QString RecordStore::selectList() const
 {
-    return QStringLiteral("SELECT %1 FROM records").arg(RecordColumns::selectList());
+    return QStringLiteral("SELECT %1 FROM records")
+        .arg(RecordColumns::selectList(RecordColumns::records(), m_dialect));
 }
 
 std::optional<QString> RecordStore::head()
@@ -295,14 +296,12 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
     const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
     QSqlQuery known(m_db);
     known.prepare(QStringLiteral("SELECT id, prev_sha256, sha256 FROM records WHERE uuid = ?"));
-    const QStringList columns = RecordColumns::written();
-    QStringList marks;
-    for (const QString &name : columns)
-        marks << QLatin1Char(':') + name;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (uuid) DO NOTHING%3")
-                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                       pg ? QStringLiteral(" RETURNING id") : QString()));
+    q.prepare(RecordRowMapping::insertRecord(m_dialect));
+    QSqlQuery item(m_db);
+    item.prepare(RecordRowMapping::insertItem(m_dialect));
+    QSqlQuery count(m_db);
+    count.prepare(QStringLiteral("SELECT count(*) FROM record_items WHERE record_id = ?"));
     for (JobRecord &record : records) {
         known.addBindValue(record.uuid);
         if (!exec(known, QStringLiteral("uuid look-up"))) {
@@ -318,9 +317,18 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             continue;
         }
         known.finish();
+        const std::optional<QList<QVariantHash>> items = RecordRowMapping::itemValues(record);
+        if (!items) {
+            m_error = QStringLiteral(
+                          "the record %1 holds a read-back code for a job that wrote "
+                          "nothing")
+                          .arg(record.uuid);
+            rollback();
+            return false;
+        }
         record.prevSha256 = *prev;
         record.sha256 = JobRecord::chainSha256(record.prevSha256, record.contentSha256);
-        RecordRowMapping::bind(q, record);
+        RecordRowMapping::bind(q, RecordRowMapping::values(record, m_dialect));
         if (!exec(q, QStringLiteral("insert"))) {
             rollback();
             return false;
@@ -332,6 +340,30 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             record.id = q.lastInsertId().toLongLong();
         }
         q.finish();
+        for (QVariantHash row : *items) {
+            row.insert(QStringLiteral("record_id"), record.id);
+            RecordRowMapping::bind(item, row);
+            if (!exec(item, QStringLiteral("insert of an item"))) {
+                rollback();
+                return false;
+            }
+        }
+        if (!pg) {
+            // All 50 items or none, checked here in the transaction (PostgreSQL: at its commit,
+            // by the server).
+            count.addBindValue(record.id);
+            if (!exec(count, QStringLiteral("item count")) || !count.next()) {
+                rollback();
+                return false;
+            }
+            const int n = count.value(0).toInt();
+            count.finish();
+            if (n != 0 && n != PointTable::kLastItem) {
+                m_error = QStringLiteral("record %1 would have %2 items").arg(record.id).arg(n);
+                rollback();
+                return false;
+            }
+        }
         prev = record.sha256;
     }
     if (!commit()) {
@@ -339,6 +371,70 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         return false;
     }
     return true;
+}
+
+bool RecordStore::withItems(QList<JobRecord> &records, QList<bool> &readable)
+{
+    QHash<qint64, int> at;
+    QStringList marks;
+    for (int i = 0; i < records.size(); ++i) {
+        if (!readable.at(i))
+            continue;
+        at.insert(records.at(i).id, i);
+        marks << QStringLiteral("?");
+    }
+    if (at.isEmpty())
+        return true;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM record_items WHERE record_id IN (%2) ORDER BY "
+                             "record_id, item")
+                  .arg(RecordColumns::selectList(RecordColumns::items(), m_dialect),
+                       marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < records.size(); ++i) {
+        if (readable.at(i))
+            q.addBindValue(records.at(i).id);
+    }
+    if (!exec(q, QStringLiteral("items")))
+        return false;
+    QList<int> items(records.size());
+    QList<int> asFound(records.size());
+    const RecordRowMapping mapping(q.record());
+    const int recordId = q.record().indexOf(QStringLiteral("record_id"));
+    while (q.next()) {
+        const int i = at.value(q.value(recordId).toLongLong(), -1);
+        if (i < 0 || !readable.at(i))
+            continue;
+        ++items[i];
+        if (!mapping.readItem(q, records[i], &asFound[i]))
+            readable[i] = false;
+    }
+    for (int i = 0; i < records.size(); ++i) {
+        if (readable.at(i) &&
+            !RecordRowMapping::itemsComplete(items.at(i), asFound.at(i), records[i]))
+            readable[i] = false;
+    }
+    return true;
+}
+
+bool RecordStore::select(const QString &tail, const QVariantList &values, QList<JobRecord> &records,
+                         QList<bool> &readable)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(selectList() + tail);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q, QStringLiteral("records")))
+        return false;
+    const RecordRowMapping mapping(q.record());
+    while (q.next()) {
+        JobRecord r;
+        readable << mapping.read(q, r);
+        records << r;
+    }
+    q.finish();
+    return withItems(records, readable);
 }
 
 QList<JobRecord> RecordStore::list(const RecordFilter &filter)
@@ -349,6 +445,7 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         m_error = QStringLiteral("the records database is not open");
         return records;
     }
+    const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
     QStringList where;
     QVariantList values;
     if (!filter.tag.isEmpty()) {
@@ -360,37 +457,38 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         values << filter.port;
     }
     if (filter.since.isValid()) {
-        // The stored times are UTC texts of one fixed form, so text order is time order.
-        where << QStringLiteral("recorded_at >= ?");
-        values << JobRecord::timeText(filter.since);
+        // The ids of a range of the time index, not a walk down the ids that tests each time.
+        where << QStringLiteral("id IN (SELECT id FROM records WHERE recorded_at >= ?)");
+        values << (pg ? QVariant(JobRecord::timeText(filter.since))
+                      : QVariant(filter.since.toMSecsSinceEpoch()));
     }
     if (filter.outcome) {
         where << QStringLiteral("outcome = ?");
         values << JobRecord::word(*filter.outcome);
+        // Said in so many words, so the index of the outcomes other than ok serves it.
+        if (*filter.outcome != JobRecord::Outcome::Ok)
+            where << QStringLiteral("outcome <> 'ok'");
     }
     if (filter.beforeId > 0) {
         // A keyset page: each page is one indexed range, however deep the list is read.
         where << QStringLiteral("id < ?");
         values << filter.beforeId;
     }
-    QString sql = selectList();
+    QString tail;
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY id DESC");
+        tail += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    tail += QStringLiteral(" ORDER BY id DESC");
     if (filter.limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
+        tail += QStringLiteral(" LIMIT ?");
         values << filter.limit;
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!exec(q, QStringLiteral("history")))
-        return records;
-    const RecordRowMapping mapping(q.record());
-    while (q.next())
-        records << mapping.record(q);
+    QList<bool> readable;
+    if (!select(tail, values, records, readable))
+        return {};
+    for (int i = 0; i < records.size(); ++i) {
+        if (!readable.at(i))
+            records[i] = RecordRowMapping::unreadable(records.at(i));
+    }
     return records;
 }
 
@@ -401,12 +499,12 @@ std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &
         m_error = QStringLiteral("the records database is not open");
         return std::nullopt;
     }
-    QSqlQuery q(m_db);
-    q.prepare(selectList() + QStringLiteral(" WHERE ") + where);
-    q.addBindValue(value);
-    if (!exec(q, QStringLiteral("record")) || !q.next())
+    QList<JobRecord> records;
+    QList<bool> readable;
+    if (!select(QStringLiteral(" WHERE ") + where, {value}, records, readable) || records.isEmpty())
         return std::nullopt;
-    return RecordRowMapping(q.record()).record(q);
+    return readable.constFirst() ? records.constFirst()
+                                 : RecordRowMapping::unreadable(records.constFirst());
 }
 
 std::optional<JobRecord> RecordStore::find(qint64 id) { return one(QStringLiteral("id = ?"), id); }
@@ -422,27 +520,41 @@ bool RecordStore::forEach(const std::function<bool(const JobRecord &, bool)> &ea
         m_error = QStringLiteral("the records database is not open");
         return false;
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(selectList() + QStringLiteral(" ORDER BY id ASC"));
-    if (!exec(q, QStringLiteral("records")))
-        return false;
-    const RecordRowMapping mapping(q.record());
-    while (q.next()) {
-        JobRecord r;
-        const bool readable = mapping.read(q, r);
-        if (!each(r, readable))
-            break;
+    // A page of records with their items at a time, oldest first.
+    constexpr int kPage = 500;
+    qint64 after = 0;
+    for (;;) {
+        QList<JobRecord> records;
+        QList<bool> readable;
+        if (!select(QStringLiteral(" WHERE id > ? ORDER BY id ASC LIMIT %1").arg(kPage), {after},
+                    records, readable))
+            return false;
+        for (int i = 0; i < records.size(); ++i) {
+            if (!each(records.at(i), readable.at(i)))
+                return true;
+        }
+        if (records.size() < kPage)
+            return true;
+        after = records.constLast().id;
     }
-    return true;
 }
 
 bool RecordStore::remove(const QString &uuid)
 {
+    if (!begin())
+        return false;
+    QSqlQuery items(m_db);
+    items.prepare(QStringLiteral(
+        "DELETE FROM record_items WHERE record_id IN (SELECT id FROM records WHERE uuid = ?)"));
+    items.addBindValue(uuid);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM records WHERE uuid = ?"));
     q.addBindValue(uuid);
-    return exec(q, QStringLiteral("delete"));
+    if (!exec(items, QStringLiteral("delete")) || !exec(q, QStringLiteral("delete")) || !commit()) {
+        rollback();
+        return false;
+    }
+    return true;
 }
 
 std::optional<qint64> RecordStore::count()

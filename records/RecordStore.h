@@ -65,7 +65,14 @@ private:
     bool lockChain();
     std::optional<QString> head();
     std::optional<JobRecord> one(const QString &where, const QVariant &value);
-    static QString selectList();
+    QString selectList() const;
+    // The records that `tail` (WHERE ... ORDER BY ...) selects, each with whether it could be
+    // read, and their items.
+    bool select(const QString &tail, const QVariantList &values, QList<JobRecord> &records,
+                QList<bool> &readable);
+    // The items of the readable records, one query; a record whose items cannot be read
+    // becomes unreadable.
+    bool withItems(QList<JobRecord> &records, QList<bool> &readable);
 
     QString m_name;
     QSqlDatabase m_db;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void filters();
     void tamperIsNamed_data();
     void tamperIsNamed();
+    void databaseRefusesWhatNoProgramWrites_data();
+    void databaseRefusesWhatNoProgramWrites();
     void consoleRoleCannotChange_data();
     void consoleRoleCannotChange();
     void schemaVersion_data();
@@ -521,67 +523,135 @@ void tst_records::shippedSchemaIsTheColumnList()
     sql = sql.simplified()
               .replace(QStringLiteral("( "), QStringLiteral("("))
               .replace(QStringLiteral(" )"), QStringLiteral(")"));
-    const QString table = RecordSchema::table(RecordSchema::Dialect::PostgreSQL, true);
-    QVERIFY2(sql.contains(table + QLatin1Char(';')),
-             qPrintable(QStringLiteral("the shipped SQL does not make\n%1").arg(table)));
-    for (const QString &index : RecordSchema::indexes(RecordSchema::Dialect::PostgreSQL, true))
-        QVERIFY2(sql.contains(index + QLatin1Char(';')), qPrintable(index));
-    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")),
-             RecordSchema::indexes(RecordSchema::Dialect::PostgreSQL).size());
+    const auto pg = RecordSchema::Dialect::PostgreSQL;
+    QStringList statements{RecordSchema::recordsTable(pg, true),
+                           RecordSchema::itemsTable(pg, true)};
+    statements += RecordSchema::indexes(pg, true);
+    statements += RecordSchema::itemCountCheck();
+    for (const QString &statement : std::as_const(statements))
+        QVERIFY2(sql.contains(statement + QLatin1Char(';')),
+                 qPrintable(QStringLiteral("the shipped SQL does not hold\n%1").arg(statement)));
+    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size());
+    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 3);  // with schema_version
 }
 
 void tst_records::mappingCoversEveryColumn()
 {
-    QStringList mapped =
-        RecordRowMapping::values(sampleRecord(QStringLiteral("everything"))).keys();
-    mapped.sort();
-    QStringList written = RecordColumns::written();
-    written.sort();
-    QCOMPARE(mapped, written);
-    QCOMPARE(RecordColumns::names().constFirst(), QStringLiteral("id"));
-    QCOMPARE(RecordColumns::names().size(), written.size() + 1);
+    const JobRecord r = sampleRecord(QStringLiteral("everything"));
+    for (auto dialect : {RecordSchema::Dialect::SQLite, RecordSchema::Dialect::PostgreSQL}) {
+        QStringList mapped = RecordRowMapping::values(r, dialect).keys();
+        mapped.sort();
+        QStringList written = RecordColumns::written(RecordColumns::records(), dialect);
+        written.sort();
+        QCOMPARE(mapped, written);
+        const auto items = RecordRowMapping::itemValues(r);
+        QVERIFY(items);
+        QCOMPARE(items->size(), PointTable::kLastItem);
+        QStringList itemColumns = items->constFirst().keys();
+        itemColumns << QStringLiteral("record_id");
+        itemColumns.sort();
+        written = RecordColumns::written(RecordColumns::items(), dialect);
+        written.sort();
+        QCOMPARE(itemColumns, written);
+    }
+    // The database's own columns are never the client's to write.
+    QVERIFY(!RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::PostgreSQL)
+                 .contains(QStringLiteral("server_user")));
+    QVERIFY(!RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::SQLite)
+                 .contains(QStringLiteral("inserted_at")));
 }
 
-void tst_records::schemaOneFixture_data() { addBackends(); }
+void tst_records::schemaOneFixture_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("before");  // SQL on the version-1 database before the upgrade
+    QTest::addColumn<int>("fault");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: as made", backend) << backend << "" << int(ChainCheck::Fault::None);
+        QTest::addRow("%s: a tag changed before", backend)
+            << backend << "UPDATE records SET tag = 'SN-X' WHERE id = 5"
+            << int(ChainCheck::Fault::ContentChanged);
+        QTest::addRow("%s: a verdict made up before", backend)
+            << backend
+            << "UPDATE records SET item_write_verdicts = 'Z' || substr(item_write_verdicts, 2) "
+               "WHERE id = 7"
+            << int(ChainCheck::Fault::Unreadable);
+    }
+}
 
 void tst_records::schemaOneFixture()
 {
-    // Twelve records of real jobs, made by the program of schema version 1.
+    // Twelve records of real jobs, made by the program of schema version 1, upgraded in place.
     QFETCH(QString, backend);
+    QFETCH(QString, before);
+    QFETCH(int, fault);
     SKIP_WITHOUT(backend);
     const QDir fixtures(QStringLiteral(KURVIX_RECORD_FIXTURES));
     QString error;
-    RecordStore store;
+    RecordConfig config;
+    config.sqlitePath = m_dir.filePath(QStringLiteral("schema1-%1.sqlite").arg(++m_files));
     if (backend == QLatin1String("postgresql")) {
-        const auto server = PgTestServer::createDatabase(
+        config.server = PgTestServer::createDatabase(
             &error, fixtures.filePath(QStringLiteral("schema1-postgres.sql")));
-        QVERIFY2(server, qPrintable(error));
-        QVERIFY2(store.openServer(*server), qPrintable(store.lastError()));
+        QVERIFY2(config.server, qPrintable(error));
     } else {
-        const QString path = m_dir.filePath(QStringLiteral("schema1-%1.sqlite").arg(++m_files));
-        QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("schema1.sqlite")), path));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY2(store.openSqlite(path), qPrintable(store.lastError()));
+        QVERIFY(
+            QFile::copy(fixtures.filePath(QStringLiteral("schema1.sqlite")), config.sqlitePath));
+        QVERIFY(QFile::setPermissions(config.sqlitePath, QFile::ReadOwner | QFile::WriteOwner));
     }
+    if (!before.isEmpty())
+        QVERIFY2(ownerExec(backend, config, before, &error), qPrintable(error));
+    // The program upgrades a database only as a role that may; the console's may not.
+    if (config.server)
+        config.server->user = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    RecordStore store;
+    if (fault == int(ChainCheck::Fault::Unreadable)) {
+        // A row no program wrote is not dropped on the way: the database stays as it was.
+        QVERIFY(!open(store, config));
+        QVERIFY2(store.lastError().contains(QLatin1String("record 7")),
+                 qPrintable(store.lastError()));
+        QVERIFY(ownerExec(backend, config,
+                          QStringLiteral("SELECT item_read FROM records WHERE id = 12"), &error));
+        QVERIFY(!ownerExec(backend, config, QStringLiteral("SELECT 1 FROM record_items"), &error));
+        return;
+    }
+    QVERIFY2(open(store, config), qPrintable(store.lastError()));
     const ChainCheck check = store.check();
-    QVERIFY2(check.ok(), qPrintable(QString::number(int(check.fault))));
-    QCOMPARE(check.checked, qint64(12));
+    QCOMPARE(int(check.fault), fault);
+    if (fault == int(ChainCheck::Fault::None)) {
+        QCOMPARE(check.checked, qint64(12));
+    } else {
+        QCOMPARE(check.recordId, qint64(5));
+        QCOMPARE(check.checked, qint64(4));
+    }
     RecordFilter tagged;
     tagged.tag = QStringLiteral("FX-REFUSED-3");
     const QList<JobRecord> refused = store.list(tagged);
     QCOMPARE(refused.size(), 1);
-    // X5 refused at its write and at its read-back, each code kept.
+    // X5 refused at its write and at its read-back, each code kept in its own column.
     const JobRecord::Item &x5 = refused.constFirst().items.at(4);
     QCOMPARE(x5.write, JobRecord::Verdict::Refused);
     QCOMPARE(x5.code, QLatin1Char('3'));
     QCOMPARE(x5.readVerdict, JobRecord::Verdict::Refused);
     QCOMPARE(x5.readBackCode, QLatin1Char('3'));
     QCOMPARE(refused.constFirst().computeContentSha256(), refused.constFirst().contentSha256);
-    // A record appended after them follows the last.
-    JobRecord next = sampleRecord(QStringLiteral("no connection"));
+    QVERIFY(!refused.constFirst().insertedAt.isValid());  // not known then
+    QVERIFY(ownerExec(backend, config,
+                      QStringLiteral("SELECT 1 FROM record_items WHERE record_id = %1 AND item = 5 "
+                                     "AND write_code = '3' AND read_code = '3'")
+                          .arg(refused.constFirst().id),
+                      &error));
+    // A record appended after them follows the last, numbered after it.
+    JobRecord next = sampleRecord(QStringLiteral("everything"));
     QVERIFY2(store.append(next), qPrintable(store.lastError()));
+    QCOMPARE(next.id, qint64(13));
     QCOMPARE(next.prevSha256, store.find(12)->sha256);
-    QCOMPARE(store.check().checked, qint64(13));
+    const std::optional<JobRecord> back = store.find(13);
+    QVERIFY(back && back->insertedAt.isValid());
+    QCOMPARE(QString::fromUtf8(back->canonicalContent()),
+             QString::fromUtf8(next.canonicalContent()));
+    if (fault == int(ChainCheck::Fault::None))
+        QCOMPARE(store.check().checked, qint64(13));
 }
 
 void tst_records::roundTrip_data()
@@ -688,7 +758,7 @@ void tst_records::tamperIsNamed_data()
     for (const char *backend : {"sqlite", "postgresql"}) {
         QTest::addRow("%s: a value read changed", backend)
             << backend
-            << "UPDATE records SET item_read = replace(item_read, '-77', '-78') WHERE id = %3" << 3
+            << "UPDATE record_items SET read = read + 1 WHERE record_id = %3 AND item = 1" << 3
             << int(ChainCheck::Fault::ContentChanged);
         QTest::addRow("%s: the tag changed", backend)
             << backend << "UPDATE records SET tag = 'SN-X' WHERE id = %2" << 2
@@ -697,13 +767,15 @@ void tst_records::tamperIsNamed_data()
             << backend << "UPDATE records SET outcome = 'ok', content_sha256 = '%h' WHERE id = %3"
             << 3 << int(ChainCheck::Fault::HashChanged);
         QTest::addRow("%s: a record removed", backend)
-            << backend << "DELETE FROM records WHERE id = %3" << 4
-            << int(ChainCheck::Fault::LinkBroken);
-        QTest::addRow("%s: a verdict letter made up", backend)
             << backend
-            << "UPDATE records SET item_write_verdicts = 'Z' || substr(item_write_verdicts, 2) "
-               "WHERE id = %4"
-            << 4 << int(ChainCheck::Fault::Unreadable);
+            << (QLatin1String(backend) == QLatin1String("sqlite")
+                    ? "DELETE FROM records WHERE id = %3"
+                    : "DELETE FROM record_items WHERE record_id = %3; DELETE FROM records WHERE id "
+                      "= %3")
+            << 4 << int(ChainCheck::Fault::LinkBroken);
+        QTest::addRow("%s: an item row removed", backend)
+            << backend << "DELETE FROM record_items WHERE record_id = %4 AND item = 7" << 4
+            << int(ChainCheck::Fault::Unreadable);
     }
 }
 
@@ -747,6 +819,49 @@ void tst_records::tamperIsNamed()
     QCOMPARE(check.checked, qint64(namedRecord == 4 && fault == int(ChainCheck::Fault::LinkBroken)
                                        ? 2
                                        : namedRecord - 1));
+}
+
+void tst_records::databaseRefusesWhatNoProgramWrites_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("sql");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: a verdict letter made up", backend)
+            << backend << "UPDATE record_items SET write_verdict = 'Z' WHERE item = 1";
+        QTest::addRow("%s: an outcome word made up", backend)
+            << backend << "UPDATE records SET outcome = 'fine'";
+        QTest::addRow("%s: a hash not 64 hex digits", backend)
+            << backend << "UPDATE records SET sha256 = upper(sha256)";
+        QTest::addRow("%s: item 51", backend)
+            << backend << "UPDATE record_items SET item = 51 WHERE item = 50";
+        QTest::addRow("%s: a second record after one", backend)
+            << backend << "UPDATE records SET prev_sha256 = sha256";
+    }
+}
+
+void tst_records::databaseRefusesWhatNoProgramWrites()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, sql);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    {
+        RecordStore store;
+        QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+        for (int i = 0; i < 2; ++i) {
+            JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+            QVERIFY2(store.append(r), qPrintable(store.lastError()));
+        }
+    }
+    QVERIFY(!ownerExec(backend, *config, sql, &error));
+    QVERIFY2(error.contains(QLatin1String("constraint"), Qt::CaseInsensitive) ||
+                 error.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive),
+             qPrintable(error));
+    RecordStore store;
+    QVERIFY(open(store, *config));
+    QVERIFY(store.check().ok());
 }
 
 void tst_records::consoleRoleCannotChange_data()
