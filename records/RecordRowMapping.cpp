@@ -141,7 +141,7 @@ QString RecordRowMapping::insertRecord(SqlDialect dialect, bool carried)
     }
     return sql + QStringLiteral(" VALUES (%1) ON CONFLICT (uuid) DO NOTHING%2")
                      .arg(marks.join(QStringLiteral(", ")),
-                          pg ? QStringLiteral(" RETURNING id") : QString());
+                          pg ? QStringLiteral(" RETURNING id, prev_sha256, sha256") : QString());
 }
 
 QString RecordRowMapping::insertItem(SqlDialect dialect)

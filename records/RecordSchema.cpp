@@ -69,6 +69,43 @@ QStringList RecordSchema::itemCountCheck()
     };
 }
 
+QStringList RecordSchema::serverChain()
+{
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION records_link() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "DECLARE head records%ROWTYPE; prev text; BEGIN PERFORM pg_advisory_xact_lock(%1); "
+            "SELECT * INTO head FROM records ORDER BY id DESC LIMIT 1; "
+            "prev := coalesce(head.sha256, repeat('0', 64)); "
+            "IF head.id IS NOT NULL AND NEW.id <= head.id THEN RAISE EXCEPTION 'record % comes "
+            "after record %: take the chain lock before the insert', NEW.id, head.id; END IF; "
+            "IF NEW.prev_sha256 IS NOT NULL AND NEW.prev_sha256 <> prev THEN RAISE EXCEPTION "
+            "'prev_sha256 is not the hash of the last record'; END IF; "
+            "NEW.prev_sha256 := prev; "
+            "IF NEW.sha256 IS NOT NULL AND NEW.sha256 <> encode(sha256(convert_to(prev || "
+            "NEW.content_sha256, 'UTF8')), 'hex') THEN RAISE EXCEPTION 'sha256 does not follow "
+            "from prev_sha256 and content_sha256'; END IF; "
+            "NEW.sha256 := encode(sha256(convert_to(prev || NEW.content_sha256, 'UTF8')), 'hex'); "
+            "RETURN NEW; END $$")
+            .arg(kChainLock),
+        QStringLiteral("CREATE OR REPLACE FUNCTION records_refuse_change() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '% of % refused: records are "
+                       "never changed or removed; a correction is a new record', TG_OP, "
+                       "TG_TABLE_NAME; END $$"),
+        QStringLiteral("CREATE TRIGGER records_link BEFORE INSERT ON records FOR EACH ROW EXECUTE "
+                       "FUNCTION records_link()"),
+        QStringLiteral("CREATE TRIGGER records_no_change BEFORE UPDATE OR DELETE ON records FOR "
+                       "EACH ROW EXECUTE FUNCTION records_refuse_change()"),
+        QStringLiteral("CREATE TRIGGER records_no_truncate BEFORE TRUNCATE ON records FOR EACH "
+                       "STATEMENT EXECUTE FUNCTION records_refuse_change()"),
+        QStringLiteral("CREATE TRIGGER record_items_no_change BEFORE UPDATE OR DELETE ON "
+                       "record_items FOR EACH ROW EXECUTE FUNCTION records_refuse_change()"),
+        QStringLiteral(
+            "CREATE TRIGGER record_items_no_truncate BEFORE TRUNCATE ON record_items FOR "
+            "EACH STATEMENT EXECUTE FUNCTION records_refuse_change()"),
+    };
+}
+
 QStringList RecordSchema::create(Dialect dialect)
 {
     QStringList steps{
@@ -79,7 +116,7 @@ QStringList RecordSchema::create(Dialect dialect)
     };
     steps += indexes(dialect);
     if (dialect == Dialect::PostgreSQL)
-        steps += itemCountCheck();
+        steps += itemCountCheck() + serverChain();
     return steps;
 }
 
@@ -146,6 +183,9 @@ bool RecordSchema::build(int from)
                      "sqlite_sequence WHERE name = 'records_v1'");
     }
     after << QStringLiteral("DROP TABLE records_v1");
+    // Only now: the records carried over keep the links they had, broken or not.
+    if (pg)
+        after += serverChain();
     after += indexes(m_dialect);
     after << QStringLiteral("UPDATE schema_version SET version = %1").arg(kVersion);
     return run(after);

@@ -24,6 +24,10 @@ public:
     static QStringList indexes(Dialect dialect, bool ifNotExists = false);
     // PostgreSQL: the check that a record has all 50 item rows or none, at its commit.
     static QStringList itemCountCheck();
+    // PostgreSQL: the server keeps the chain. Under the chain lock each new record is linked to
+    // the last (a link or hash a client gives that is not the server's is refused), and no row
+    // of a record is ever changed or removed, whoever asks.
+    static QStringList serverChain();
     // Statements that create the current version in an empty database.
     static QStringList create(Dialect dialect);
 

@@ -334,8 +334,12 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             return false;
         }
         if (pg) {
-            if (q.next())
+            // The server linked it: its link and hash are the ones stored.
+            if (q.next()) {
                 record.id = q.value(0).toLongLong();
+                record.prevSha256 = q.value(1).toString();
+                record.sha256 = q.value(2).toString();
+            }
         } else {
             record.id = q.lastInsertId().toLongLong();
         }

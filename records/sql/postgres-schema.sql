@@ -3,9 +3,10 @@
 -- Run once per database, as its owner or a superuser:
 --     createdb kurvix_records
 --     psql -d kurvix_records -f /usr/share/kurvix7/postgres-schema.sql
--- then give each line PC's operating-system user a login as kurvix_console, with its
--- password in that user's ~/.pgpass (never in the console's settings):
---     ALTER ROLE kurvix_console PASSWORD '...';
+-- then one login role per operator (or per line PC), a member of the group kurvix_console,
+-- with its password in that user's ~/.pgpass or a client certificate (never in the console's
+-- settings):
+--     CREATE ROLE line1 LOGIN PASSWORD '...' IN ROLE kurvix_console;
 --
 -- The role kurvix_console may read and add records and nothing else: an UPDATE, DELETE or
 -- TRUNCATE of a record is refused by the server, so the records are append-only. A correction
@@ -104,13 +105,46 @@ DROP TRIGGER IF EXISTS record_items_complete ON record_items;
 CREATE CONSTRAINT TRIGGER record_items_complete AFTER INSERT ON record_items
     DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION record_items_complete();
 
+-- The server keeps the chain: under the chain lock each new record is linked to the last, with
+-- sha256 = SHA-256 of prev_sha256 || content_sha256 (the hex texts); a link or hash a client
+-- gives that is not the server's is refused.
+CREATE OR REPLACE FUNCTION records_link() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE head records%ROWTYPE; prev text; BEGIN PERFORM pg_advisory_xact_lock(21201153501581122);
+SELECT * INTO head FROM records ORDER BY id DESC LIMIT 1;
+prev := coalesce(head.sha256, repeat('0', 64));
+IF head.id IS NOT NULL AND NEW.id <= head.id THEN RAISE EXCEPTION 'record % comes after record %: take the chain lock before the insert', NEW.id, head.id; END IF;
+IF NEW.prev_sha256 IS NOT NULL AND NEW.prev_sha256 <> prev THEN RAISE EXCEPTION 'prev_sha256 is not the hash of the last record'; END IF;
+NEW.prev_sha256 := prev;
+IF NEW.sha256 IS NOT NULL AND NEW.sha256 <> encode(sha256(convert_to(prev || NEW.content_sha256, 'UTF8')), 'hex') THEN RAISE EXCEPTION 'sha256 does not follow from prev_sha256 and content_sha256'; END IF;
+NEW.sha256 := encode(sha256(convert_to(prev || NEW.content_sha256, 'UTF8')), 'hex');
+RETURN NEW; END $$;
+
+-- No row of a record is ever changed or removed, whoever asks, the owner included: a correction
+-- is a new record. (Only an explicit ALTER TABLE ... DISABLE TRIGGER, itself logged, could.)
+CREATE OR REPLACE FUNCTION records_refuse_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION '% of % refused: records are never changed or removed; a correction is a new record', TG_OP, TG_TABLE_NAME; END $$;
+
+DROP TRIGGER IF EXISTS records_link ON records;
+DROP TRIGGER IF EXISTS records_no_change ON records;
+DROP TRIGGER IF EXISTS records_no_truncate ON records;
+DROP TRIGGER IF EXISTS record_items_no_change ON record_items;
+DROP TRIGGER IF EXISTS record_items_no_truncate ON record_items;
+CREATE TRIGGER records_link BEFORE INSERT ON records FOR EACH ROW EXECUTE FUNCTION records_link();
+CREATE TRIGGER records_no_change BEFORE UPDATE OR DELETE ON records FOR EACH ROW EXECUTE FUNCTION records_refuse_change();
+CREATE TRIGGER records_no_truncate BEFORE TRUNCATE ON records FOR EACH STATEMENT EXECUTE FUNCTION records_refuse_change();
+CREATE TRIGGER record_items_no_change BEFORE UPDATE OR DELETE ON record_items FOR EACH ROW EXECUTE FUNCTION records_refuse_change();
+CREATE TRIGGER record_items_no_truncate BEFORE TRUNCATE ON record_items FOR EACH STATEMENT EXECUTE FUNCTION records_refuse_change();
+
+-- kurvix_console is a group without login: each operator (or line PC) logs in as a role of its
+-- own that is a member, so every record names who stored it (server_user). See the README.
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_console') THEN
-        CREATE ROLE kurvix_console LOGIN;
+        CREATE ROLE kurvix_console NOLOGIN;
     END IF;
 END
 $$;
+ALTER ROLE kurvix_console NOLOGIN;
 
 REVOKE ALL ON schema_version, records, record_items FROM PUBLIC;
 REVOKE ALL ON schema_version, records, record_items FROM kurvix_console;

@@ -76,11 +76,19 @@ std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error,
               error) ||
         !exec(name, admin(), sql, error))
         return std::nullopt;
+    // Roles belong to the cluster: made once, by whichever test comes first.
+    if (!exec(name, admin(),
+              QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                             "'%1') THEN CREATE ROLE %1 LOGIN IN ROLE %2; END IF; EXCEPTION WHEN "
+                             "duplicate_object OR unique_violation THEN NULL; END $$")
+                  .arg(QLatin1String(kLoginRole), QLatin1String(kConsoleRole)),
+              error))
+        return std::nullopt;
     RecordConfig::Server server;
     server.host = host();
     server.port = port();
     server.database = name;
-    server.user = QString::fromLatin1(kConsoleRole);
+    server.user = QString::fromLatin1(kLoginRole);
     return server;
 }
 

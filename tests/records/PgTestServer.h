@@ -11,6 +11,8 @@
 class PgTestServer {
 public:
     static constexpr char kConsoleRole[] = "kurvix_console";
+    // The login the tests store records as: a member of the console's group, as an operator's.
+    static constexpr char kLoginRole[] = "kurvix_line_test";
 
     // False, with skipReason(), when test.sh (or the developer) started no cluster.
     static bool available();

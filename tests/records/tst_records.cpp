@@ -10,6 +10,7 @@
 #include "records/RecordWriter.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void tamperIsNamed();
     void databaseRefusesWhatNoProgramWrites_data();
     void databaseRefusesWhatNoProgramWrites();
+    void serverKeepsTheChain_data();
+    void serverKeepsTheChain();
     void consoleRoleCannotChange_data();
     void consoleRoleCannotChange();
     void schemaVersion_data();
@@ -63,6 +66,9 @@ private Q_SLOTS:
 
 private:
     static void addBackends();
+    // On PostgreSQL even the owner changes a record only after switching off the triggers that
+    // refuse it: what a forger must do first, to show the chain check still names the record.
+    static bool ownerUnlocks(const QString &backend, const RecordConfig &config);
     // A fresh, empty database of the backend; nothing (with error) when it cannot be made.
     std::optional<RecordConfig> freshConfig(const QString &backend, QString *error);
     static bool open(RecordStore &store, const RecordConfig &config);
@@ -86,6 +92,23 @@ void tst_records::initTestCase()
              "the Qt SQLite driver is missing (libqt6sql6-sqlite)");
     if (!PgTestServer::available())
         qWarning("PostgreSQL cases skip: %s", qPrintable(PgTestServer::skipReason()));
+}
+
+bool tst_records::ownerUnlocks(const QString &backend, const RecordConfig &config)
+{
+    if (backend != QLatin1String("postgresql"))
+        return true;
+    for (const char *table : {"records", "record_items"}) {
+        QString error;
+        if (!ownerExec(
+                backend, config,
+                QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(table)),
+                &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 void tst_records::addBackends()
@@ -528,6 +551,7 @@ void tst_records::shippedSchemaIsTheColumnList()
                            RecordSchema::itemsTable(pg, true)};
     statements += RecordSchema::indexes(pg, true);
     statements += RecordSchema::itemCountCheck();
+    statements += RecordSchema::serverChain();
     for (const QString &statement : std::as_const(statements))
         QVERIFY2(sql.contains(statement + QLatin1Char(';')),
                  qPrintable(QStringLiteral("the shipped SQL does not hold\n%1").arg(statement)));
@@ -807,6 +831,7 @@ void tst_records::tamperIsNamed()
     JobRecord forged = stored.at(2);
     forged.outcome = JobRecord::Outcome::Ok;
     sql.replace(QStringLiteral("%h"), forged.computeContentSha256());
+    QVERIFY(ownerUnlocks(backend, *config));
     QVERIFY2(ownerExec(backend, *config, sql, &error), qPrintable(error));
 
     RecordStore store;
@@ -855,6 +880,7 @@ void tst_records::databaseRefusesWhatNoProgramWrites()
             QVERIFY2(store.append(r), qPrintable(store.lastError()));
         }
     }
+    QVERIFY(ownerUnlocks(backend, *config));
     QVERIFY(!ownerExec(backend, *config, sql, &error));
     QVERIFY2(error.contains(QLatin1String("constraint"), Qt::CaseInsensitive) ||
                  error.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive),
@@ -862,6 +888,78 @@ void tst_records::databaseRefusesWhatNoProgramWrites()
     RecordStore store;
     QVERIFY(open(store, *config));
     QVERIFY(store.check().ok());
+}
+
+void tst_records::serverKeepsTheChain_data()
+{
+    QTest::addColumn<QString>("sql");   // run by the owner; %copy: a copy of record 1 as an INSERT
+    QTest::addColumn<QString>("said");  // in the server's refusal
+    QTest::newRow("a forged link") << "%copy repeat('a', 64), NULL"
+                                   << "prev_sha256 is not";
+    QTest::newRow("a forged hash") << "%copy NULL, repeat('b', 64)"
+                                   << "sha256 does not follow";
+    QTest::newRow("UPDATE a record") << "UPDATE records SET tag = 'forged'"
+                                     << "UPDATE of records";
+    QTest::newRow("DELETE a record") << "DELETE FROM records WHERE id = 2"
+                                     << "DELETE of records";
+    QTest::newRow("TRUNCATE") << "TRUNCATE records CASCADE"
+                              << "TRUNCATE of record";
+    QTest::newRow("UPDATE an item") << "UPDATE record_items SET read = 0"
+                                    << "UPDATE of record_items";
+    QTest::newRow("DELETE an item") << "DELETE FROM record_items"
+                                    << "DELETE of record_items";
+}
+
+void tst_records::serverKeepsTheChain()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, said);
+    SKIP_WITHOUT(QStringLiteral("postgresql"));
+    QString error;
+    const auto config = freshConfig(QStringLiteral("postgresql"), &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(store.openServer(*config->server), qPrintable(store.lastError()));
+    QList<JobRecord> stored;
+    for (int i = 0; i < 2; ++i) {
+        JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+        QVERIFY2(store.append(r), qPrintable(store.lastError()));
+        stored << r;
+    }
+    // Each names the login that stored it, as the server knows it.
+    QCOMPARE(store.find(stored.at(1).id)->serverUser, config->server->user);
+
+    // Record 1's row as a new one: the link and hash columns last, left to the SQL.
+    QStringList columns =
+        RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::PostgreSQL);
+    columns.removeAll(QStringLiteral("prev_sha256"));
+    columns.removeAll(QStringLiteral("sha256"));
+    QStringList copied = columns;
+    copied.replaceInStrings(QRegularExpression(QStringLiteral("^uuid$")),
+                            QStringLiteral("gen_random_uuid()::text"));
+    const QString copy =
+        QStringLiteral("INSERT INTO records (%1, prev_sha256, sha256) SELECT %2, ")
+            .arg(columns.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")));
+    const QString from = QStringLiteral(" FROM records WHERE id = %1").arg(stored.at(0).id);
+    const QString admin = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    const QString database = config->server->database;
+    if (sql.startsWith(QLatin1String("%copy")))
+        sql = sql.replace(QStringLiteral("%copy "), copy) + from;
+    QVERIFY(!PgTestServer::exec(database, admin, sql, &error));
+    QVERIFY2(error.contains(said), qPrintable(error));
+
+    // Without a link of its own, the server links it to the last record: the same hash the
+    // program computes.
+    QVERIFY2(
+        PgTestServer::exec(database, admin, copy + QStringLiteral("NULL, NULL") + from, &error),
+        qPrintable(error));
+    const QList<JobRecord> last = store.list(RecordFilter{{}, {}, {}, {}, 1, 0});
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(last.constFirst().prevSha256, stored.at(1).sha256);
+    QCOMPARE(last.constFirst().sha256,
+             JobRecord::chainSha256(stored.at(1).sha256, stored.at(0).contentSha256));
+    QCOMPARE(last.constFirst().serverUser, admin);
+    QCOMPARE(store.count().value_or(-1), qint64(3));
 }
 
 void tst_records::consoleRoleCannotChange_data()
