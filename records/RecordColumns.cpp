@@ -81,13 +81,13 @@ const std::vector<RecordColumns::Column> &RecordColumns::records()
         {"verified", "INTEGER", "boolean", "NOT NULL"},
         {"duration_ms", "INTEGER", "bigint", "NOT NULL"},
         {"file_name", "text", "text", "NOT NULL"},
-        {"file_sha256", "text", "text", "NOT NULL", Check::Hex64OrEmpty},
+        {"file_sha256", "BLOB", "text", "NOT NULL", Check::Hex64OrEmpty},
         {"fit_worst_deviation", "REAL", "double precision", ""},
         {"corrects", "text", "text", "NOT NULL"},
-        {"content_sha256", "text", "text", "NOT NULL", Check::Hex64},
+        {"content_sha256", "BLOB", "text", "NOT NULL", Check::Hex64},
         // One record follows each: no fork of the chain.
-        {"prev_sha256", "text", "text", "NOT NULL UNIQUE", Check::Hex64},
-        {"sha256", "text", "text", "NOT NULL", Check::Hex64},
+        {"prev_sha256", "BLOB", "text", "NOT NULL UNIQUE", Check::Hex64},
+        {"sha256", "BLOB", "text", "NOT NULL", Check::Hex64},
     };
     return columns;
 }
@@ -146,12 +146,14 @@ QString RecordColumns::check(const QString &column, Check check, SqlDialect dial
     switch (check) {
     case Check::None:
         return {};
+    // SQLite keeps a SHA-256 as its 32 bytes, half the size of its hex text.
     case Check::Hex64:
         return pg ? QStringLiteral("%1 ~ '^[0-9a-f]{64}$'").arg(c)
-                  : QStringLiteral("length(%1) = 64 AND %1 NOT GLOB '*[^0-9a-f]*'").arg(c);
+                  : QStringLiteral("typeof(%1) = 'blob' AND length(%1) = 32").arg(c);
     case Check::Hex64OrEmpty:
-        return QStringLiteral("%1 = '' OR (%2)")
-            .arg(c, RecordColumns::check(c, Check::Hex64, dialect));
+        return pg ? QStringLiteral("%1 = '' OR (%2)")
+                        .arg(c, RecordColumns::check(c, Check::Hex64, dialect))
+                  : QStringLiteral("typeof(%1) = 'blob' AND length(%1) IN (0, 32)").arg(c);
     case Check::Origin:
         return QStringLiteral("%1 IN (%2)").arg(c, quotedList(originWords()));
     case Check::Operation:

@@ -43,6 +43,23 @@ std::optional<QChar> oneChar(const QVariant &v, bool *ok)
 
 }  // namespace
 
+QVariant RecordRowMapping::hashValue(const QString &hex, SqlDialect dialect)
+{
+    if (dialect == SqlDialect::PostgreSQL)
+        return text(hex);
+    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    if (bytes.isNull())
+        bytes = QByteArray("");  // an empty blob, not NULL
+    return bytes;
+}
+
+QString RecordRowMapping::hashText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray().toHex());
+    return value.toString();
+}
+
 QVariantHash RecordRowMapping::values(const JobRecord &r, SqlDialect dialect)
 {
     QVariantHash v;
@@ -70,14 +87,14 @@ QVariantHash RecordRowMapping::values(const JobRecord &r, SqlDialect dialect)
     v.insert(QStringLiteral("verified"), r.verified);
     v.insert(QStringLiteral("duration_ms"), r.durationMs);
     v.insert(QStringLiteral("file_name"), text(r.fileName));
-    v.insert(QStringLiteral("file_sha256"), text(r.fileSha256));
+    v.insert(QStringLiteral("file_sha256"), hashValue(r.fileSha256, dialect));
     v.insert(QStringLiteral("fit_worst_deviation"), r.fitWorstDeviation
                                                         ? QVariant(*r.fitWorstDeviation)
                                                         : QVariant(QMetaType(QMetaType::Double)));
     v.insert(QStringLiteral("corrects"), text(r.corrects));
-    v.insert(QStringLiteral("content_sha256"), r.contentSha256);
-    v.insert(QStringLiteral("prev_sha256"), r.prevSha256);
-    v.insert(QStringLiteral("sha256"), r.sha256);
+    v.insert(QStringLiteral("content_sha256"), hashValue(r.contentSha256, dialect));
+    v.insert(QStringLiteral("prev_sha256"), hashValue(r.prevSha256, dialect));
+    v.insert(QStringLiteral("sha256"), hashValue(r.sha256, dialect));
     return v;
 }
 
@@ -217,13 +234,13 @@ bool RecordRowMapping::read(const QSqlQuery &q, JobRecord &r) const
     r.verified = column("verified").toBool();
     r.durationMs = column("duration_ms").toLongLong();
     r.fileName = column("file_name").toString();
-    r.fileSha256 = column("file_sha256").toString();
+    r.fileSha256 = hashText(column("file_sha256"));
     const QVariant fit = column("fit_worst_deviation");
     r.fitWorstDeviation = fit.isNull() ? std::nullopt : std::optional<double>(fit.toDouble());
     r.corrects = column("corrects").toString();
-    r.contentSha256 = column("content_sha256").toString();
-    r.prevSha256 = column("prev_sha256").toString();
-    r.sha256 = column("sha256").toString();
+    r.contentSha256 = hashText(column("content_sha256"));
+    r.prevSha256 = hashText(column("prev_sha256"));
+    r.sha256 = hashText(column("sha256"));
     r.items = {};
     r.asFound.reset();
     return ok;

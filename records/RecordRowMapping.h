@@ -22,6 +22,11 @@ public:
     // record holds what the item rows cannot (a read-back code on a job that wrote nothing).
     static std::optional<QList<QVariantHash>> itemValues(const JobRecord &record);
 
+    // A SHA-256 as a hash column holds it (SQLite: its 32 bytes; PostgreSQL: the hex text),
+    // and back as the lower-case hex text.
+    static QVariant hashValue(const QString &hex, SqlDialect dialect);
+    static QString hashText(const QVariant &value);
+
     // Inserts, each placeholder named after its column (":uuid"). carried: a record brought over
     // from an older schema, with its own id and without the database's clock and user.
     static QString insertRecord(SqlDialect dialect, bool carried = false);

@@ -248,7 +248,7 @@ std::optional<QString> RecordStore::head()
     q.prepare(QStringLiteral("SELECT sha256 FROM records ORDER BY id DESC LIMIT 1"));
     if (!exec(q, QStringLiteral("chain head")))
         return std::nullopt;
-    return q.next() ? q.value(0).toString() : JobRecord::genesisSha256();
+    return q.next() ? RecordRowMapping::hashText(q.value(0)) : JobRecord::genesisSha256();
 }
 
 bool RecordStore::append(JobRecord &record)
@@ -311,8 +311,8 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         if (known.next()) {
             // Pushed before, its spool copy not yet deleted: once is enough.
             record.id = known.value(0).toLongLong();
-            record.prevSha256 = known.value(1).toString();
-            record.sha256 = known.value(2).toString();
+            record.prevSha256 = RecordRowMapping::hashText(known.value(1));
+            record.sha256 = RecordRowMapping::hashText(known.value(2));
             known.finish();
             continue;
         }

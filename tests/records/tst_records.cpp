@@ -830,7 +830,11 @@ void tst_records::tamperIsNamed()
     // A forger who also recomputes the content hash still breaks the link after it.
     JobRecord forged = stored.at(2);
     forged.outcome = JobRecord::Outcome::Ok;
-    sql.replace(QStringLiteral("%h"), forged.computeContentSha256());
+    // SQLite keeps a hash as its bytes: the forger writes them as a blob.
+    sql.replace(
+        QStringLiteral("'%h'"),
+        (backend == QLatin1String("sqlite") ? QStringLiteral("X'%1'") : QStringLiteral("'%1'"))
+            .arg(forged.computeContentSha256()));
     QVERIFY(ownerUnlocks(backend, *config));
     QVERIFY2(ownerExec(backend, *config, sql, &error), qPrintable(error));
 
