@@ -496,6 +496,30 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
     return records;
 }
 
+bool RecordStore::listEach(const RecordFilter &filter,
+                           const std::function<bool(const JobRecord &)> &each)
+{
+    constexpr int kPage = 500;
+    RecordFilter page = filter;
+    qint64 left = filter.limit > 0 ? filter.limit : -1;
+    for (;;) {
+        page.limit = left < 0 ? kPage : int(std::min<qint64>(left, kPage));
+        const QList<JobRecord> records = list(page);
+        if (records.isEmpty())
+            return m_error.isEmpty();
+        for (const JobRecord &r : records) {
+            if (!each(r))
+                return true;
+        }
+        if (left > 0 && (left -= records.size()) <= 0)
+            return true;
+        if (records.size() < page.limit)
+            return true;
+        // A keyset page: the next starts below the last id shown.
+        page.beforeId = records.constLast().id;
+    }
+}
+
 std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &value)
 {
     m_error.clear();

@@ -39,6 +39,9 @@ public:
     // Several in one transaction, in order: the benchmark's bulk load.
     bool appendAll(QList<JobRecord> &records);
     QList<JobRecord> list(const RecordFilter &filter);
+    // The same records, newest first, handed to `each` a page at a time as they are read (never
+    // all held at once); stops when it returns false. False when a page could not be read.
+    bool listEach(const RecordFilter &filter, const std::function<bool(const JobRecord &)> &each);
     std::optional<JobRecord> find(qint64 id);
     std::optional<JobRecord> findUuid(const QString &uuid);
     // Every record, oldest first, streamed to `each` with whether its columns could be read;

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void roundTrip();
     void filters_data();
     void filters();
+    void listEachReadsInPages_data();
+    void listEachReadsInPages();
     void tamperIsNamed_data();
     void tamperIsNamed();
     void databaseRefusesWhatNoProgramWrites_data();
@@ -771,6 +773,45 @@ void tst_records::filters()
     injection.tag = QStringLiteral("odd' OR '1'='1");
     QVERIFY(store.list(injection).isEmpty());
     QVERIFY(store.lastError().isEmpty());
+}
+
+void tst_records::listEachReadsInPages_data() { addBackends(); }
+
+void tst_records::listEachReadsInPages()
+{
+    // More than two pages: the same records, in the same order, as one list gives.
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+    QList<JobRecord> batch;
+    for (int i = 0; i < 1203; ++i) {
+        JobRecord r = sampleRecord(QStringLiteral("no connection"));
+        r.tag = i % 3 ? QStringLiteral("B") : QStringLiteral("A");
+        batch << r;
+    }
+    QVERIFY2(store.appendAll(batch), qPrintable(store.lastError()));
+    for (const auto &[tag, limit] : {std::pair<QString, int>{QString(), 0},
+                                     {QString(), 1001},
+                                     {QStringLiteral("A"), 0},
+                                     {QStringLiteral("B"), 7}}) {
+        RecordFilter f;
+        f.tag = tag;
+        f.limit = limit;
+        QList<qint64> streamed;
+        QVERIFY(store.listEach(f, [&streamed](const JobRecord &r) {
+            streamed << r.id;
+            return true;
+        }));
+        QList<qint64> listed;
+        for (const JobRecord &r : store.list(f))
+            listed << r.id;
+        QCOMPARE(streamed, listed);
+        QCOMPARE(streamed.size(), limit ? limit : tag.isEmpty() ? 1203 : tag == "A" ? 401 : 802);
+    }
 }
 
 void tst_records::tamperIsNamed_data()
