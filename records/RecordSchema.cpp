@@ -208,10 +208,15 @@ bool RecordSchema::carryVersion1()
         return false;
     }
     const RecordRowMapping mapping(old.record());
+    // The item columns of version 1, found once.
+    QHash<QString, int> at;
+    for (const char *name : {"id", "item_expected", "item_read", "item_write_verdicts",
+                             "item_read_verdicts", "item_codes", "as_found"})
+        at.insert(QString::fromLatin1(name), old.record().indexOf(QString::fromLatin1(name)));
     while (old.next()) {
         JobRecord r;
-        const auto text = [&old](const char *name) {
-            return old.value(QString::fromLatin1(name)).toString();
+        const auto text = [&old, &at](const char *name) {
+            return old.value(at.value(QString::fromLatin1(name))).toString();
         };
         bool ok =
             mapping.read(old, r) &&
@@ -224,7 +229,7 @@ bool RecordSchema::carryVersion1()
             m_error = QStringLiteral(
                           "record %1 does not hold what the program writes and cannot be "
                           "carried to schema version %2; the database stays at version 1")
-                          .arg(old.value(QStringLiteral("id")).toLongLong())
+                          .arg(old.value(at.value(QStringLiteral("id"))).toLongLong())
                           .arg(kVersion);
             return false;
         }
