@@ -972,7 +972,11 @@ void tst_records::serverKeepsTheChain()
         stored << r;
     }
     // Each names the login that stored it, as the server knows it.
-    QCOMPARE(store.find(stored.at(1).id)->serverUser, config->server->user);
+    const JobRecord second = *store.find(stored.at(1).id);
+    QCOMPARE(second.serverUser, config->server->user);
+    QCOMPARE(second.toJson().value("database").toObject().value("server_user").toString(),
+             config->server->user);
+    QVERIFY(second.insertedAt.isValid());
 
     // Record 1's row as a new one: the link and hash columns last, left to the SQL.
     QStringList columns =
