@@ -96,7 +96,9 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
     return text;
 }
 
-QString HistoryRun::csv(const QList<JobRecord> &records)
+namespace {
+
+QStringList csvColumns()
 {
     QStringList header{QStringLiteral("id"),          QStringLiteral("uuid"),
                        QStringLiteral("time_utc"),    QStringLiteral("computer"),
@@ -112,50 +114,65 @@ QString HistoryRun::csv(const QList<JobRecord> &records)
                        QStringLiteral("corrects"),    QStringLiteral("sha256")};
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         header << QStringLiteral("read_") + PointTable::itemName(k);
-    QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (const JobRecord &r : records) {
-        if (r.unreadable) {
-            QStringList cells(header.size());
-            cells[0] = QString::number(r.id);
-            cells[1] = csvField(r.uuid);
-            cells[16] = QStringLiteral("unreadable");  // the outcome column
-            text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-            continue;
-        }
-        QStringList differing;
-        for (int k : r.differences())
-            differing << PointTable::itemName(k);
-        QStringList cells{
-            QString::number(r.id),
-            r.uuid,
-            JobRecord::timeText(r.time),
-            r.computer,
-            r.osUser,
-            r.program,
-            r.programVersion,
-            JobRecord::word(r.origin),
-            JobRecord::word(r.operation),
-            r.port,
-            r.device,
-            r.connected ? QStringLiteral("yes") : QStringLiteral("no"),
-            r.modelCode ? QString::number(*r.modelCode) : QString(),
-            r.station ? QString(*r.station) : QString(),
-            r.tag,
-            r.note,
-            JobRecord::word(r.outcome),
-            r.verified ? QStringLiteral("yes") : QStringLiteral("no"),
-            differing.join(QLatin1Char(' ')),
-            r.fileName,
-            r.fileSha256,
-            r.fitWorstDeviation ? QString::number(*r.fitWorstDeviation, 'f', 2) : QString(),
-            r.corrects,
-            r.sha256};
-        for (const JobRecord::Item &item : r.items)
-            cells << valueText(item.read);
-        for (QString &cell : cells)
-            cell = csvField(cell);
-        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return header;
+}
+
+}  // namespace
+
+QString HistoryRun::csvHeader()
+{
+    return csvColumns().join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString HistoryRun::csvLine(const JobRecord &r)
+{
+    if (r.unreadable) {
+        QStringList cells(csvColumns().size());
+        cells[0] = QString::number(r.id);
+        cells[1] = csvField(r.uuid);
+        cells[16] = QStringLiteral("unreadable");  // the outcome column
+        return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
+    QStringList differing;
+    for (int k : r.differences())
+        differing << PointTable::itemName(k);
+    QStringList cells{
+        QString::number(r.id),
+        r.uuid,
+        JobRecord::timeText(r.time),
+        r.computer,
+        r.osUser,
+        r.program,
+        r.programVersion,
+        JobRecord::word(r.origin),
+        JobRecord::word(r.operation),
+        r.port,
+        r.device,
+        r.connected ? QStringLiteral("yes") : QStringLiteral("no"),
+        r.modelCode ? QString::number(*r.modelCode) : QString(),
+        r.station ? QString(*r.station) : QString(),
+        r.tag,
+        r.note,
+        JobRecord::word(r.outcome),
+        r.verified ? QStringLiteral("yes") : QStringLiteral("no"),
+        differing.join(QLatin1Char(' ')),
+        r.fileName,
+        r.fileSha256,
+        r.fitWorstDeviation ? QString::number(*r.fitWorstDeviation, 'f', 2) : QString(),
+        r.corrects,
+        r.sha256};
+    for (const JobRecord::Item &item : r.items)
+        cells << valueText(item.read);
+    for (QString &cell : cells)
+        cell = csvField(cell);
+    return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString HistoryRun::csv(const QList<JobRecord> &records)
+{
+    QString text = csvHeader();
+    for (const JobRecord &r : records)
+        text += csvLine(r);
     return text;
 }
 
@@ -233,7 +250,8 @@ QString HistoryRun::detail(const JobRecord &r)
     return text;
 }
 
-HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig &config)
+HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig &config,
+                                   const std::function<void(const QString &)> &write)
 {
     Output o;
     RecordKeeper keeper(config);
@@ -264,6 +282,31 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
     }
     switch (query.action) {
     case HistoryQuery::Action::List: {
+        if (query.format == HistoryQuery::Format::Csv) {
+            // Written as read, a page at a time: a day's export never waits for, nor holds, the
+            // whole list.
+            const auto put = [&](const QString &text) {
+                if (write)
+                    write(text);
+                else
+                    o.out += text;
+            };
+            put(csvHeader());
+            const bool read = store->listEach(query.filter, [&](const JobRecord &r) {
+                put(csvLine(r));
+                if (r.unreadable) {
+                    o.err += t(MessageId::RecordUnreadable).arg(r.id) + QLatin1Char('\n');
+                    o.code = HistoryExit::DatabaseError;
+                }
+                return true;
+            });
+            if (!read) {
+                o.err +=
+                    t(MessageId::RecordsUnreadable).arg(store->lastError()) + QLatin1Char('\n');
+                o.code = HistoryExit::DatabaseError;
+            }
+            break;
+        }
         const QList<JobRecord> records = store->list(query.filter);
         if (records.isEmpty() && !store->lastError().isEmpty()) {
             o.err = t(MessageId::RecordsUnreadable).arg(store->lastError()) + QLatin1Char('\n');

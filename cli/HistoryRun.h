@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // kurvix7-cli history: lists, shows, checks and pushes the job records. No port, no event loop.
 class HistoryRun {
@@ -18,11 +19,16 @@ public:
         QString err;  // for standard error
     };
 
-    static Output run(const HistoryQuery &query, const RecordConfig &config);
+    // write: where --csv goes as it is read, a line at a time (Output::out stays empty); without
+    // it, into Output::out.
+    static Output run(const HistoryQuery &query, const RecordConfig &config,
+                      const std::function<void(const QString &)> &write = {});
 
     // The list forms, also for the tests.
     static QString textTable(const QList<JobRecord> &records);
     static QString csv(const QList<JobRecord> &records);
+    static QString csvHeader();
+    static QString csvLine(const JobRecord &record);
     static QString detail(const JobRecord &record);
     // One record for --json; an unreadable one as its id, uuid and "unreadable": true.
     static QJsonObject json(const JobRecord &record);

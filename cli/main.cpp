@@ -67,8 +67,9 @@ int main(int argc, char *argv[])
         return job.code;
     }
     if (options.command == CliOptions::Command::History) {
-        const HistoryRun::Output history =
-            HistoryRun::run(options.history, RecordConfig::fromSettings(settings));
+        const HistoryRun::Output history = HistoryRun::run(
+            options.history, RecordConfig::fromSettings(settings),
+            [](const QString &text) { std::fputs(text.toLocal8Bit().constData(), stdout); });
         std::fputs(history.out.toLocal8Bit().constData(), stdout);
         std::fputs(history.err.toLocal8Bit().constData(), stderr);
         return history.code;

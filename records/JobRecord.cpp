@@ -609,6 +609,16 @@ QJsonObject JobRecord::toJson() const
     o.insert(QStringLiteral("content_sha256"), contentSha256);
     o.insert(QStringLiteral("prev_sha256"), prevSha256);
     o.insert(QStringLiteral("sha256"), sha256);
+    // What the database itself said when it stored the record: one key, outside the content.
+    QJsonObject stored;
+    if (insertedAt.isValid())
+        stored.insert(QStringLiteral("inserted_at"), timeText(insertedAt));
+    if (!serverUser.isEmpty())
+        stored.insert(QStringLiteral("server_user"), serverUser);
+    if (!clientAddress.isEmpty())
+        stored.insert(QStringLiteral("client_addr"), clientAddress);
+    if (!stored.isEmpty())
+        o.insert(QStringLiteral("database"), stored);
     QJsonArray list;
     for (int k = 1; k <= kItems; ++k)
         list.append(itemJson(k));

@@ -112,6 +112,11 @@ struct JobRecord {
     QString contentSha256;
     QString prevSha256;
     QString sha256;
+    // Set by the database, outside the content: its own clock and, on a server, the login that
+    // stored the record and its address. Empty for records stored before it kept them.
+    QDateTime insertedAt;
+    QString serverUser;
+    QString clientAddress;
 
     // A new record of a finished job: a fresh uuid, the time now, this computer and user.
     static JobRecord fromReport(const JobReport &report, const Context &context);

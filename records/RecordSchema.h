@@ -1,20 +1,50 @@
 #pragma once
 
+#include "records/SqlDialect.h"
+
+#include <QSqlDatabase>
 #include <QStringList>
 
-// The tables of the job records, per database kind, and the version the program writes.
+// The tables of the job records, per database kind, made from RecordColumns, and the way an
+// older version is brought up to the one the program writes. The statements run on the store's
+// connection, inside the transaction the store holds with the chain locked.
 class RecordSchema {
 public:
-    enum class Dialect { SQLite, PostgreSQL };
+    using Dialect = SqlDialect;
 
-    static constexpr int kVersion = 1;
+    // 1: one row per record, items as texts. 2: typed times, the database's clock and user,
+    // one row per item, CHECKs.
+    static constexpr int kVersion = 2;
     // Key of the PostgreSQL advisory lock that lets one appender at a time take the chain head.
     static constexpr qint64 kChainLock = 0x4B5256374A4F42;  // "KRV7JOB"
 
+    // The tables, and their indexes, as statements; ifNotExists for the shipped SQL's form.
+    static QString recordsTable(Dialect dialect, bool ifNotExists = false);
+    static QString itemsTable(Dialect dialect, bool ifNotExists = false);
+    static QStringList indexes(Dialect dialect, bool ifNotExists = false);
+    // PostgreSQL: the check that a record has all 50 item rows or none, at its commit.
+    static QStringList itemCountCheck();
+    // PostgreSQL: the server keeps the chain. Under the chain lock each new record is linked to
+    // the last (a link or hash a client gives that is not the server's is refused), and no row
+    // of a record is ever changed or removed, whoever asks.
+    static QStringList serverChain();
     // Statements that create the current version in an empty database.
     static QStringList create(Dialect dialect);
-    // Statements that bring version `from` to the next one; empty when there is nothing to do.
-    static QStringList upgrade(Dialect dialect, int from);
-    // The record columns in the order of the SELECT lists, id first.
-    static QStringList columns();
+
+    RecordSchema(QSqlDatabase db, Dialect dialect);
+    // The version the database holds; 0 for none (no tables).
+    int version() const;
+    // Makes the tables (from 0) or brings version `from` up to kVersion; false with error().
+    bool build(int from);
+    QString error() const { return m_error; }
+
+private:
+    bool run(const QStringList &steps);
+    // Every record of a version-1 table (renamed records_v1) into the version-2 tables, with its
+    // own id and hashes: the chain and its verdict stay as they were.
+    bool carryVersion1();
+
+    QSqlDatabase m_db;
+    Dialect m_dialect;
+    QString m_error;
 };

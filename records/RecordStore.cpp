@@ -1,10 +1,15 @@
 #include "records/RecordStore.h"
 
+#include "records/ChainWalk.h"
+#include "records/RecordColumns.h"
+#include "records/RecordRowMapping.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -27,14 +32,6 @@ bool isBusy(const QSqlError &e)
     // SQLITE_BUSY and SQLITE_LOCKED
     return e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6") ||
            e.databaseText().contains(QLatin1String("database is locked"));
-}
-
-// A null QString binds as SQL NULL; the text columns hold "" for nothing.
-QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
-QVariant textOrNull(bool has, const QString &text)
-{
-    return has ? QVariant(text) : QVariant(QMetaType(QMetaType::QString));
 }
 
 }  // namespace
@@ -188,19 +185,14 @@ bool RecordStore::lockChain()
 
 bool RecordStore::ensureSchema()
 {
-    std::optional<int> version;
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && q.next())
-            version = q.value(0).toInt();
-    }
-    if (version == RecordSchema::kVersion)
+    RecordSchema schema(m_db, m_dialect);
+    if (const int version = schema.version(); version == RecordSchema::kVersion) {
         return true;
-    if (version && *version > RecordSchema::kVersion) {
+    } else if (version > RecordSchema::kVersion) {
         m_error = QStringLiteral(
                       "the records database has schema version %1; this program knows "
                       "up to %2")
-                      .arg(*version)
+                      .arg(version)
                       .arg(RecordSchema::kVersion);
         return false;
     }
@@ -217,12 +209,7 @@ bool RecordStore::ensureSchema()
         rollback();
         return false;
     }
-    int current = 0;
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && q.next())
-            current = q.value(0).toInt();
-    }
+    const int current = schema.version();
     if (current == 0 && m_dialect == RecordSchema::Dialect::PostgreSQL) {
         // The failed SELECT ended the transaction on the server: start again before creating.
         rollback();
@@ -231,25 +218,14 @@ bool RecordStore::ensureSchema()
             return false;
         }
     }
-    QStringList steps;
-    if (current == 0) {
-        steps = RecordSchema::create(m_dialect);
-    } else {
-        for (int v = current; v < RecordSchema::kVersion; ++v)
-            steps += RecordSchema::upgrade(m_dialect, v);
-        steps
-            << QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchema::kVersion);
-    }
-    for (const QString &step : std::as_const(steps)) {
-        if (!execText(step)) {
-            m_error = QStringLiteral("the records schema cannot be made (%1)%2")
-                          .arg(m_error,
-                               m_dialect == RecordSchema::Dialect::PostgreSQL
-                                   ? QStringLiteral("; install postgres-schema.sql on the server")
-                                   : QString());
-            rollback();
-            return false;
-        }
+    if (current != RecordSchema::kVersion && !schema.build(current)) {
+        m_error = QStringLiteral("the records schema cannot be made (%1)%2")
+                      .arg(schema.error(),
+                           m_dialect == RecordSchema::Dialect::PostgreSQL
+                               ? QStringLiteral("; install postgres-schema.sql on the server")
+                               : QString());
+        rollback();
+        return false;
     }
     if (!commit()) {
         rollback();
@@ -258,10 +234,10 @@ bool RecordStore::ensureSchema()
     return true;
 }
 
-QString RecordStore::selectList()
+QString RecordStore::selectList() const
 {
     return QStringLiteral("SELECT %1 FROM records")
-        .arg(RecordSchema::columns().join(QStringLiteral(", ")));
+        .arg(RecordColumns::selectList(RecordColumns::records(), m_dialect));
 }
 
 std::optional<QString> RecordStore::head()
@@ -270,7 +246,7 @@ std::optional<QString> RecordStore::head()
     q.prepare(QStringLiteral("SELECT sha256 FROM records ORDER BY id DESC LIMIT 1"));
     if (!exec(q, QStringLiteral("chain head")))
         return std::nullopt;
-    return q.next() ? q.value(0).toString() : JobRecord::genesisSha256();
+    return q.next() ? RecordRowMapping::hashText(q.value(0)) : JobRecord::genesisSha256();
 }
 
 bool RecordStore::append(JobRecord &record)
@@ -318,15 +294,12 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
     const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
     QSqlQuery known(m_db);
     known.prepare(QStringLiteral("SELECT id, prev_sha256, sha256 FROM records WHERE uuid = ?"));
-    QStringList columns = RecordSchema::columns();
-    columns.removeFirst();  // id: the database's
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (uuid) DO NOTHING%3")
-                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                       pg ? QStringLiteral(" RETURNING id") : QString()));
+    q.prepare(RecordRowMapping::insertRecord(m_dialect));
+    QSqlQuery item(m_db);
+    item.prepare(RecordRowMapping::insertItem(m_dialect));
+    QSqlQuery count(m_db);
+    count.prepare(QStringLiteral("SELECT count(*) FROM record_items WHERE record_id = ?"));
     for (JobRecord &record : records) {
         known.addBindValue(record.uuid);
         if (!exec(known, QStringLiteral("uuid look-up"))) {
@@ -336,59 +309,63 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         if (known.next()) {
             // Pushed before, its spool copy not yet deleted: once is enough.
             record.id = known.value(0).toLongLong();
-            record.prevSha256 = known.value(1).toString();
-            record.sha256 = known.value(2).toString();
+            record.prevSha256 = RecordRowMapping::hashText(known.value(1));
+            record.sha256 = RecordRowMapping::hashText(known.value(2));
             known.finish();
             continue;
         }
         known.finish();
+        const std::optional<QList<QVariantHash>> items = RecordRowMapping::itemValues(record);
+        if (!items) {
+            m_error = QStringLiteral(
+                          "the record %1 holds a read-back code for a job that wrote "
+                          "nothing")
+                          .arg(record.uuid);
+            rollback();
+            return false;
+        }
         record.prevSha256 = *prev;
         record.sha256 = JobRecord::chainSha256(record.prevSha256, record.contentSha256);
-        const JobRecord &r = record;
-        q.addBindValue(text(r.uuid));
-        q.addBindValue(text(JobRecord::timeText(r.time)));
-        q.addBindValue(text(r.computer));
-        q.addBindValue(text(r.osUser));
-        q.addBindValue(text(r.program));
-        q.addBindValue(text(r.programVersion));
-        q.addBindValue(text(JobRecord::word(r.origin)));
-        q.addBindValue(text(JobRecord::word(r.operation)));
-        q.addBindValue(text(r.port));
-        q.addBindValue(text(r.device));
-        q.addBindValue(r.connected);
-        q.addBindValue(text(r.portError));
-        q.addBindValue(r.modelCode ? QVariant(*r.modelCode) : QVariant(QMetaType(QMetaType::Int)));
-        q.addBindValue(textOrNull(r.station.has_value(), QString(r.station.value_or(QChar()))));
-        q.addBindValue(text(r.tag));
-        q.addBindValue(text(r.note));
-        q.addBindValue(text(JobRecord::word(r.outcome)));
-        q.addBindValue(r.verified);
-        q.addBindValue(r.durationMs);
-        q.addBindValue(text(r.fileName));
-        q.addBindValue(text(r.fileSha256));
-        q.addBindValue(r.fitWorstDeviation ? QVariant(*r.fitWorstDeviation)
-                                           : QVariant(QMetaType(QMetaType::Double)));
-        q.addBindValue(text(r.corrects));
-        q.addBindValue(text(r.expectedColumn()));
-        q.addBindValue(text(r.readColumn()));
-        q.addBindValue(text(r.writeVerdictColumn()));
-        q.addBindValue(text(r.readVerdictColumn()));
-        q.addBindValue(text(r.codeColumn()));
-        q.addBindValue(text(r.asFoundColumn()));
-        q.addBindValue(r.contentSha256);
-        q.addBindValue(r.prevSha256);
-        q.addBindValue(r.sha256);
+        RecordRowMapping::bind(q, RecordRowMapping::values(record, m_dialect));
         if (!exec(q, QStringLiteral("insert"))) {
             rollback();
             return false;
         }
         if (pg) {
-            if (q.next())
+            // The server linked it: its link and hash are the ones stored.
+            if (q.next()) {
                 record.id = q.value(0).toLongLong();
+                record.prevSha256 = q.value(1).toString();
+                record.sha256 = q.value(2).toString();
+            }
         } else {
             record.id = q.lastInsertId().toLongLong();
         }
         q.finish();
+        for (QVariantHash row : *items) {
+            row.insert(QStringLiteral("record_id"), record.id);
+            RecordRowMapping::bind(item, row);
+            if (!exec(item, QStringLiteral("insert of an item"))) {
+                rollback();
+                return false;
+            }
+        }
+        if (!pg) {
+            // All 50 items or none, checked here in the transaction (PostgreSQL: at its commit,
+            // by the server).
+            count.addBindValue(record.id);
+            if (!exec(count, QStringLiteral("item count")) || !count.next()) {
+                rollback();
+                return false;
+            }
+            const int n = count.value(0).toInt();
+            count.finish();
+            if (n != 0 && n != PointTable::kLastItem) {
+                m_error = QStringLiteral("record %1 would have %2 items").arg(record.id).arg(n);
+                rollback();
+                return false;
+            }
+        }
         prev = record.sha256;
     }
     if (!commit()) {
@@ -398,74 +375,68 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
     return true;
 }
 
-bool RecordStore::readRow(const QSqlQuery &q, JobRecord &r) const
+bool RecordStore::withItems(QList<JobRecord> &records, QList<bool> &readable)
 {
-    bool ok = true;
-    int c = 0;
-    const auto next = [&q, &c] { return q.value(c++); };
-    r.id = next().toLongLong();
-    r.uuid = next().toString();
-    r.time = QDateTime::fromString(next().toString(), Qt::ISODateWithMs);
-    ok = ok && r.time.isValid();
-    r.computer = next().toString();
-    r.osUser = next().toString();
-    r.program = next().toString();
-    r.programVersion = next().toString();
-    const auto origin = JobRecord::originFrom(next().toString());
-    const auto operation = JobRecord::operationFrom(next().toString());
-    ok = ok && origin && operation;
-    r.origin = origin.value_or(JobRecord::Origin::CommandLine);
-    r.operation = operation.value_or(JobRecord::Operation::Read);
-    r.port = next().toString();
-    r.device = next().toString();
-    r.connected = next().toBool();
-    r.portError = next().toString();
-    const QVariant model = next();
-    r.modelCode = model.isNull() ? std::nullopt : std::optional<int>(model.toInt());
-    const QVariant station = next();
-    r.station.reset();
-    if (!station.isNull()) {
-        const QString s = station.toString();
-        ok = ok && s.size() == 1;
-        if (!s.isEmpty())
-            r.station = s.at(0);
+    QHash<qint64, int> at;
+    QStringList marks;
+    for (int i = 0; i < records.size(); ++i) {
+        if (!readable.at(i))
+            continue;
+        at.insert(records.at(i).id, i);
+        marks << QStringLiteral("?");
     }
-    r.tag = next().toString();
-    r.note = next().toString();
-    const auto outcome = JobRecord::outcomeFrom(next().toString());
-    ok = ok && outcome;
-    r.outcome = outcome.value_or(JobRecord::Outcome::Ok);
-    r.verified = next().toBool();
-    r.durationMs = next().toLongLong();
-    r.fileName = next().toString();
-    r.fileSha256 = next().toString();
-    const QVariant fit = next();
-    r.fitWorstDeviation = fit.isNull() ? std::nullopt : std::optional<double>(fit.toDouble());
-    r.corrects = next().toString();
-    const QString expected = next().toString();
-    const QString read = next().toString();
-    const QString writeVerdicts = next().toString();
-    const QString readVerdicts = next().toString();
-    const QString codes = next().toString();
-    const QString asFound = next().toString();
-    ok = r.setItemColumns(expected, read, writeVerdicts, readVerdicts, codes, asFound) && ok;
-    r.contentSha256 = next().toString();
-    r.prevSha256 = next().toString();
-    r.sha256 = next().toString();
-    return ok;
+    if (at.isEmpty())
+        return true;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM record_items WHERE record_id IN (%2) ORDER BY "
+                             "record_id, item")
+                  .arg(RecordColumns::selectList(RecordColumns::items(), m_dialect),
+                       marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < records.size(); ++i) {
+        if (readable.at(i))
+            q.addBindValue(records.at(i).id);
+    }
+    if (!exec(q, QStringLiteral("items")))
+        return false;
+    QList<int> items(records.size());
+    QList<int> asFound(records.size());
+    const RecordRowMapping mapping(q.record());
+    const int recordId = q.record().indexOf(QStringLiteral("record_id"));
+    while (q.next()) {
+        const int i = at.value(q.value(recordId).toLongLong(), -1);
+        if (i < 0 || !readable.at(i))
+            continue;
+        ++items[i];
+        if (!mapping.readItem(q, records[i], &asFound[i]))
+            readable[i] = false;
+    }
+    for (int i = 0; i < records.size(); ++i) {
+        if (readable.at(i) &&
+            !RecordRowMapping::itemsComplete(items.at(i), asFound.at(i), records[i]))
+            readable[i] = false;
+    }
+    return true;
 }
 
-JobRecord RecordStore::rowRecord(const QSqlQuery &q) const
+bool RecordStore::select(const QString &tail, const QVariantList &values, QList<JobRecord> &records,
+                         QList<bool> &readable)
 {
-    JobRecord r;
-    if (readRow(q, r))
-        return r;
-    // Never the defaults a failed column left behind (outcome ok, operation read).
-    JobRecord bare;
-    bare.id = r.id;
-    bare.uuid = r.uuid;
-    bare.unreadable = true;
-    return bare;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(selectList() + tail);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q, QStringLiteral("records")))
+        return false;
+    const RecordRowMapping mapping(q.record());
+    while (q.next()) {
+        JobRecord r;
+        readable << mapping.read(q, r);
+        records << r;
+    }
+    q.finish();
+    return withItems(records, readable);
 }
 
 QList<JobRecord> RecordStore::list(const RecordFilter &filter)
@@ -476,6 +447,7 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         m_error = QStringLiteral("the records database is not open");
         return records;
     }
+    const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
     QStringList where;
     QVariantList values;
     if (!filter.tag.isEmpty()) {
@@ -487,37 +459,63 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         values << filter.port;
     }
     if (filter.since.isValid()) {
-        // The stored times are UTC texts of one fixed form, so text order is time order.
-        where << QStringLiteral("recorded_at >= ?");
-        values << JobRecord::timeText(filter.since);
+        // The ids of a range of the time index, not a walk down the ids that tests each time.
+        where << QStringLiteral("id IN (SELECT id FROM records WHERE recorded_at >= ?)");
+        values << (pg ? QVariant(JobRecord::timeText(filter.since))
+                      : QVariant(filter.since.toMSecsSinceEpoch()));
     }
     if (filter.outcome) {
         where << QStringLiteral("outcome = ?");
         values << JobRecord::word(*filter.outcome);
+        // Said in so many words, so the index of the outcomes other than ok serves it.
+        if (*filter.outcome != JobRecord::Outcome::Ok)
+            where << QStringLiteral("outcome <> 'ok'");
     }
     if (filter.beforeId > 0) {
         // A keyset page: each page is one indexed range, however deep the list is read.
         where << QStringLiteral("id < ?");
         values << filter.beforeId;
     }
-    QString sql = selectList();
+    QString tail;
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY id DESC");
+        tail += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    tail += QStringLiteral(" ORDER BY id DESC");
     if (filter.limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
+        tail += QStringLiteral(" LIMIT ?");
         values << filter.limit;
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!exec(q, QStringLiteral("history")))
-        return records;
-    while (q.next())
-        records << rowRecord(q);
+    QList<bool> readable;
+    if (!select(tail, values, records, readable))
+        return {};
+    for (int i = 0; i < records.size(); ++i) {
+        if (!readable.at(i))
+            records[i] = RecordRowMapping::unreadable(records.at(i));
+    }
     return records;
+}
+
+bool RecordStore::listEach(const RecordFilter &filter,
+                           const std::function<bool(const JobRecord &)> &each)
+{
+    constexpr int kPage = 500;
+    RecordFilter page = filter;
+    qint64 left = filter.limit > 0 ? filter.limit : -1;
+    for (;;) {
+        page.limit = left < 0 ? kPage : int(std::min<qint64>(left, kPage));
+        const QList<JobRecord> records = list(page);
+        if (records.isEmpty())
+            return m_error.isEmpty();
+        for (const JobRecord &r : records) {
+            if (!each(r))
+                return true;
+        }
+        if (left > 0 && (left -= records.size()) <= 0)
+            return true;
+        if (records.size() < page.limit)
+            return true;
+        // A keyset page: the next starts below the last id shown.
+        page.beforeId = records.constLast().id;
+    }
 }
 
 std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &value)
@@ -527,12 +525,12 @@ std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &
         m_error = QStringLiteral("the records database is not open");
         return std::nullopt;
     }
-    QSqlQuery q(m_db);
-    q.prepare(selectList() + QStringLiteral(" WHERE ") + where);
-    q.addBindValue(value);
-    if (!exec(q, QStringLiteral("record")) || !q.next())
+    QList<JobRecord> records;
+    QList<bool> readable;
+    if (!select(QStringLiteral(" WHERE ") + where, {value}, records, readable) || records.isEmpty())
         return std::nullopt;
-    return rowRecord(q);
+    return readable.constFirst() ? records.constFirst()
+                                 : RecordRowMapping::unreadable(records.constFirst());
 }
 
 std::optional<JobRecord> RecordStore::find(qint64 id) { return one(QStringLiteral("id = ?"), id); }
@@ -548,26 +546,41 @@ bool RecordStore::forEach(const std::function<bool(const JobRecord &, bool)> &ea
         m_error = QStringLiteral("the records database is not open");
         return false;
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(selectList() + QStringLiteral(" ORDER BY id ASC"));
-    if (!exec(q, QStringLiteral("records")))
-        return false;
-    while (q.next()) {
-        JobRecord r;
-        const bool readable = readRow(q, r);
-        if (!each(r, readable))
-            break;
+    // A page of records with their items at a time, oldest first.
+    constexpr int kPage = 500;
+    qint64 after = 0;
+    for (;;) {
+        QList<JobRecord> records;
+        QList<bool> readable;
+        if (!select(QStringLiteral(" WHERE id > ? ORDER BY id ASC LIMIT %1").arg(kPage), {after},
+                    records, readable))
+            return false;
+        for (int i = 0; i < records.size(); ++i) {
+            if (!each(records.at(i), readable.at(i)))
+                return true;
+        }
+        if (records.size() < kPage)
+            return true;
+        after = records.constLast().id;
     }
-    return true;
 }
 
 bool RecordStore::remove(const QString &uuid)
 {
+    if (!begin())
+        return false;
+    QSqlQuery items(m_db);
+    items.prepare(QStringLiteral(
+        "DELETE FROM record_items WHERE record_id IN (SELECT id FROM records WHERE uuid = ?)"));
+    items.addBindValue(uuid);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM records WHERE uuid = ?"));
     q.addBindValue(uuid);
-    return exec(q, QStringLiteral("delete"));
+    if (!exec(items, QStringLiteral("delete")) || !exec(q, QStringLiteral("delete")) || !commit()) {
+        rollback();
+        return false;
+    }
+    return true;
 }
 
 std::optional<qint64> RecordStore::count()
@@ -581,31 +594,8 @@ std::optional<qint64> RecordStore::count()
 
 ChainCheck RecordStore::check()
 {
-    ChainCheck result;
-    QString previous = JobRecord::genesisSha256();
-    const bool walked = forEach([&](const JobRecord &r, bool readable) {
-        ChainCheck::Fault fault = ChainCheck::Fault::None;
-        if (!readable)
-            fault = ChainCheck::Fault::Unreadable;
-        else if (r.computeContentSha256() != r.contentSha256)
-            fault = ChainCheck::Fault::ContentChanged;
-        else if (r.prevSha256 != previous)
-            fault = ChainCheck::Fault::LinkBroken;
-        else if (JobRecord::chainSha256(r.prevSha256, r.contentSha256) != r.sha256)
-            fault = ChainCheck::Fault::HashChanged;
-        if (fault != ChainCheck::Fault::None) {
-            result.fault = fault;
-            result.recordId = r.id;
-            result.uuid = r.uuid;
-            return false;
-        }
-        previous = r.sha256;
-        ++result.checked;
-        return true;
-    });
-    if (!walked) {
-        result.fault = ChainCheck::Fault::DatabaseError;
-        result.error = m_error;
-    }
-    return result;
+    ChainWalk walk;
+    if (!forEach([&walk](const JobRecord &r, bool readable) { return walk.step(r, readable); }))
+        walk.failed(m_error);
+    return walk.result();
 }

@@ -15,7 +15,8 @@
 class QSqlQuery;
 
 // One database of job records, SQLite or PostgreSQL, on the thread that made it (a Qt SQL
-// connection belongs to one thread): schema, chained appends, listings and the chain check.
+// connection belongs to one thread): the connection, its transactions, chained appends and the
+// listings. The tables are RecordSchema's, the rows RecordRowMapping's, the check ChainWalk's.
 // Every failure comes back as false or nothing, with lastError().
 class RecordStore {
 public:
@@ -38,6 +39,9 @@ public:
     // Several in one transaction, in order: the benchmark's bulk load.
     bool appendAll(QList<JobRecord> &records);
     QList<JobRecord> list(const RecordFilter &filter);
+    // The same records, newest first, handed to `each` a page at a time as they are read (never
+    // all held at once); stops when it returns false. False when a page could not be read.
+    bool listEach(const RecordFilter &filter, const std::function<bool(const JobRecord &)> &each);
     std::optional<JobRecord> find(qint64 id);
     std::optional<JobRecord> findUuid(const QString &uuid);
     // Every record, oldest first, streamed to `each` with whether its columns could be read;
@@ -64,10 +68,14 @@ private:
     bool lockChain();
     std::optional<QString> head();
     std::optional<JobRecord> one(const QString &where, const QVariant &value);
-    bool readRow(const QSqlQuery &query, JobRecord &record) const;
-    // The row as a record, or, when a column cannot be read, one that says so: id and uuid only.
-    JobRecord rowRecord(const QSqlQuery &query) const;
-    static QString selectList();
+    QString selectList() const;
+    // The records that `tail` (WHERE ... ORDER BY ...) selects, each with whether it could be
+    // read, and their items.
+    bool select(const QString &tail, const QVariantList &values, QList<JobRecord> &records,
+                QList<bool> &readable);
+    // The items of the readable records, one query; a record whose items cannot be read
+    // becomes unreadable.
+    bool withItems(QList<JobRecord> &records, QList<bool> &readable);
 
     QString m_name;
     QSqlDatabase m_db;

@@ -785,8 +785,8 @@ void tst_cli_records::unreadableRowIsSaidSo()
         db.setDatabaseName(cli.dataFolder() + QStringLiteral("/records.sqlite"));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        // An outcome no program of this version writes.
-        QVERIFY(q.exec(QStringLiteral("UPDATE records SET outcome = 'fine' WHERE id = 2")));
+        // A time no program writes (an outcome word it never writes the database refuses).
+        QVERIFY(q.exec(QStringLiteral("UPDATE records SET recorded_at = 'soon' WHERE id = 2")));
         QCOMPARE(q.numRowsAffected(), 1);
         db.close();
     }

@@ -375,8 +375,9 @@ void tst_certificate::unreadableRecordIsNotCertified()
         RecordStore store;
         QVERIFY(store.openSqlite(path));
         QSqlQuery q(store.database());
-        // A value the program never writes: the row cannot be read back.
-        QVERIFY(q.exec(QStringLiteral("UPDATE records SET operation = 'erase' WHERE id = 2")));
+        // A value the program never writes (a time that is no time; a word it never writes the
+        // database itself refuses): the row cannot be read back.
+        QVERIFY(q.exec(QStringLiteral("UPDATE records SET recorded_at = 'soon' WHERE id = 2")));
         const std::optional<JobRecord> r = store.find(2);
         QVERIFY(r);
         QVERIFY(r->unreadable);

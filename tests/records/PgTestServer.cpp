@@ -59,12 +59,13 @@ bool PgTestServer::exec(const QString &database, const QString &user, const QStr
     return ok;
 }
 
-std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error)
+std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error,
+                                                                 const QString &sqlFile)
 {
     const QString name = QStringLiteral("kurvix_test_%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(g_databases.fetchAndAddRelaxed(1));
-    QFile schema(QStringLiteral(KURVIX_PG_SCHEMA));
+    QFile schema(sqlFile.isEmpty() ? QStringLiteral(KURVIX_PG_SCHEMA) : sqlFile);
     if (!schema.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("cannot read %1").arg(schema.fileName());
@@ -75,11 +76,19 @@ std::optional<RecordConfig::Server> PgTestServer::createDatabase(QString *error)
               error) ||
         !exec(name, admin(), sql, error))
         return std::nullopt;
+    // Roles belong to the cluster: made once, by whichever test comes first.
+    if (!exec(name, admin(),
+              QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                             "'%1') THEN CREATE ROLE %1 LOGIN IN ROLE %2; END IF; EXCEPTION WHEN "
+                             "duplicate_object OR unique_violation THEN NULL; END $$")
+                  .arg(QLatin1String(kLoginRole), QLatin1String(kConsoleRole)),
+              error))
+        return std::nullopt;
     RecordConfig::Server server;
     server.host = host();
     server.port = port();
     server.database = name;
-    server.user = QString::fromLatin1(kConsoleRole);
+    server.user = QString::fromLatin1(kLoginRole);
     return server;
 }
 

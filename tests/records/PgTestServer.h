@@ -11,14 +11,17 @@
 class PgTestServer {
 public:
     static constexpr char kConsoleRole[] = "kurvix_console";
+    // The login the tests store records as: a member of the console's group, as an operator's.
+    static constexpr char kLoginRole[] = "kurvix_line_test";
 
     // False, with skipReason(), when test.sh (or the developer) started no cluster.
     static bool available();
     static QString skipReason();
 
-    // A new database made from the shipped postgres-schema.sql; nothing when that failed (see
-    // error).
-    static std::optional<RecordConfig::Server> createDatabase(QString *error);
+    // A new database made from the shipped postgres-schema.sql, or from the SQL file `sqlFile`;
+    // nothing when that failed (see error).
+    static std::optional<RecordConfig::Server> createDatabase(QString *error,
+                                                              const QString &sqlFile = {});
     // One statement in `database` as `user`; false with error when the server refused it.
     static bool exec(const QString &database, const QString &user, const QString &sql,
                      QString *error = nullptr);

@@ -3,11 +3,15 @@
 #include "PgHandshakeProbe.h"
 #include "PgTestServer.h"
 #include "records/JobRecord.h"
+#include "records/RecordColumns.h"
 #include "records/RecordKeeper.h"
+#include "records/RecordRowMapping.h"
+#include "records/RecordSchema.h"
 #include "records/RecordStore.h"
 #include "records/RecordWriter.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -40,12 +44,22 @@ private Q_SLOTS:
     void writeWithoutReply_data();
     void writeWithoutReply();
     void writeWithoutReadBackDiffersNowhere();
+    void shippedSchemaIsTheColumnList();
+    void mappingCoversEveryColumn();
+    void schemaOneFixture_data();
+    void schemaOneFixture();
     void roundTrip_data();
     void roundTrip();
     void filters_data();
     void filters();
+    void listEachReadsInPages_data();
+    void listEachReadsInPages();
     void tamperIsNamed_data();
     void tamperIsNamed();
+    void databaseRefusesWhatNoProgramWrites_data();
+    void databaseRefusesWhatNoProgramWrites();
+    void serverKeepsTheChain_data();
+    void serverKeepsTheChain();
     void consoleRoleCannotChange_data();
     void consoleRoleCannotChange();
     void schemaVersion_data();
@@ -59,6 +73,9 @@ private Q_SLOTS:
 
 private:
     static void addBackends();
+    // On PostgreSQL even the owner changes a record only after switching off the triggers that
+    // refuse it: what a forger must do first, to show the chain check still names the record.
+    static bool ownerUnlocks(const QString &backend, const RecordConfig &config);
     // A fresh, empty database of the backend; nothing (with error) when it cannot be made.
     std::optional<RecordConfig> freshConfig(const QString &backend, QString *error);
     static bool open(RecordStore &store, const RecordConfig &config);
@@ -82,6 +99,23 @@ void tst_records::initTestCase()
              "the Qt SQLite driver is missing (libqt6sql6-sqlite)");
     if (!PgTestServer::available())
         qWarning("PostgreSQL cases skip: %s", qPrintable(PgTestServer::skipReason()));
+}
+
+bool tst_records::ownerUnlocks(const QString &backend, const RecordConfig &config)
+{
+    if (backend != QLatin1String("postgresql"))
+        return true;
+    for (const char *table : {"records", "record_items"}) {
+        QString error;
+        if (!ownerExec(
+                backend, config,
+                QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(table)),
+                &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 void tst_records::addBackends()
@@ -626,6 +660,149 @@ void tst_records::writeWithoutReadBackDiffersNowhere()
         QCOMPARE(record.itemVerdict(k), QStringLiteral("ok"));
 }
 
+void tst_records::shippedSchemaIsTheColumnList()
+{
+    QFile file(QStringLiteral(KURVIX_PG_SCHEMA));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    // The statements as the server parses them: no comments, one space between words.
+    QString sql;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        sql += line.left(line.indexOf(QLatin1String("--"))) + QLatin1Char(' ');
+    sql = sql.simplified()
+              .replace(QStringLiteral("( "), QStringLiteral("("))
+              .replace(QStringLiteral(" )"), QStringLiteral(")"));
+    const auto pg = RecordSchema::Dialect::PostgreSQL;
+    QStringList statements{RecordSchema::recordsTable(pg, true),
+                           RecordSchema::itemsTable(pg, true)};
+    statements += RecordSchema::indexes(pg, true);
+    statements += RecordSchema::itemCountCheck();
+    statements += RecordSchema::serverChain();
+    for (const QString &statement : std::as_const(statements))
+        QVERIFY2(sql.contains(statement + QLatin1Char(';')),
+                 qPrintable(QStringLiteral("the shipped SQL does not hold\n%1").arg(statement)));
+    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size());
+    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 3);  // with schema_version
+}
+
+void tst_records::mappingCoversEveryColumn()
+{
+    const JobRecord r = sampleRecord(QStringLiteral("everything"));
+    for (auto dialect : {RecordSchema::Dialect::SQLite, RecordSchema::Dialect::PostgreSQL}) {
+        QStringList mapped = RecordRowMapping::values(r, dialect).keys();
+        mapped.sort();
+        QStringList written = RecordColumns::written(RecordColumns::records(), dialect);
+        written.sort();
+        QCOMPARE(mapped, written);
+        const auto items = RecordRowMapping::itemValues(r);
+        QVERIFY(items);
+        QCOMPARE(items->size(), PointTable::kLastItem);
+        QStringList itemColumns = items->constFirst().keys();
+        itemColumns << QStringLiteral("record_id");
+        itemColumns.sort();
+        written = RecordColumns::written(RecordColumns::items(), dialect);
+        written.sort();
+        QCOMPARE(itemColumns, written);
+    }
+    // The database's own columns are never the client's to write.
+    QVERIFY(!RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::PostgreSQL)
+                 .contains(QStringLiteral("server_user")));
+    QVERIFY(!RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::SQLite)
+                 .contains(QStringLiteral("inserted_at")));
+}
+
+void tst_records::schemaOneFixture_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("before");  // SQL on the version-1 database before the upgrade
+    QTest::addColumn<int>("fault");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: as made", backend) << backend << "" << int(ChainCheck::Fault::None);
+        QTest::addRow("%s: a tag changed before", backend)
+            << backend << "UPDATE records SET tag = 'SN-X' WHERE id = 5"
+            << int(ChainCheck::Fault::ContentChanged);
+        QTest::addRow("%s: a verdict made up before", backend)
+            << backend
+            << "UPDATE records SET item_write_verdicts = 'Z' || substr(item_write_verdicts, 2) "
+               "WHERE id = 7"
+            << int(ChainCheck::Fault::Unreadable);
+    }
+}
+
+void tst_records::schemaOneFixture()
+{
+    // Twelve records of real jobs, made by the program of schema version 1, upgraded in place.
+    QFETCH(QString, backend);
+    QFETCH(QString, before);
+    QFETCH(int, fault);
+    SKIP_WITHOUT(backend);
+    const QDir fixtures(QStringLiteral(KURVIX_RECORD_FIXTURES));
+    QString error;
+    RecordConfig config;
+    config.sqlitePath = m_dir.filePath(QStringLiteral("schema1-%1.sqlite").arg(++m_files));
+    if (backend == QLatin1String("postgresql")) {
+        config.server = PgTestServer::createDatabase(
+            &error, fixtures.filePath(QStringLiteral("schema1-postgres.sql")));
+        QVERIFY2(config.server, qPrintable(error));
+    } else {
+        QVERIFY(
+            QFile::copy(fixtures.filePath(QStringLiteral("schema1.sqlite")), config.sqlitePath));
+        QVERIFY(QFile::setPermissions(config.sqlitePath, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    if (!before.isEmpty())
+        QVERIFY2(ownerExec(backend, config, before, &error), qPrintable(error));
+    // The program upgrades a database only as a role that may; the console's may not.
+    if (config.server)
+        config.server->user = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    RecordStore store;
+    if (fault == int(ChainCheck::Fault::Unreadable)) {
+        // A row no program wrote is not dropped on the way: the database stays as it was.
+        QVERIFY(!open(store, config));
+        QVERIFY2(store.lastError().contains(QLatin1String("record 7")),
+                 qPrintable(store.lastError()));
+        QVERIFY(ownerExec(backend, config,
+                          QStringLiteral("SELECT item_read FROM records WHERE id = 12"), &error));
+        QVERIFY(!ownerExec(backend, config, QStringLiteral("SELECT 1 FROM record_items"), &error));
+        return;
+    }
+    QVERIFY2(open(store, config), qPrintable(store.lastError()));
+    const ChainCheck check = store.check();
+    QCOMPARE(int(check.fault), fault);
+    if (fault == int(ChainCheck::Fault::None)) {
+        QCOMPARE(check.checked, qint64(12));
+    } else {
+        QCOMPARE(check.recordId, qint64(5));
+        QCOMPARE(check.checked, qint64(4));
+    }
+    RecordFilter tagged;
+    tagged.tag = QStringLiteral("FX-REFUSED-3");
+    const QList<JobRecord> refused = store.list(tagged);
+    QCOMPARE(refused.size(), 1);
+    // X5 refused at its write and at its read-back, each code kept in its own column.
+    const JobRecord::Item &x5 = refused.constFirst().items.at(4);
+    QCOMPARE(x5.write, JobRecord::Verdict::Refused);
+    QCOMPARE(x5.code, QLatin1Char('3'));
+    QCOMPARE(x5.readVerdict, JobRecord::Verdict::Refused);
+    QCOMPARE(x5.readBackCode, QLatin1Char('3'));
+    QCOMPARE(refused.constFirst().computeContentSha256(), refused.constFirst().contentSha256);
+    QVERIFY(!refused.constFirst().insertedAt.isValid());  // not known then
+    QVERIFY(ownerExec(backend, config,
+                      QStringLiteral("SELECT 1 FROM record_items WHERE record_id = %1 AND item = 5 "
+                                     "AND write_code = '3' AND read_code = '3'")
+                          .arg(refused.constFirst().id),
+                      &error));
+    // A record appended after them follows the last, numbered after it.
+    JobRecord next = sampleRecord(QStringLiteral("everything"));
+    QVERIFY2(store.append(next), qPrintable(store.lastError()));
+    QCOMPARE(next.id, qint64(13));
+    QCOMPARE(next.prevSha256, store.find(12)->sha256);
+    const std::optional<JobRecord> back = store.find(13);
+    QVERIFY(back && back->insertedAt.isValid());
+    QCOMPARE(QString::fromUtf8(back->canonicalContent()),
+             QString::fromUtf8(next.canonicalContent()));
+    if (fault == int(ChainCheck::Fault::None))
+        QCOMPARE(store.check().checked, qint64(13));
+}
+
 void tst_records::roundTrip_data()
 {
     QTest::addColumn<QString>("backend");
@@ -721,6 +898,45 @@ void tst_records::filters()
     QVERIFY(store.lastError().isEmpty());
 }
 
+void tst_records::listEachReadsInPages_data() { addBackends(); }
+
+void tst_records::listEachReadsInPages()
+{
+    // More than two pages: the same records, in the same order, as one list gives.
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+    QList<JobRecord> batch;
+    for (int i = 0; i < 1203; ++i) {
+        JobRecord r = sampleRecord(QStringLiteral("no connection"));
+        r.tag = i % 3 ? QStringLiteral("B") : QStringLiteral("A");
+        batch << r;
+    }
+    QVERIFY2(store.appendAll(batch), qPrintable(store.lastError()));
+    for (const auto &[tag, limit] : {std::pair<QString, int>{QString(), 0},
+                                     {QString(), 1001},
+                                     {QStringLiteral("A"), 0},
+                                     {QStringLiteral("B"), 7}}) {
+        RecordFilter f;
+        f.tag = tag;
+        f.limit = limit;
+        QList<qint64> streamed;
+        QVERIFY(store.listEach(f, [&streamed](const JobRecord &r) {
+            streamed << r.id;
+            return true;
+        }));
+        QList<qint64> listed;
+        for (const JobRecord &r : store.list(f))
+            listed << r.id;
+        QCOMPARE(streamed, listed);
+        QCOMPARE(streamed.size(), limit ? limit : tag.isEmpty() ? 1203 : tag == "A" ? 401 : 802);
+    }
+}
+
 void tst_records::tamperIsNamed_data()
 {
     QTest::addColumn<QString>("backend");
@@ -730,7 +946,7 @@ void tst_records::tamperIsNamed_data()
     for (const char *backend : {"sqlite", "postgresql"}) {
         QTest::addRow("%s: a value read changed", backend)
             << backend
-            << "UPDATE records SET item_read = replace(item_read, '-77', '-78') WHERE id = %3" << 3
+            << "UPDATE record_items SET read = read + 1 WHERE record_id = %3 AND item = 1" << 3
             << int(ChainCheck::Fault::ContentChanged);
         QTest::addRow("%s: the tag changed", backend)
             << backend << "UPDATE records SET tag = 'SN-X' WHERE id = %2" << 2
@@ -739,13 +955,15 @@ void tst_records::tamperIsNamed_data()
             << backend << "UPDATE records SET outcome = 'ok', content_sha256 = '%h' WHERE id = %3"
             << 3 << int(ChainCheck::Fault::HashChanged);
         QTest::addRow("%s: a record removed", backend)
-            << backend << "DELETE FROM records WHERE id = %3" << 4
-            << int(ChainCheck::Fault::LinkBroken);
-        QTest::addRow("%s: a verdict letter made up", backend)
             << backend
-            << "UPDATE records SET item_write_verdicts = 'Z' || substr(item_write_verdicts, 2) "
-               "WHERE id = %4"
-            << 4 << int(ChainCheck::Fault::Unreadable);
+            << (QLatin1String(backend) == QLatin1String("sqlite")
+                    ? "DELETE FROM records WHERE id = %3"
+                    : "DELETE FROM record_items WHERE record_id = %3; DELETE FROM records WHERE id "
+                      "= %3")
+            << 4 << int(ChainCheck::Fault::LinkBroken);
+        QTest::addRow("%s: an item row removed", backend)
+            << backend << "DELETE FROM record_items WHERE record_id = %4 AND item = 7" << 4
+            << int(ChainCheck::Fault::Unreadable);
     }
 }
 
@@ -776,7 +994,12 @@ void tst_records::tamperIsNamed()
     // A forger who also recomputes the content hash still breaks the link after it.
     JobRecord forged = stored.at(2);
     forged.outcome = JobRecord::Outcome::Ok;
-    sql.replace(QStringLiteral("%h"), forged.computeContentSha256());
+    // SQLite keeps a hash as its bytes: the forger writes them as a blob.
+    sql.replace(
+        QStringLiteral("'%h'"),
+        (backend == QLatin1String("sqlite") ? QStringLiteral("X'%1'") : QStringLiteral("'%1'"))
+            .arg(forged.computeContentSha256()));
+    QVERIFY(ownerUnlocks(backend, *config));
     QVERIFY2(ownerExec(backend, *config, sql, &error), qPrintable(error));
 
     RecordStore store;
@@ -789,6 +1012,126 @@ void tst_records::tamperIsNamed()
     QCOMPARE(check.checked, qint64(namedRecord == 4 && fault == int(ChainCheck::Fault::LinkBroken)
                                        ? 2
                                        : namedRecord - 1));
+}
+
+void tst_records::databaseRefusesWhatNoProgramWrites_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("sql");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: a verdict letter made up", backend)
+            << backend << "UPDATE record_items SET write_verdict = 'Z' WHERE item = 1";
+        QTest::addRow("%s: an outcome word made up", backend)
+            << backend << "UPDATE records SET outcome = 'fine'";
+        QTest::addRow("%s: a hash not 64 hex digits", backend)
+            << backend << "UPDATE records SET sha256 = upper(sha256)";
+        QTest::addRow("%s: item 51", backend)
+            << backend << "UPDATE record_items SET item = 51 WHERE item = 50";
+        QTest::addRow("%s: a second record after one", backend)
+            << backend << "UPDATE records SET prev_sha256 = sha256";
+    }
+}
+
+void tst_records::databaseRefusesWhatNoProgramWrites()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, sql);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    {
+        RecordStore store;
+        QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+        for (int i = 0; i < 2; ++i) {
+            JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+            QVERIFY2(store.append(r), qPrintable(store.lastError()));
+        }
+    }
+    QVERIFY(ownerUnlocks(backend, *config));
+    QVERIFY(!ownerExec(backend, *config, sql, &error));
+    QVERIFY2(error.contains(QLatin1String("constraint"), Qt::CaseInsensitive) ||
+                 error.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive),
+             qPrintable(error));
+    RecordStore store;
+    QVERIFY(open(store, *config));
+    QVERIFY(store.check().ok());
+}
+
+void tst_records::serverKeepsTheChain_data()
+{
+    QTest::addColumn<QString>("sql");   // run by the owner; %copy: a copy of record 1 as an INSERT
+    QTest::addColumn<QString>("said");  // in the server's refusal
+    QTest::newRow("a forged link") << "%copy repeat('a', 64), NULL"
+                                   << "prev_sha256 is not";
+    QTest::newRow("a forged hash") << "%copy NULL, repeat('b', 64)"
+                                   << "sha256 does not follow";
+    QTest::newRow("UPDATE a record") << "UPDATE records SET tag = 'forged'"
+                                     << "UPDATE of records";
+    QTest::newRow("DELETE a record") << "DELETE FROM records WHERE id = 2"
+                                     << "DELETE of records";
+    QTest::newRow("TRUNCATE") << "TRUNCATE records CASCADE"
+                              << "TRUNCATE of record";
+    QTest::newRow("UPDATE an item") << "UPDATE record_items SET read = 0"
+                                    << "UPDATE of record_items";
+    QTest::newRow("DELETE an item") << "DELETE FROM record_items"
+                                    << "DELETE of record_items";
+}
+
+void tst_records::serverKeepsTheChain()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, said);
+    SKIP_WITHOUT(QStringLiteral("postgresql"));
+    QString error;
+    const auto config = freshConfig(QStringLiteral("postgresql"), &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(store.openServer(*config->server), qPrintable(store.lastError()));
+    QList<JobRecord> stored;
+    for (int i = 0; i < 2; ++i) {
+        JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+        QVERIFY2(store.append(r), qPrintable(store.lastError()));
+        stored << r;
+    }
+    // Each names the login that stored it, as the server knows it.
+    const JobRecord second = *store.find(stored.at(1).id);
+    QCOMPARE(second.serverUser, config->server->user);
+    QCOMPARE(second.toJson().value("database").toObject().value("server_user").toString(),
+             config->server->user);
+    QVERIFY(second.insertedAt.isValid());
+
+    // Record 1's row as a new one: the link and hash columns last, left to the SQL.
+    QStringList columns =
+        RecordColumns::written(RecordColumns::records(), RecordSchema::Dialect::PostgreSQL);
+    columns.removeAll(QStringLiteral("prev_sha256"));
+    columns.removeAll(QStringLiteral("sha256"));
+    QStringList copied = columns;
+    copied.replaceInStrings(QRegularExpression(QStringLiteral("^uuid$")),
+                            QStringLiteral("gen_random_uuid()::text"));
+    const QString copy =
+        QStringLiteral("INSERT INTO records (%1, prev_sha256, sha256) SELECT %2, ")
+            .arg(columns.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")));
+    const QString from = QStringLiteral(" FROM records WHERE id = %1").arg(stored.at(0).id);
+    const QString admin = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    const QString database = config->server->database;
+    if (sql.startsWith(QLatin1String("%copy")))
+        sql = sql.replace(QStringLiteral("%copy "), copy) + from;
+    QVERIFY(!PgTestServer::exec(database, admin, sql, &error));
+    QVERIFY2(error.contains(said), qPrintable(error));
+
+    // Without a link of its own, the server links it to the last record: the same hash the
+    // program computes.
+    QVERIFY2(
+        PgTestServer::exec(database, admin, copy + QStringLiteral("NULL, NULL") + from, &error),
+        qPrintable(error));
+    const QList<JobRecord> last = store.list(RecordFilter{{}, {}, {}, {}, 1, 0});
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(last.constFirst().prevSha256, stored.at(1).sha256);
+    QCOMPARE(last.constFirst().sha256,
+             JobRecord::chainSha256(stored.at(1).sha256, stored.at(0).contentSha256));
+    QCOMPARE(last.constFirst().serverUser, admin);
+    QCOMPARE(store.count().value_or(-1), qint64(3));
 }
 
 void tst_records::consoleRoleCannotChange_data()
