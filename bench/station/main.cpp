@@ -98,17 +98,88 @@ bool runUntilStored(Sender *sender, Signal stored, const std::function<int()> &p
     return pending() == 0;
 }
 
-// Exchanges every simulator has answered so far (a round trip to each: not inside a timed span).
-qsizetype exchangesSeen(const std::vector<std::unique_ptr<SimProcess>> &sims)
+// The simulators' processes are watched from a thread of their own: their pipes and process
+// descriptors stay out of the window thread's poll, as a station on real adapters has none of
+// them, and the main window's simulator is kept the same way.
+class SimThread {
+public:
+    SimThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~SimThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    SimThread(const SimThread &) = delete;
+    SimThread &operator=(const SimThread &) = delete;
+    // Runs f there and waits for it.
+    void run(const std::function<void()> &f)
+    {
+        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+};
+
+SimThread *g_simThread = nullptr;
+
+void onSimThread(const std::function<void()> &f) { g_simThread->run(f); }
+
+struct DeleteOnSimThread {
+    void operator()(SimProcess *sim) const
+    {
+        onSimThread([sim] { delete sim; });
+    }
+};
+using HostedSim = std::unique_ptr<SimProcess, DeleteOnSimThread>;
+
+// A simulator started on the simulators' thread; null with *error when it did not come up.
+HostedSim startSim(const QStringList &options, QString *error)
+{
+    HostedSim sim;
+    bool started = false;
+    onSimThread([&] {
+        sim.reset(new SimProcess);
+        started = sim->start(options);
+        if (!started)
+            *error = sim->errorString();
+    });
+    if (!started)
+        sim.reset();
+    return sim;
+}
+
+qsizetype exchangesOf(SimProcess &sim)
 {
     qsizetype n = 0;
-    for (const auto &sim : sims)
-        n += sim->exchanges().size();
+    onSimThread([&] { n = sim.exchanges().size(); });
     return n;
 }
 
+// Exchanges every simulator has answered so far (a round trip to each: not inside a timed span).
+qsizetype exchangesSeen(const std::vector<HostedSim> &sims)
+{
+    qsizetype n = 0;
+    for (const auto &sim : sims)
+        n += exchangesOf(*sim);
+    return n;
+}
+
+void unplugAll(const std::vector<HostedSim> &sims, bool unplug)
+{
+    onSimThread([&] {
+        for (const auto &sim : sims)
+            unplug ? sim->unplug() : sim->replug();
+    });
+}
+
 struct Station {
-    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<HostedSim> sims;
     std::unique_ptr<JobRecorder> recorder;
     std::unique_ptr<StationModel> model;
     std::unique_ptr<StationWindow> window;
@@ -129,11 +200,9 @@ std::unique_ptr<Station> openStation(int slots, const QStringList &simOptions,
     job.dataFileName = QStringLiteral("bench.dat");
     job.tagPattern = QStringLiteral("^SN-[0-9]{5}$");
     for (int i = 0; i < slots; ++i) {
-        s->sims.push_back(std::make_unique<SimProcess>());
-        if (!s->sims.back()->start(simOptions)) {
-            *error = s->sims.back()->errorString();
+        s->sims.push_back(startSim(simOptions, error));
+        if (!s->sims.back())
             return nullptr;
-        }
         job.ports << LineJob::Port{s->sims.back()->linkPath(), {}, {}};
     }
     RecordConfig config;
@@ -257,7 +326,7 @@ Run runWindowJob(BenchConsole &console, SimProcess &sim)
     MainDisp &w = console.window();
     setChecked(w, "mnuAsFound", false);
     setChecked(w, "mnuVerify", true);
-    const qsizetype before = sim.exchanges().size();
+    const qsizetype before = exchangesOf(sim);
     QElapsedTimer clock;
     const qint64 cpu0 = processCpuNs();
     clock.start();
@@ -267,7 +336,7 @@ Run runWindowJob(BenchConsole &console, SimProcess &sim)
     const bool stored = runUntilStored(&records, &RecordCommands::recorded,
                                        [&records] { return records.pending(); });
     const qint64 cpu = processCpuNs() - cpu0;
-    run.exchanges = sim.exchanges().size() - before;
+    run.exchanges = exchangesOf(sim) - before;
     run.ok = t.succeeded && stored && run.exchanges == kJobExchanges;
     run.cpuPerExchangeUs = double(cpu) / 1000.0 / double(std::max<qsizetype>(1, run.exchanges));
     return run;
@@ -289,6 +358,8 @@ int main(int argc, char *argv[])
     QTemporaryDir windowRecords;
     qputenv("XDG_DATA_HOME", QFile::encodeName(windowRecords.path()));
     QApplication app(argc, argv);
+    SimThread simThread;
+    g_simThread = &simThread;
     MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Figures of the line station at 9600 baud"));
@@ -331,7 +402,7 @@ int main(int argc, char *argv[])
         }
         for (int r = 0; r < runs; ++r) {
             // The unit is taken out and put back, so the slot asks for a tag again.
-            one->sims.front()->unplug();
+            unplugAll(one->sims, true);
             runUntil(
                 *one->model,
                 [&] {
@@ -339,7 +410,7 @@ int main(int argc, char *argv[])
                            one->model->slotAt(1).state() == StationSlot::State::Empty;
                 },
                 std::chrono::milliseconds(5000));
-            one->sims.front()->replug();
+            unplugAll(one->sims, false);
             const Run run = runJobs(*one, 100 + r, false);
             if (!run.ok) {
                 std::fprintf(stderr, "one slot: no verdict\n");
@@ -356,18 +427,18 @@ int main(int argc, char *argv[])
     std::vector<Millis> window;
     std::vector<double> windowCpu;
     if (wants("window")) {
-        SimProcess sim;
-        if (!sim.start(line)) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+        const HostedSim sim = startSim(line, &error);
+        if (!sim) {
+            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
             return 1;
         }
         BenchConsole console;
-        if (!console.start(sim.linkPath())) {
+        if (!console.start(sim->linkPath())) {
             std::fprintf(stderr, "main window: no converter\n");
             return 1;
         }
         for (int r = 0; r < runs; ++r) {
-            const Run run = runWindowJob(console, sim);
+            const Run run = runWindowJob(console, *sim);
             if (!run.ok) {
                 std::fprintf(stderr, "main window: the job did not run whole (%lld exchanges)\n",
                              static_cast<long long>(run.exchanges));
@@ -398,8 +469,7 @@ int main(int argc, char *argv[])
         const int fullRuns = std::max(2, runs);
         for (int r = 0; r < fullRuns; ++r) {
             const bool heartbeat = r % 2 == 0;
-            for (const auto &sim : station->sims)
-                sim->unplug();
+            unplugAll(station->sims, true);
             runUntil(
                 *station->model,
                 [&] {
@@ -410,8 +480,7 @@ int main(int argc, char *argv[])
                     return true;
                 },
                 std::chrono::milliseconds(5000));
-            for (const auto &sim : station->sims)
-                sim->replug();
+            unplugAll(station->sims, false);
             const Run run = runJobs(*station, 1000 + 100 * r, heartbeat);
             if (!run.ok) {
                 std::fprintf(stderr, "%d slots: not every verdict came\n", slots);
