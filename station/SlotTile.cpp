@@ -23,6 +23,47 @@ QFont sized(QFont font, double pixels, bool bold)
     font.setBold(bold);
     return font;
 }
+
+// Where a tile's parts go, from its rectangle.
+struct Layout {
+    QRect inner;
+    double unit = 0;
+    QRect number;  // the slot's number; the port beside it
+    int line = 0;  // height of a line of text
+    int stateTop = 0;
+    int detailTop = 0;  // the detail line, then the progress bar or the reason
+
+    explicit Layout(const QRect &rect)
+        : inner(rect.adjusted(kMargin, kMargin, -kMargin, -kMargin)),
+          unit(qMin(inner.height() / 8.0, inner.width() / 14.0)),
+          number(inner.left(), inner.top(), int(unit * 2.6), int(unit * 1.8)),
+          line(int(unit * 1.1)),
+          stateTop(number.bottom() + int(unit * 0.2)),
+          detailTop(stateTop + line)
+    {
+    }
+    QRect bar() const
+    {
+        return {inner.left(), detailTop + line + int(unit * 0.3), inner.width(), int(unit * 0.8)};
+    }
+    // The detail line and the progress bar, with the bar's outline.
+    QRect progressPart() const
+    {
+        return QRect(inner.left(), detailTop, inner.width(), bar().bottom() - detailTop + 1)
+            .adjusted(-1, -1, 1, 1);
+    }
+};
+
+// Only the phase, item and progress of a running job differ: the rest of the tile stands.
+bool onlyProgressDiffers(const SlotTile::View &a, const SlotTile::View &b)
+{
+    if (a.progress < 0 || b.progress < 0)
+        return false;
+    SlotTile::View same = b;
+    same.detail = a.detail;
+    same.progress = a.progress;
+    return same == a;
+}
 }  // namespace
 
 SlotTile::SlotTile(QWidget *parent)
@@ -34,6 +75,8 @@ SlotTile::SlotTile(QWidget *parent)
     m_cancel->setEnabled(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelClicked(m_view.number); });
     setMinimumSize(220, 140);
+    // draw() fills the whole tile: nothing beneath it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QColor SlotTile::passColor() { return kPass; }
@@ -54,6 +97,13 @@ void SlotTile::setView(const View &view)
     // a tile's text in large letters is the dearest thing the station paints.
     if (view == m_view && m_shown)
         return;
+    // A running job's progress changes a few times a second: only its line and bar are painted
+    // again, not the large text around them.
+    if (m_shown && onlyProgressDiffers(m_view, view)) {
+        m_view = view;
+        update(Layout(rect()).progressPart());
+        return;
+    }
     m_shown = true;
     m_view = view;
     m_cancel->setEnabled(view.cancellable);
@@ -90,14 +140,15 @@ void SlotTile::draw(QPainter &painter, const QRect &rect, const View &view)
     painter.setPen(QPen(view.chosen ? kChosen : QColor(0x60, 0x60, 0x60), view.chosen ? 6 : 2));
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
 
-    const QRect inner = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    const double unit = qMin(inner.height() / 8.0, inner.width() / 14.0);
+    const Layout layout(rect);
+    const QRect &inner = layout.inner;
+    const double unit = layout.unit;
     const QFont base = painter.font();
     painter.setPen(ink);
 
     // Top line: the slot's number large, its port beside it.
     painter.setFont(sized(base, unit * 1.6, true));
-    const QRect numberRect(inner.left(), inner.top(), int(unit * 2.6), int(unit * 1.8));
+    const QRect &numberRect = layout.number;
     painter.drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter, QString::number(view.number));
     painter.setFont(sized(base, unit * 0.62, false));
     const QRect portRect(numberRect.right() + kMargin, inner.top(),
@@ -107,9 +158,9 @@ void SlotTile::draw(QPainter &painter, const QRect &rect, const View &view)
         painter.fontMetrics().elidedText(view.port, Qt::ElideMiddle, portRect.width()));
 
     // The state and the tag.
-    int y = numberRect.bottom() + int(unit * 0.2);
+    int y = layout.stateTop;
     painter.setFont(sized(base, unit * 0.85, true));
-    const int line = int(unit * 1.1);
+    const int line = layout.line;
     painter.drawText(
         QRect(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
         view.tag.isEmpty() ? view.state : view.state + QStringLiteral("  ") + view.tag);
@@ -135,7 +186,7 @@ void SlotTile::draw(QPainter &painter, const QRect &rect, const View &view)
             painter.fontMetrics().elidedText(view.detail, Qt::ElideRight, inner.width()));
         y += line;
         if (view.progress >= 0) {
-            const QRect bar(inner.left(), y + int(unit * 0.3), inner.width(), int(unit * 0.8));
+            const QRect bar = layout.bar();
             painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
             painter.setBrush(Qt::white);
             painter.drawRect(bar);

@@ -268,22 +268,67 @@ void StationWindow::refreshCounters()
     const StationModel::Counters &c = m_model.counters();
     m_counters->setText(countersText(c) +
                         QStringLiteral("    (%1)").arg(t(MessageId::CounterSinceOpened)));
-    const QList<StationModel::Attempt> &attempts = m_model.attempts();
-    m_attempts->setRowCount(int(attempts.size()));
-    for (int row = 0; row < attempts.size(); ++row) {
-        const StationModel::Attempt &a = attempts.at(row);
-        const QString verdict = a.passed ? t(MessageId::SlotPass)
-                                         : t(MessageId::SlotFail) + QStringLiteral(": ") + a.reason;
-        const QStringList cells{a.time.toString(QStringLiteral("HH:mm:ss")),
-                                QString::number(a.slot), a.tag, verdict};
-        for (int col = 0; col < cells.size(); ++col) {
-            auto *item = new QTableWidgetItem(cells.at(col));
-            if (col == 3)
-                item->setForeground(a.passed ? SlotTile::passColor() : SlotTile::failColor());
-            m_attempts->setItem(row, col, item);
-        }
+    refreshAttempts();
+}
+
+namespace {
+QStringList attemptCells(const StationModel::Attempt &a)
+{
+    const QString verdict = a.passed ? t(MessageId::SlotPass)
+                                     : t(MessageId::SlotFail) + QStringLiteral(": ") + a.reason;
+    return {a.time.toString(QStringLiteral("HH:mm:ss")), QString::number(a.slot), a.tag, verdict};
+}
+
+void setAttemptRow(QTableWidget &table, int row, const StationModel::Attempt &a)
+{
+    const QStringList cells = attemptCells(a);
+    for (int col = 0; col < cells.size(); ++col) {
+        auto *item = new QTableWidgetItem(cells.at(col));
+        if (col == 3)
+            item->setForeground(a.passed ? SlotTile::passColor() : SlotTile::failColor());
+        table.setItem(row, col, item);
     }
-    m_attempts->resizeColumnsToContents();
+}
+
+bool rowShows(const QTableWidget &table, int row, const StationModel::Attempt &a)
+{
+    const QStringList cells = attemptCells(a);
+    for (int col = 0; col < cells.size(); ++col) {
+        const QTableWidgetItem *item = table.item(row, col);
+        if (!item || item->text() != cells.at(col))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+void StationWindow::refreshAttempts()
+{
+    const QList<StationModel::Attempt> &attempts = m_model.attempts();
+    const int rows = m_attempts->rowCount();
+    // A verdict puts one attempt on top of those shown: one row in, the oldest out, and the
+    // columns widened for it alone. Measuring every row at each of sixteen verdicts arriving
+    // together held the window for milliseconds.
+    const bool onTop = rows > 0 && attempts.size() > 1 &&
+                       int(attempts.size()) == qMin(rows + 1, StationModel::kLastAttempts) &&
+                       rowShows(*m_attempts, 0, attempts.at(1));
+    if (!onTop) {
+        m_attempts->setRowCount(int(attempts.size()));
+        for (int row = 0; row < attempts.size(); ++row)
+            setAttemptRow(*m_attempts, row, attempts.at(row));
+        m_attempts->resizeColumnsToContents();
+        return;
+    }
+    m_attempts->insertRow(0);
+    setAttemptRow(*m_attempts, 0, attempts.first());
+    while (m_attempts->rowCount() > attempts.size())
+        m_attempts->removeRow(m_attempts->rowCount() - 1);
+    // The last column stretches.
+    for (int col = 0; col < m_attempts->columnCount() - 1; ++col) {
+        const int wanted = m_attempts->sizeHintForIndex(m_attempts->model()->index(0, col)).width();
+        if (wanted > m_attempts->columnWidth(col))
+            m_attempts->setColumnWidth(col, wanted);
+    }
 }
 
 void StationWindow::refreshJobCounters()

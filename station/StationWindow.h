@@ -44,6 +44,8 @@ private:
     void markDirty(int number);
     void refreshDirty();
     void refreshCounters();
+    // The last attempts, newest on top.
+    void refreshAttempts();
     void refreshJobCounters();
     void onMessage(const QString &message, bool refused);
 

@@ -1,7 +1,8 @@
 // The line station's window on simulators: scans typed as key events start the slots that became
 // present, a scan that does not match beeps and starts nothing, the verdict is shown in large
 // letters on green or red, the values cannot be edited, a job file changed by hand opens no
-// station; the job's earlier runs are counted from the records and grow with each verdict; and
+// station; the job's earlier runs are counted from the records and grow with each verdict; the
+// last attempts are listed newest first, no more than kept; and
 // the main window's File > Save as line job... writes what the station opens.
 #include "commands/LineJobCommand.h"
 #include "history/RecordFixture.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void cleanup();
     void scansTypedAsKeys();
     void jobCountsFromRecords();
+    void lastAttemptsNewestFirst();
     void valuesCannotBeEdited();
     void editedJobOpensNothing();
     void saveAsLineJob();
@@ -279,6 +281,39 @@ void tst_station_window::jobCountsFromRecords()
                  QStringLiteral("Passed 3    Failed 1    Total 4    Yield 75.0 %")),
              qPrintable(m_window->jobCountersLabel()->text()));
     QVERIFY(m_window->countersLabel()->text().contains(QStringLiteral("Total 1")));
+}
+
+void tst_station_window::lastAttemptsNewestFirst()
+{
+    rig({{}});
+    // More verdicts than the list keeps, passed and failed by turns: the newest on top, the
+    // oldest gone, every row as the model has it.
+    const int verdicts = StationModel::kLastAttempts + 5;
+    for (int i = 1; i <= verdicts; ++i) {
+        JobResult result;
+        result.plan.tag = QStringLiteral("SN-%1").arg(i, 5, 10, QLatin1Char('0'));
+        const bool passed = i % 2 == 0;
+        Q_EMIT m_model->slotAt(1).jobEnded(
+            1, result, passed, passed ? QString() : QStringLiteral("Y%1 refused").arg(i));
+    }
+    QTableWidget *table = m_window->attemptsTable();
+    QCOMPARE(table->rowCount(), StationModel::kLastAttempts);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int i = verdicts - row;
+        QCOMPARE(table->item(row, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(table->item(row, 2)->text(),
+                 QStringLiteral("SN-%1").arg(i, 5, 10, QLatin1Char('0')));
+        QCOMPARE(table->item(row, 3)->text(),
+                 i % 2 == 0 ? QStringLiteral("PASS") : QStringLiteral("FAIL: Y%1 refused").arg(i));
+        QCOMPARE(table->item(row, 0)->text(),
+                 m_model->attempts().at(row).time.toString(QStringLiteral("HH:mm:ss")));
+    }
+    // A column is wide enough for what it shows.
+    for (int col = 0; col < 3; ++col) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            QVERIFY(table->columnWidth(col) >=
+                    table->sizeHintForIndex(table->model()->index(row, col)).width());
+    }
 }
 
 void tst_station_window::valuesCannotBeEdited()
