@@ -298,8 +298,6 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
     q.prepare(RecordRowMapping::insertRecord(m_dialect));
     QSqlQuery item(m_db);
     item.prepare(RecordRowMapping::insertItem(m_dialect));
-    QSqlQuery count(m_db);
-    count.prepare(QStringLiteral("SELECT count(*) FROM record_items WHERE record_id = ?"));
     for (JobRecord &record : records) {
         known.addBindValue(record.uuid);
         if (!exec(known, QStringLiteral("uuid look-up"))) {
@@ -321,6 +319,15 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
                           "the record %1 holds a read-back code for a job that wrote "
                           "nothing")
                           .arg(record.uuid);
+            rollback();
+            return false;
+        }
+        // All 50 items or none: checked here, before any row goes in (PostgreSQL also checks the
+        // rows at its commit); a failed item insert rolls the whole record back.
+        if (!items->isEmpty() && items->size() != PointTable::kLastItem) {
+            m_error = QStringLiteral("the record %1 would have %2 items")
+                          .arg(record.uuid)
+                          .arg(items->size());
             rollback();
             return false;
         }
@@ -346,22 +353,6 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             row.insert(QStringLiteral("record_id"), record.id);
             RecordRowMapping::bind(item, row);
             if (!exec(item, QStringLiteral("insert of an item"))) {
-                rollback();
-                return false;
-            }
-        }
-        if (!pg) {
-            // All 50 items or none, checked here in the transaction (PostgreSQL: at its commit,
-            // by the server).
-            count.addBindValue(record.id);
-            if (!exec(count, QStringLiteral("item count")) || !count.next()) {
-                rollback();
-                return false;
-            }
-            const int n = count.value(0).toInt();
-            count.finish();
-            if (n != 0 && n != PointTable::kLastItem) {
-                m_error = QStringLiteral("record %1 would have %2 items").arg(record.id).arg(n);
                 rollback();
                 return false;
             }
