@@ -307,7 +307,8 @@ void SimServer::command(const QString &line)
         say(QStringLiteral("bye"));
         m_quit = true;
     } else {
-        say(QStringLiteral("error unknown command: ") + line + QStringLiteral(" (help lists them)"));
+        say(QStringLiteral("error unknown command: ") + line +
+            QStringLiteral(" (help lists them)"));
     }
 }
 

@@ -76,17 +76,28 @@ void tst_simcommandline::stdinCommands_data()
     // As typed, and the first word of the simulator's answer.
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("keys on") << "keys on" << "keys on";
-    QTest::newRow("keys off") << "keys off" << "keys off";
-    QTest::newRow("silent on") << "silent on" << "silent on";
-    QTest::newRow("silent off") << "silent off" << "silent off";
-    QTest::newRow("reset") << "reset" << "reset";
-    QTest::newRow("dump") << "dump" << "dump enabled=";
-    QTest::newRow("unplug") << "unplug" << "unplug";
-    QTest::newRow("replug") << "replug" << "replug";
-    QTest::newRow("ping") << "ping" << "pong";
-    QTest::newRow("help") << "help" << "Commands on standard input";
-    QTest::newRow("quit") << "quit" << "bye";
+    QTest::newRow("keys on") << "keys on"
+                             << "keys on";
+    QTest::newRow("keys off") << "keys off"
+                              << "keys off";
+    QTest::newRow("silent on") << "silent on"
+                               << "silent on";
+    QTest::newRow("silent off") << "silent off"
+                                << "silent off";
+    QTest::newRow("reset") << "reset"
+                           << "reset";
+    QTest::newRow("dump") << "dump"
+                          << "dump enabled=";
+    QTest::newRow("unplug") << "unplug"
+                            << "unplug";
+    QTest::newRow("replug") << "replug"
+                            << "replug";
+    QTest::newRow("ping") << "ping"
+                          << "pong";
+    QTest::newRow("help") << "help"
+                          << "Commands on standard input";
+    QTest::newRow("quit") << "quit"
+                          << "bye";
 }
 
 // Every command the simulator takes on standard input is listed by --help and by the command
@@ -125,9 +136,9 @@ void tst_simcommandline::stdinCommands()
              qPrintable(command + QStringLiteral(" not in the answer to help:\n") + out));
     out.clear();
     sim.write((command + QStringLiteral("\nping\n")).toLocal8Bit());
-    QVERIFY2(waitFor(command == QLatin1String("quit") ? QStringLiteral("bye")
-                                                       : QStringLiteral("pong")),
-             qPrintable(out));
+    QVERIFY2(
+        waitFor(command == QLatin1String("quit") ? QStringLiteral("bye") : QStringLiteral("pong")),
+        qPrintable(out));
     QVERIFY2(out.startsWith(answer), qPrintable(out));
     QVERIFY2(!out.contains(QLatin1String("error")), qPrintable(out));
     sim.write("quit\n");

@@ -92,7 +92,7 @@ PointTable tankTable()
     for (int i = 0; i < PointTable::kPointsPerAxis; ++i) {
         const double h = i * 100.0 / 24.0;
         const double c = 1.0 - 2.0 * h / 100.0;
-        const double volume = (std::acos(c) - c * std::sqrt(1.0 - c * c)) / M_PI * 100.0;
+        const double volume = (std::acos(c) - c * std::sqrt(1.0 - c * c)) / std::acos(-1.0) * 100.0;
         t.setValue(i + 1, qint16(std::lround(h * 10)));
         t.setValue(i + 1 + PointTable::kPointsPerAxis, qint16(std::lround(volume * 10)));
     }
