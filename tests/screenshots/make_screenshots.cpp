@@ -11,6 +11,7 @@
 #include "display/ValueCell.h"
 #include "history/Certificate.h"
 #include "history/HistoryDialog.h"
+#include "history/HistoryModel.h"
 #include "history/RecordDetailView.h"
 #include "line/JobTally.h"
 #include "line/LineJob.h"
@@ -30,6 +31,7 @@
 #include "support/SimProcess.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,7 +136,8 @@ void mainWindow(const QString &work)
     {
         OpeningDisp opening(services, port);
         opening.show();
-        QTest::qWaitForWindowExposed(&opening);
+        if (!QTest::qWaitForWindowExposed(&opening))
+            fail(QStringLiteral("opening not shown"));
         shoot(&opening, QStringLiteral("opening"));
     }
 
@@ -142,7 +145,8 @@ void mainWindow(const QString &work)
     ConverterSession::CommFactory makeComm = []() -> CommObject * { return new LNZCom(); };
     MainDisp window(services, makeComm, port, work);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        fail(QStringLiteral("window not shown"));
     window.session().checkConnection();
     const auto idle = [&window] {
         return window.session().state() == ConverterSession::NoJob && !window.session().busy();
@@ -153,21 +157,6 @@ void mainWindow(const QString &work)
     if (!waitUntil(idle))
         fail(QStringLiteral("the upload did not end"));
     shoot(&window, QStringLiteral("main-window"));
-
-    // The set-value dialog on Y13, with 5 0 . 5 typed: shot from inside its own modal loop.
-    QTimer::singleShot(300, &window, [] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            fail(QStringLiteral("the set-value dialog did not open"));
-            return;
-        }
-        for (const char *key : {"5", "0", "5"})
-            QTest::keyClicks(dialog->focusWidget() ? dialog->focusWidget() : dialog,
-                             QLatin1String(key));
-        shoot(dialog, QStringLiteral("set-value"));
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    QTest::mouseDClick(window.Frame1()->cellOf(PointTable::kPointsPerAxis + 13), Qt::LeftButton);
 
     // A download with read-back, tagged, then one that a refused item spoils: the history's
     // rows.
@@ -180,6 +169,28 @@ void mainWindow(const QString &work)
     window.Cmd_UpDown_Click(1);
     waitUntil(idle);
     sim.setKeyOperation(false);
+    // The set-value dialog on Y13 with 5 0 5 typed (50.5): shot from inside its own modal loop.
+    QTimer::singleShot(300, &window, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            fail(QStringLiteral("the set-value dialog did not open"));
+            return;
+        }
+        for (const char *key : {"5", "0", "5"})
+            QTest::keyClicks(dialog->focusWidget() ? dialog->focusWidget() : dialog,
+                             QLatin1String(key));
+        shoot(dialog, QStringLiteral("set-value"));
+        // OK: Y13 becomes 50.5, so the download below changes one value.
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("OK"))
+                button->click();
+        if (dialog->isVisible())
+            fail(QStringLiteral("the set-value dialog did not take OK"));
+    });
+    QTest::mouseDClick(window.Frame1()->cellOf(PointTable::kPointsPerAxis + 13), Qt::LeftButton);
+
+    // The values as found kept too: the history and the certificate show the change of Y13.
+    settings.values.insert(QString::fromLatin1(RecordCommands::kAsFoundKey), QStringLiteral("1"));
     window.records().setNextTag({QStringLiteral("SN-24002"), QStringLiteral("line 2")});
     prompter.queueAnswers({true});
     window.Cmd_UpDown_Click(1);
@@ -188,11 +199,22 @@ void mainWindow(const QString &work)
     HistoryDialog history(window.records().config(), services);
     history.resize(1100, 640);
     history.show();
-    QTest::qWaitForWindowExposed(&history);
-    if (!waitUntil([&history] { return history.model().rowCount() >= 3; }))
+    if (!QTest::qWaitForWindowExposed(&history))
+        fail(QStringLiteral("history not shown"));
+    // The last job's record is stored on its own thread: read again until it is there.
+    if (!waitUntil([&history] {
+            if (history.model().rowCount() < 4)
+                history.refresh();
+            QTest::qWait(200);
+            return history.model().rowCount() >= 4;
+        }))
         fail(QStringLiteral("the history did not list the jobs"));
     history.list()->setCurrentIndex(history.list()->model()->index(0, 0));
     QApplication::processEvents();
+    // Y13 in view: the row where as left is not as found.
+    for (QTableView *items : history.detail()->findChildren<QTableView *>())
+        if (items->model() && items->model()->rowCount() > 37)
+            items->scrollTo(items->model()->index(37, 0), QAbstractItemView::PositionAtCenter);
     shoot(&history, QStringLiteral("history"));
     if (const std::optional<JobRecord> &record = history.detail()->record())
         save(Certificate::image(*record, 80), QStringLiteral("certificate"));
@@ -230,9 +252,10 @@ void station(const QString &work)
     tally.follow(recorder);
     FakeBeeper beeper;
     StationWindow window(model, QStringLiteral("type-A.kxjob"), beeper, &tally);
-    window.resize(900, 620);
+    window.resize(1200, 720);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        fail(QStringLiteral("window not shown"));
     tally.refresh();
     model.start();
     const auto state = [&model](int n) { return model.slotAt(n).state(); };
@@ -241,6 +264,7 @@ void station(const QString &work)
                    state(2) == StationSlot::State::WaitingForTag;
         }))
         fail(QStringLiteral("the slots did not wait for a tag"));
+    QTest::qWait(500);  // the tiles are painted on the window's next refresh
     shoot(&window, QStringLiteral("station-rest"));
 
     QLineEdit *scan = window.scanField();
@@ -272,6 +296,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     // Records and settings of this run only.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir work;
     qputenv("XDG_DATA_HOME", work.filePath("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toLocal8Bit());
