@@ -37,6 +37,9 @@ SessionPresenter::SessionPresenter(MainDispLayout &layout, ConverterSession &ses
     connect(&m_timer3, &QTimer::timeout, this, [this] {
         setKeyNoticeVisible(false);
         m_timer3.stop();
+        // The notice goes, its word stays in the exchange panel until the next exchange, so an
+        // operator who looked away still sees why nothing was written.
+        setStatusPanel(MessageCatalogue::text(MessageId::OutcomeKeysInUse));
     });
 
     ConverterSession *s = &m_session;

@@ -125,7 +125,7 @@ QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
     const bool several = outcomes.size() > 1;
     QStringList lines;
     const QString head = QStringLiteral("item  name     file  converter  difference");
-    lines << (several ? cell(QStringLiteral("port"), 12) + head : head);
+    bool anyDiffers = false;
     for (const PortOutcome &o : outcomes) {
         if (!o.report || !o.expected || !o.report->reachedItems())
             continue;
@@ -136,6 +136,7 @@ QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
             lines << (several ? cell(o.port, 12) + none : none);
             continue;
         }
+        anyDiffers = true;
         for (int k : differing) {
             const qint16 read = o.report->values.at(std::size_t(k)).value_or(0);
             const qint16 want = o.expected->value(k);
@@ -147,6 +148,11 @@ QString ResultWriter::compareTable(const QList<PortOutcome> &outcomes)
             lines << (several ? cell(o.port, 12) + row : row);
         }
     }
+    // The columns are named only when a row fills them; "No value differs." stands alone.
+    if (anyDiffers)
+        lines.prepend(several ? cell(QStringLiteral("port"), 12) + head : head);
+    if (lines.isEmpty())
+        return {};
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -5,10 +5,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # What the console needs to build and run; the Qt SQL drivers keep the job records (SQLite here,
-# PostgreSQL for a shared server).
+# PostgreSQL for a shared server); python3-markdown builds the manual's HTML for the package.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
               libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev libqt6sql6-sqlite
-              libqt6sql6-psql)
+              libqt6sql6-psql python3-markdown)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
 # fuzzing, the desktop-file and AppStream validators, shared-mime-info to check the line job's
 # file type, dpkg-shlibdeps for the package's Depends,

@@ -20,6 +20,24 @@ bool parseInt(const QString &text, int low, int high, int *out)
 }
 }  // namespace
 
+QString SimOptions::stdinCommandsHelp()
+{
+    return QStringLiteral(
+        "Commands on standard input while it runs, one a line, each answered on standard "
+        "output:\n"
+        "  keys on, keys off      the converter's keys operated (writes refused with code 5), "
+        "or no longer\n"
+        "  silent on, silent off  stop answering, or answer again\n"
+        "  reset                  power cycle: writes need enabling again\n"
+        "  dump                   print enabled=, keys= and the 50 values held (X1..Y25)\n"
+        "  unplug                 as a USB adapter pulled out: the terminal and the --link name "
+        "vanish\n"
+        "  replug                 back under the same name on a new terminal\n"
+        "  ping                   answer pong once every earlier frame has been reported\n"
+        "  help                   print this list\n"
+        "  quit                   answer bye and end\n");
+}
+
 std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
@@ -89,7 +107,8 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         if (parser.isSet(help)) {
             options.action = Action::Help;
             options.text = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                     QStringLiteral("lnzp-sim"));
+                                                     QStringLiteral("lnzp-sim")) +
+                           QLatin1Char('\n') + stdinCommandsHelp();
         } else {
             options.action = Action::Version;
             options.text = QStringLiteral("lnzp-sim %1.%2.%3\n")

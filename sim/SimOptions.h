@@ -41,6 +41,9 @@ struct SimOptions {
 
     static constexpr char kDefaultRefusal = '3';
 
+    // The commands read on standard input while it runs, one per line with what each does: the
+    // end of --help and the answer to the command help.
+    static QString stdinCommandsHelp();
     // Nothing and a message in *error when the arguments (program name first) are not usable;
     // --help and --version win over everything else.
     static std::optional<SimOptions> parse(const QStringList &arguments, QString *error);

@@ -296,13 +296,19 @@ void SimServer::command(const QString &line)
             say(QStringLiteral("error replug: ") + error);
         else
             say(line);
+    } else if (line == QLatin1String("help")) {
+        const QStringList lines =
+            SimOptions::stdinCommandsHelp().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &help : lines)
+            say(help);
     } else if (line == QLatin1String("ping")) {
         say(QStringLiteral("pong"));
     } else if (line == QLatin1String("quit")) {
         say(QStringLiteral("bye"));
         m_quit = true;
     } else {
-        say(QStringLiteral("error unknown command: ") + line);
+        say(QStringLiteral("error unknown command: ") + line +
+            QStringLiteral(" (help lists them)"));
     }
 }
 

@@ -23,6 +23,7 @@
 //                                         comes back on a new terminal under the same symlink
 //   dump enabled=<0|1> keys=<0|1> values=<50 comma-separated numbers, X1..X25 then Y1..Y25>
 //   pong                                  answers ping: every earlier frame has been reported
+//   <the command list>                    answers help, one line per command
 //   hangup                                the link was closed (--hangup-after)
 //   bye                                   answers quit, the last line
 //   error <text>                          an unknown command

@@ -346,8 +346,8 @@ void tst_cli_sim::compareTable()
         m_cli.run({"compare", "--port", sim.linkPath(), writeFile("c-same.dat", sampleTable())});
     QCOMPARE(same.exitCode, 0);
     const QStringList sameLines = same.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(sameLines.size(), 2);
-    QCOMPARE(sameLines.at(1), QStringLiteral("No value differs."));
+    // No header over nothing: the one line says it.
+    QCOMPARE(sameLines, QStringList{QStringLiteral("No value differs.")});
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "display/GraphView.h"
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
+#include "platform/MessageCatalogue.h"
 #include "wire/LinkFrame.h"
 
 #include <QGroupBox>
@@ -363,12 +364,15 @@ void BulkScenarios::keyOperationAtProbe()
     w.Timer3().setInterval(20);
     QTRY_VERIFY(!w.Text_readmsg3()->isVisible());
     QVERIFY(!w.Timer3().isActive());
+    // ... and leaves its word in the status bar, until the next exchange.
+    QCOMPARE(w.statusPanel(0)->text(), MessageCatalogue::text(MessageId::OutcomeKeysInUse));
     // Keys released: the next download writes everything, on the port held open.
     QVERIFY(b->setKeys(false));
     QVERIFY(b->runCommand(false));
     QCOMPARE(b->pointRequests().size(), 50);
     QVERIFY(!b->portOpen());
     QVERIFY(!w.session().isLinkHeld());
+    QVERIFY(w.statusPanel(0)->text().isEmpty());
 }
 
 void BulkScenarios::keyOperationDuringDownload()

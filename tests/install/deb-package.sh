@@ -2,7 +2,7 @@
 # Builds the Debian package with CPack, unpacks it into a temporary root and runs the programs
 # from there, as installed: each with --version, help pages and desktop files where they belong;
 # lintian, Debian's package checker, finds no error and no warning in it.
-#   deb-package.sh <build dir> <version> <README>
+#   deb-package.sh <build dir> <version> <docs/developer.md>
 set -euo pipefail
 build="$1" version="$2" readme="$3"
 work=$(mktemp -d)
@@ -20,7 +20,7 @@ for needed in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 q
     grep -q "$needed" <<<"$fields" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 
-# Every program the README's Installing section names, and at least these three.
+# Every program the developer's Installing section names, and at least these three.
 programs=$(sed -n '/^## Installing/,/^## /p' "$readme" | grep -o 'bin/[A-Za-z0-9_-]*' | sed 's|bin/||')
 programs=$(printf '%s\n' kurvix7 kurvix7-cli lnzp-sim $programs | sort -u)
 echo "programs:" $programs
@@ -41,8 +41,23 @@ for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.h
             usr/share/man/man1/kurvix7-cli.1.gz usr/share/man/man1/kurvix7.1.gz \
             usr/share/man/man1/lnzp-sim.1.gz usr/share/bash-completion/completions/kurvix7 \
             usr/share/bash-completion/completions/kurvix7-cli usr/share/doc/kurvix7/changelog.gz \
-            usr/share/doc/kurvix7/copyright; do
+            usr/share/doc/kurvix7/copyright usr/share/doc/kurvix7/html/index.html \
+            usr/share/doc/kurvix7/html/operator.html usr/share/doc/kurvix7/html/line-engineer.html \
+            usr/share/doc/kurvix7/html/database.html usr/share/doc/kurvix7/html/auditor.html \
+            usr/share/doc/kurvix7/html/developer.html; do
     [ -e "$root/$file" ] || { echo "missing in the package: $file" >&2; exit 1; }
+done
+# The manual's pages link only to pages and pictures the package holds.
+html="$root/usr/share/doc/kurvix7/html"
+for page in "$html"/*.html; do
+    for target in $(grep -o -E '(href|src)="[^"#:]+' "$page" | sed 's/^[a-z]*="//' | sort -u); do
+        [ -e "$html/$target" ] || { echo "$(basename "$page") links to $target, not in the package" >&2; exit 1; }
+    done
+done
+# Every manual page names the HTML manual.
+for program in $programs; do
+    zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q '/usr/share/doc/kurvix7/html/index.html' ||
+        { echo "$program.1 does not name the HTML manual" >&2; exit 1; }
 done
 # Every program has its manual page, as man reads it from the package.
 for program in $programs; do
