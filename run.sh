@@ -15,7 +15,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 ensure_packages "${RUN_PACKAGES[@]}"
-build_console "$BUILD_DIR"
+# The console and the simulator only: the test programs are test.sh's (in build-asan/).
+BUILD_TARGETS="kurvix7 lnzp-sim" build_console "$BUILD_DIR"
 
 RUN_DIR="$ROOT/.run"
 CONFIG_HOME="$RUN_DIR/config"

@@ -10,9 +10,12 @@ cd "$ROOT"
 
 # Install and build output goes to stderr: stdout carries the table and the JSON line only.
 ensure_packages "${RUN_PACKAGES[@]}" >&2
-# Only the benchmark and the simulator: the rest of the tree need not build for a measurement.
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --target kurvix-bench lnzp-sim --parallel "$(nproc)" >&2
+# Only the benchmark and the simulator (with the console's libraries): no test program, no other
+# benchmark. A tree configured here first gets line tables only, as test.sh's: the same code,
+# a fifth less compile time; one configured before keeps its debug information.
+fresh=()
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || fresh=("${TEST_CMAKE_ARGS[@]}")
+BUILD_TARGETS="kurvix-bench lnzp-sim" build_console "$BUILD_DIR" "${fresh[@]+"${fresh[@]}"}" >&2
 
 export QT_QPA_PLATFORM=offscreen
 # Qt's chatter (no XDG runtime folder, offscreen limits) goes to a log, not between the lines.

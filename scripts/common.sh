@@ -42,11 +42,16 @@ ensure_packages() {
     fi
 }
 
+# build_console <dir> [cmake options...]: configures the tree and builds it whole, or with
+# BUILD_TARGETS set (names, space-separated) only those and what they need.
 build_console() {
     local dir="$1"; shift
     # Paths relative to the checkout in ccache's keys, so another clone (CI's) or work tree of
     # the same sources hits the cache a first build filled.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    local targets=()
+    # shellcheck disable=SC2206
+    [ -z "${BUILD_TARGETS:-}" ] || targets=(--target ${BUILD_TARGETS})
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]+"${targets[@]}"}"
 }
