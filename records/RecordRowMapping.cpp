@@ -161,14 +161,34 @@ QString RecordRowMapping::insertRecord(SqlDialect dialect, bool carried)
                           pg ? QStringLiteral(" RETURNING id, prev_sha256, sha256") : QString());
 }
 
-QString RecordRowMapping::insertItem(SqlDialect dialect)
+QString RecordRowMapping::insertItems(SqlDialect dialect)
 {
     const QStringList columns = RecordColumns::written(RecordColumns::items(), dialect);
     QStringList marks;
-    for (const QString &name : columns)
-        marks << QLatin1Char(':') + name;
-    return QStringLiteral("INSERT INTO record_items (%1) VALUES (%2)")
-        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList rows;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        rows << row;
+    return QStringLiteral("INSERT INTO record_items (%1) VALUES %2")
+        .arg(columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+}
+
+void RecordRowMapping::bindItems(QSqlQuery &query, qint64 recordId, const QList<QVariantHash> &rows,
+                                 SqlDialect dialect)
+{
+    static const QString recordColumn = QStringLiteral("record_id");
+    static const QStringList sqliteColumns =
+        RecordColumns::written(RecordColumns::items(), SqlDialect::SQLite);
+    static const QStringList postgresColumns =
+        RecordColumns::written(RecordColumns::items(), SqlDialect::PostgreSQL);
+    const QStringList &columns = dialect == SqlDialect::SQLite ? sqliteColumns : postgresColumns;
+    int at = 0;
+    for (const QVariantHash &row : rows) {
+        for (const QString &column : columns)
+            query.bindValue(at++, column == recordColumn ? QVariant(recordId) : row.value(column));
+    }
 }
 
 void RecordRowMapping::bind(QSqlQuery &query, const QVariantHash &values)

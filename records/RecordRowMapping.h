@@ -30,7 +30,11 @@ public:
     // Inserts, each placeholder named after its column (":uuid"). carried: a record brought over
     // from an older schema, with its own id and without the database's clock and user.
     static QString insertRecord(SqlDialect dialect, bool carried = false);
-    static QString insertItem(SqlDialect dialect);
+    // All 50 item rows of a record in one statement, placeholders by position; bindItems fills
+    // them from itemValues' rows.
+    static QString insertItems(SqlDialect dialect);
+    static void bindItems(QSqlQuery &query, qint64 recordId, const QList<QVariantHash> &rows,
+                          SqlDialect dialect);
     static void bind(QSqlQuery &query, const QVariantHash &values);
 
     // The columns of a query's result, looked up by name once.

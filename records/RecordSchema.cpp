@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstdio>
+
 namespace {
 
 QString ifNot(bool ifNotExists)
@@ -38,19 +40,30 @@ QString RecordSchema::itemsTable(Dialect dialect, bool ifNotExists)
              dialect == Dialect::SQLite ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
-QStringList RecordSchema::indexes(Dialect, bool ifNotExists)
+QStringList RecordSchema::indexes(Dialect dialect, bool ifNotExists)
 {
     const QString i = ifNot(ifNotExists);
     // What the history asks, each newest first: by tag, by port, since a time (a range of the
-    // time, then its ids), and the few records whose outcome is not ok.
+    // time, then its ids), and the few records whose outcome is not ok. An SQLite index entry
+    // ends in the row's id already, in order: naming the id again would store it twice.
+    const QString id = dialect == Dialect::SQLite ? QString() : QStringLiteral(", id");
     return {
-        QStringLiteral("CREATE INDEX %1records_tag ON records (tag, id)").arg(i),
-        QStringLiteral("CREATE INDEX %1records_port ON records (port, id)").arg(i),
-        QStringLiteral("CREATE INDEX %1records_time ON records (recorded_at, id)").arg(i),
-        QStringLiteral(
-            "CREATE INDEX %1records_not_ok ON records (outcome, id) WHERE outcome <> 'ok'")
-            .arg(i),
+        QStringLiteral("CREATE INDEX %1records_tag ON records (tag%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_port ON records (port%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_time ON records (recorded_at%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_not_ok ON records (outcome%2) WHERE outcome <> 'ok'")
+            .arg(i, id),
+        // The station's count of a job's runs: by the data file's hash, line writes only.
+        QStringLiteral("CREATE INDEX %1records_line_job ON records (file_sha256%2) WHERE %3")
+            .arg(i, id, lineJobCondition()),
     };
+}
+
+QString RecordSchema::lineJobCondition()
+{
+    return QStringLiteral("origin = '%1' AND operation = '%2'")
+        .arg(JobRecord::word(JobRecord::Origin::LineStation),
+             JobRecord::word(JobRecord::Operation::Write));
 }
 
 QStringList RecordSchema::itemCountCheck()
@@ -134,6 +147,20 @@ int RecordSchema::version() const
     return 0;
 }
 
+bool RecordSchema::addMissingIndexes()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'records_line_job'"))) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    if (q.next())
+        return true;
+    q.finish();
+    return run(indexes(m_dialect, true));
+}
+
 bool RecordSchema::run(const QStringList &steps)
 {
     for (const QString &step : steps) {
@@ -161,12 +188,13 @@ bool RecordSchema::build(int from)
         recordsTable(m_dialect),
         itemsTable(m_dialect),
     };
-    if (pg)
-        before += itemCountCheck();
     if (!run(before) || !carryVersion1())
         return false;
     QStringList after;
     if (pg) {
+        // Only now: the items carried over are all 50 a record by the way they were made, and
+        // the check row by row at the commit would count them again fifty times each.
+        after += itemCountCheck();
         after << QStringLiteral(
             "SELECT setval(pg_get_serial_sequence('records', 'id'), max(id)) FROM records "
             "HAVING count(*) > 0");
@@ -193,6 +221,13 @@ bool RecordSchema::build(int from)
 
 bool RecordSchema::carryVersion1()
 {
+    QSqlQuery total(m_db);
+    if (!total.exec(QStringLiteral("SELECT count(*) FROM records_v1")) || !total.next()) {
+        m_error = total.lastError().text();
+        return false;
+    }
+    const qint64 records = total.value(0).toLongLong();
+    total.finish();
     QSqlQuery old(m_db);
     // SQLite reads it as it goes; a PostgreSQL connection runs one statement at a time.
     old.setForwardOnly(m_dialect == Dialect::SQLite);
@@ -201,10 +236,11 @@ bool RecordSchema::carryVersion1()
         return false;
     }
     QSqlQuery insert(m_db);
-    QSqlQuery item(m_db);
-    if (!insert.prepare(RecordRowMapping::insertRecord(m_dialect, true)) ||
-        !item.prepare(RecordRowMapping::insertItem(m_dialect))) {
-        m_error = insert.lastError().text() + item.lastError().text();
+    QSqlQuery noItems(m_db);
+    if (!run({QStringLiteral("CREATE TEMP TABLE records_v1_no_items (id bigint PRIMARY KEY)")}) ||
+        !insert.prepare(RecordRowMapping::insertRecord(m_dialect, true)) ||
+        !noItems.prepare(QStringLiteral("INSERT INTO records_v1_no_items (id) VALUES (?)"))) {
+        m_error += insert.lastError().text() + noItems.lastError().text();
         return false;
     }
     const RecordRowMapping mapping(old.record());
@@ -213,6 +249,9 @@ bool RecordSchema::carryVersion1()
     for (const char *name : {"id", "item_expected", "item_read", "item_write_verdicts",
                              "item_read_verdicts", "item_codes", "as_found"})
         at.insert(QString::fromLatin1(name), old.record().indexOf(QString::fromLatin1(name)));
+    qint64 done = 0;
+    // Each record is read and checked here, its row written; its items follow all at once in
+    // one statement over the old table (itemsFromVersion1), from the texts checked here.
     while (old.next()) {
         JobRecord r;
         const auto text = [&old, &at](const char *name) {
@@ -240,15 +279,112 @@ bool RecordSchema::carryVersion1()
             m_error = QStringLiteral("record %1: %2").arg(r.id).arg(insert.lastError().text());
             return false;
         }
-        for (QVariantHash row : *items) {
-            row.insert(QStringLiteral("record_id"), r.id);
-            RecordRowMapping::bind(item, row);
-            if (!item.exec()) {
-                m_error =
-                    QStringLiteral("record %1 items: %2").arg(r.id).arg(item.lastError().text());
+        if (items->isEmpty()) {
+            noItems.addBindValue(r.id);
+            if (!noItems.exec()) {
+                m_error = noItems.lastError().text();
                 return false;
             }
         }
+        if (++done % kProgressStep == 0)
+            progress(done, records);
     }
-    return true;
+    old.finish();
+    if (records >= kProgressStep)
+        progress(-1, records);
+    QSqlQuery items(m_db);
+    if (!items.exec(itemsFromVersion1(m_dialect))) {
+        m_error = QStringLiteral("items: %1").arg(items.lastError().text());
+        return false;
+    }
+    return run({QStringLiteral("DROP TABLE records_v1_no_items")});
+}
+
+void RecordSchema::progress(qint64 done, qint64 total) const
+{
+    if (total < kProgressStep)
+        return;
+    if (done < 0)
+        std::fprintf(stderr, "records upgrade: the items of %lld records, one statement\n",
+                     static_cast<long long>(total));
+    else
+        std::fprintf(stderr, "records upgrade: %lld of %lld records (%d%%)\n",
+                     static_cast<long long>(done), static_cast<long long>(total),
+                     int(done * 100 / total));
+}
+
+QString RecordSchema::itemsFromVersion1(Dialect dialect)
+{
+    const bool pg = dialect == Dialect::PostgreSQL;
+    // The old table first (CROSS JOIN: SQLite keeps that order), each record's items in a row.
+    // Element k (1..50) of a comma list: PostgreSQL splits it itself; SQLite reads it as a JSON
+    // array of texts (the lists hold digits, '-', hex and '/' only: checked before this runs).
+    const auto element = [pg](const QString &list, const QString &separator = QStringLiteral(",")) {
+        if (pg)
+            return QStringLiteral("split_part(%1, '%2', n.k)").arg(list, separator);
+        return QStringLiteral(
+                   "json_extract('[\"' || replace(%1, '%2', '\",\"') || '\"]', '$[' || "
+                   "(n.k - 1) || ']')")
+            .arg(list, separator);
+    };
+    const auto number = [pg](const QString &text) {
+        return QStringLiteral("CAST(NULLIF(%1, '') AS %2)")
+            .arg(text, pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER"));
+    };
+    // A code: up to four hex digits of a character, or "" for none.
+    const auto code = [pg](const QString &hex) {
+        if (pg)
+            return QStringLiteral(
+                       "CASE WHEN %1 = '' THEN NULL ELSE chr(('x' || lpad(%1, 8, "
+                       "'0'))::bit(32)::int) "
+                       "END")
+                .arg(hex);
+        QStringList digits;
+        for (int i = 1, weight = 1; i <= 4; ++i, weight *= 16)
+            digits << QStringLiteral(
+                          "(instr('0123456789abcdef', lower(substr(%1, -%2, 1))) - 1) * %3")
+                          .arg(hex)
+                          .arg(i)
+                          .arg(weight);
+        return QStringLiteral("CASE WHEN %1 = '' THEN NULL ELSE char(%2) END")
+            .arg(hex, digits.join(QStringLiteral(" + ")));
+    };
+    const QString codes = element(QStringLiteral("o.item_codes"));
+    // "34", "34/35" or "/35": the first code, and the read-back's after the slash.
+    const QString first =
+        pg ? QStringLiteral("split_part(%1, '/', 1)").arg(codes)
+           : QStringLiteral(
+                 "CASE WHEN instr(%1, '/') > 0 THEN substr(%1, 1, instr(%1, '/') - 1) "
+                 "ELSE %1 END")
+                 .arg(codes);
+    const QString second =
+        pg ? QStringLiteral("split_part(%1, '/', 2)").arg(codes)
+           : QStringLiteral(
+                 "CASE WHEN instr(%1, '/') > 0 THEN substr(%1, instr(%1, '/') + 1) "
+                 "ELSE '' END")
+                 .arg(codes);
+    const QString write =
+        QStringLiteral("o.operation = '%1'").arg(JobRecord::word(JobRecord::Operation::Write));
+    const QString columns = QStringLiteral(
+        "record_id, item, expected, as_found, read, write_verdict, write_code, read_verdict, "
+        "read_code");
+    const QString select =
+        QStringLiteral(
+            "SELECT o.id, n.k, %1, CASE WHEN o.as_found = '' THEN NULL ELSE %2 END, %3, "
+            "substr(o.item_write_verdicts, n.k, 1), CASE WHEN %4 THEN %5 ELSE NULL END, "
+            "substr(o.item_read_verdicts, n.k, 1), CASE WHEN %4 THEN %6 ELSE %5 END "
+            "FROM records_v1 o CROSS JOIN %7 WHERE o.id NOT IN (SELECT id FROM "
+            "records_v1_no_items)")
+            .arg(number(element(QStringLiteral("o.item_expected"))),
+                 number(element(QStringLiteral("o.as_found"))),
+                 number(element(QStringLiteral("o.item_read"))), write, code(first), code(second),
+                 pg ? QStringLiteral("generate_series(1, %1) AS n(k)").arg(PointTable::kLastItem)
+                    : QStringLiteral("n"));
+    if (pg)
+        return QStringLiteral("INSERT INTO record_items (%1) %2").arg(columns, select);
+    return QStringLiteral(
+               "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k "
+               "< %1) INSERT INTO record_items (%2) %3")
+        .arg(PointTable::kLastItem)
+        .arg(columns, select);
 }

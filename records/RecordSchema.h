@@ -22,6 +22,9 @@ public:
     static QString recordsTable(Dialect dialect, bool ifNotExists = false);
     static QString itemsTable(Dialect dialect, bool ifNotExists = false);
     static QStringList indexes(Dialect dialect, bool ifNotExists = false);
+    // The records a line station made writing a job: the condition of the partial index that
+    // serves the station's count of a job's runs.
+    static QString lineJobCondition();
     // PostgreSQL: the check that a record has all 50 item rows or none, at its commit.
     static QStringList itemCountCheck();
     // PostgreSQL: the server keeps the chain. Under the chain lock each new record is linked to
@@ -36,6 +39,8 @@ public:
     int version() const;
     // Makes the tables (from 0) or brings version `from` up to kVersion; false with error().
     bool build(int from);
+    // SQLite: the indexes a file of this version made by an earlier program lacks.
+    bool addMissingIndexes();
     QString error() const { return m_error; }
 
 private:
@@ -43,6 +48,12 @@ private:
     // Every record of a version-1 table (renamed records_v1) into the version-2 tables, with its
     // own id and hashes: the chain and its verdict stay as they were.
     bool carryVersion1();
+    // One statement: the item rows of every version-1 record into record_items, split from its
+    // item texts (checked by then), but for the records listed in records_v1_no_items.
+    static QString itemsFromVersion1(Dialect dialect);
+    // A large upgrade says how far it is on standard error; done -1: the items' statement.
+    void progress(qint64 done, qint64 total) const;
+    static constexpr qint64 kProgressStep = 50000;
 
     QSqlDatabase m_db;
     Dialect m_dialect;
