@@ -1,6 +1,7 @@
 #include "cli/TextWidth.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ int TextWidth::ofCodePoint(char32_t c)
 int TextWidth::of(const QString &text)
 {
     int width = 0;
-    for (const char32_t c : text.toUcs4())
+    for (const uint c : text.toUcs4())
         width += ofCodePoint(c);
     return width;
 }

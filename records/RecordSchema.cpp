@@ -228,6 +228,7 @@ bool RecordSchema::carryVersion1()
     }
     const qint64 records = total.value(0).toLongLong();
     total.finish();
+    m_clock.start();
     QSqlQuery old(m_db);
     // SQLite reads it as it goes; a PostgreSQL connection runs one statement at a time.
     old.setForwardOnly(m_dialect == Dialect::SQLite);
@@ -290,13 +291,13 @@ bool RecordSchema::carryVersion1()
             progress(done, records);
     }
     old.finish();
-    if (records >= kProgressStep)
-        progress(-1, records);
+    progress(kItemsStarting, records);
     QSqlQuery items(m_db);
     if (!items.exec(itemsFromVersion1(m_dialect))) {
         m_error = QStringLiteral("items: %1").arg(items.lastError().text());
         return false;
     }
+    progress(kItemsDone, records);
     return run({QStringLiteral("DROP TABLE records_v1_no_items")});
 }
 
@@ -304,11 +305,14 @@ void RecordSchema::progress(qint64 done, qint64 total) const
 {
     if (total < kProgressStep)
         return;
-    if (done < 0)
-        std::fprintf(stderr, "records upgrade: the items of %lld records, one statement\n",
-                     static_cast<long long>(total));
+    const double seconds = m_clock.elapsed() / 1000.0;
+    if (done == kItemsStarting)
+        std::fprintf(stderr, "records upgrade: %.0f s, the items of %lld records, one statement\n",
+                     seconds, static_cast<long long>(total));
+    else if (done == kItemsDone)
+        std::fprintf(stderr, "records upgrade: %.0f s, the items carried\n", seconds);
     else
-        std::fprintf(stderr, "records upgrade: %lld of %lld records (%d%%)\n",
+        std::fprintf(stderr, "records upgrade: %.0f s, %lld of %lld records (%d%%)\n", seconds,
                      static_cast<long long>(done), static_cast<long long>(total),
                      int(done * 100 / total));
 }

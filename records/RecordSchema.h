@@ -2,6 +2,7 @@
 
 #include "records/SqlDialect.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -51,11 +52,14 @@ private:
     // One statement: the item rows of every version-1 record into record_items, split from its
     // item texts (checked by then), but for the records listed in records_v1_no_items.
     static QString itemsFromVersion1(Dialect dialect);
-    // A large upgrade says how far it is on standard error; done -1: the items' statement.
+    // A large upgrade says how far it is on standard error, and how long it took so far.
     void progress(qint64 done, qint64 total) const;
     static constexpr qint64 kProgressStep = 50000;
+    static constexpr qint64 kItemsStarting = -1;
+    static constexpr qint64 kItemsDone = -2;
 
     QSqlDatabase m_db;
     Dialect m_dialect;
     QString m_error;
+    QElapsedTimer m_clock;  // of the upgrade under way
 };

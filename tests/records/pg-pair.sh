@@ -55,10 +55,6 @@ start() {
         echo "max_wal_senders = 4"
         echo "hot_standby = on"
         echo "fsync = on"
-        if [ "$mode" = sync ]; then
-            echo "synchronous_standby_names = 'standby1'"
-            echo "synchronous_commit = on"
-        fi
     } | "${runas[@]}" tee -a "$dir/primary/postgresql.conf" >/dev/null
     # Loopback only, for this run's folder.
     echo "host replication all 127.0.0.1/32 trust" |
@@ -83,6 +79,12 @@ start() {
         cat "$dir/standby.log" >&2
         stop "$dir"
         return 1
+    fi
+    # Synchronous only now: with no standby yet, every commit would wait for one.
+    if [ "$mode" = sync ]; then
+        "${runas[@]}" "$bindir/psql" -h 127.0.0.1 -p "$p1" -U postgres -d postgres -qAt \
+            -c "ALTER SYSTEM SET synchronous_standby_names = 'standby1'" \
+            -c "ALTER SYSTEM SET synchronous_commit = on" -c "SELECT pg_reload_conf()" >/dev/null
     fi
     # Streaming (and, synchronous, counted as such) before any writer starts.
     local want=async

@@ -3,9 +3,9 @@
 // standby promoted, the writers going on unchanged. Then every job has one record (none twice;
 // with synchronous replication none lost), the chain continues on the new primary, and the
 // verifier passes on the whole export.
-#include "SimProcess.h"
 #include "model/DataFile.h"
 #include "model/PointTable.h"
+#include "support/SimProcess.h"
 
 #include <QAtomicInt>
 #include <QDir>
