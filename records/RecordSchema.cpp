@@ -188,6 +188,11 @@ bool RecordSchema::build(int from)
         recordsTable(m_dialect),
         itemsTable(m_dialect),
     };
+    // The new tables' unique indexes (uuid, prev_sha256) take their keys in no order: with
+    // SQLite's small default page cache a large file's upgrade would wait on the disk for
+    // each record.
+    if (!pg)
+        before << QStringLiteral("PRAGMA cache_size = -%1").arg(kUpgradeCacheKiB);
     if (!run(before) || !carryVersion1())
         return false;
     QStringList after;
@@ -216,6 +221,8 @@ bool RecordSchema::build(int from)
         after += serverChain();
     after += indexes(m_dialect);
     after << QStringLiteral("UPDATE schema_version SET version = %1").arg(kVersion);
+    if (!pg)
+        after << QStringLiteral("PRAGMA cache_size = %1").arg(kDefaultCachePages);
     return run(after);
 }
 
@@ -237,11 +244,15 @@ bool RecordSchema::carryVersion1()
         return false;
     }
     QSqlQuery insert(m_db);
-    QSqlQuery noItems(m_db);
-    if (!run({QStringLiteral("CREATE TEMP TABLE records_v1_no_items (id bigint PRIMARY KEY)")}) ||
+    QSqlQuery packed(m_db);
+    const bool pg = m_dialect == Dialect::PostgreSQL;
+    if (!run({QStringLiteral("CREATE TEMP TABLE records_v1_items (id %1 PRIMARY KEY, items %2 NOT "
+                             "NULL)")
+                  .arg(pg ? QStringLiteral("bigint") : QStringLiteral("INTEGER"),
+                       pg ? QStringLiteral("bytea") : QStringLiteral("BLOB"))}) ||
         !insert.prepare(RecordRowMapping::insertRecord(m_dialect, true)) ||
-        !noItems.prepare(QStringLiteral("INSERT INTO records_v1_no_items (id) VALUES (?)"))) {
-        m_error += insert.lastError().text() + noItems.lastError().text();
+        !packed.prepare(QStringLiteral("INSERT INTO records_v1_items (id, items) VALUES (?, ?)"))) {
+        m_error += insert.lastError().text() + packed.lastError().text();
         return false;
     }
     const RecordRowMapping mapping(old.record());
@@ -251,8 +262,9 @@ bool RecordSchema::carryVersion1()
                              "item_read_verdicts", "item_codes", "as_found"})
         at.insert(QString::fromLatin1(name), old.record().indexOf(QString::fromLatin1(name)));
     qint64 done = 0;
-    // Each record is read and checked here, its row written; its items follow all at once in
-    // one statement over the old table (itemsFromVersion1), from the texts checked here.
+    // Each record is read and checked here, its row written and its items set aside as one
+    // text of fixed-width fields; the item rows of all follow in one statement
+    // (itemsFromVersion1), which cuts those texts.
     while (old.next()) {
         JobRecord r;
         const auto text = [&old, &at](const char *name) {
@@ -280,10 +292,11 @@ bool RecordSchema::carryVersion1()
             m_error = QStringLiteral("record %1: %2").arg(r.id).arg(insert.lastError().text());
             return false;
         }
-        if (items->isEmpty()) {
-            noItems.addBindValue(r.id);
-            if (!noItems.exec()) {
-                m_error = noItems.lastError().text();
+        if (!items->isEmpty()) {
+            packed.addBindValue(r.id);
+            packed.addBindValue(packedItems(*items));
+            if (!packed.exec()) {
+                m_error = packed.lastError().text();
                 return false;
             }
         }
@@ -298,7 +311,7 @@ bool RecordSchema::carryVersion1()
         return false;
     }
     progress(kItemsDone, records);
-    return run({QStringLiteral("DROP TABLE records_v1_no_items")});
+    return run({QStringLiteral("DROP TABLE records_v1_items")});
 }
 
 void RecordSchema::progress(qint64 done, qint64 total) const
@@ -317,78 +330,87 @@ void RecordSchema::progress(qint64 done, qint64 total) const
                      int(done * 100 / total));
 }
 
+QByteArray RecordSchema::packedItems(const QList<QVariantHash> &rows)
+{
+    const auto number = [](const QVariant &v) {
+        return v.isNull() ? QByteArray(kPackedNumber, ' ')
+                          : QByteArray::number(v.toInt()).rightJustified(kPackedNumber);
+    };
+    // A code as "1" and its character's four hex digits, or "0" and blanks for none.
+    const auto code = [](const QVariant &v) {
+        if (v.isNull())
+            return QByteArray("0") + QByteArray(kPackedCode, ' ');
+        const QString c = v.toString();
+        return QByteArray("1") + QByteArray::number(c.isEmpty() ? 0 : c.at(0).unicode(), 16)
+                                     .rightJustified(kPackedCode, '0');
+    };
+    QByteArray bytes;
+    bytes.reserve(int(rows.size()) * kPackedItem);
+    for (const QVariantHash &row : rows) {
+        bytes += number(row.value(QStringLiteral("expected"))) +
+                 number(row.value(QStringLiteral("as_found"))) +
+                 number(row.value(QStringLiteral("read"))) +
+                 row.value(QStringLiteral("write_verdict")).toString().toLatin1() +
+                 row.value(QStringLiteral("read_verdict")).toString().toLatin1() +
+                 code(row.value(QStringLiteral("write_code"))) +
+                 code(row.value(QStringLiteral("read_code")));
+    }
+    return bytes;
+}
+
 QString RecordSchema::itemsFromVersion1(Dialect dialect)
 {
     const bool pg = dialect == Dialect::PostgreSQL;
-    // The old table first (CROSS JOIN: SQLite keeps that order), each record's items in a row.
-    // Element k (1..50) of a comma list: PostgreSQL splits it itself; SQLite reads it as a JSON
-    // array of texts (the lists hold digits, '-', hex and '/' only: checked before this runs).
-    const auto element = [pg](const QString &list, const QString &separator = QStringLiteral(",")) {
-        if (pg)
-            return QStringLiteral("split_part(%1, '%2', n.k)").arg(list, separator);
-        return QStringLiteral(
-                   "json_extract('[\"' || replace(%1, '%2', '\",\"') || '\"]', '$[' || "
-                   "(n.k - 1) || ']')")
-            .arg(list, separator);
+    // Field `at` (1-based, of `width` bytes) of item n.k's part of the packed bytes, as text;
+    // bytes, so that finding a field costs the same wherever it is.
+    const auto field = [pg](int at, int width) {
+        const QString from = QStringLiteral("(n.k - 1) * %1 + %2").arg(kPackedItem).arg(at);
+        return pg ? QStringLiteral("convert_from(substring(p.items from %1 for %2), 'UTF8')")
+                        .arg(from)
+                        .arg(width)
+                  : QStringLiteral("CAST(substr(p.items, %1, %2) AS TEXT)").arg(from).arg(width);
     };
-    const auto number = [pg](const QString &text) {
-        return QStringLiteral("CAST(NULLIF(%1, '') AS %2)")
-            .arg(text, pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER"));
+    const auto number = [&field, pg](int at) {
+        return QStringLiteral("CAST(NULLIF(trim(%1), '') AS %2)")
+            .arg(field(at, kPackedNumber),
+                 pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER"));
     };
-    // A code: up to four hex digits of a character, or "" for none.
-    const auto code = [pg](const QString &hex) {
-        if (pg)
-            return QStringLiteral(
-                       "CASE WHEN %1 = '' THEN NULL ELSE chr(('x' || lpad(%1, 8, "
-                       "'0'))::bit(32)::int) "
-                       "END")
-                .arg(hex);
-        QStringList digits;
-        for (int i = 1, weight = 1; i <= 4; ++i, weight *= 16)
-            digits << QStringLiteral(
-                          "(instr('0123456789abcdef', lower(substr(%1, -%2, 1))) - 1) * %3")
-                          .arg(hex)
-                          .arg(i)
-                          .arg(weight);
-        return QStringLiteral("CASE WHEN %1 = '' THEN NULL ELSE char(%2) END")
-            .arg(hex, digits.join(QStringLiteral(" + ")));
+    // A code's character from its hex digits.
+    const auto code = [&field, pg](int at) {
+        const QString hex = field(at + 1, kPackedCode);
+        QString character;
+        if (pg) {
+            character = QStringLiteral("chr(('x' || lpad(%1, 8, '0'))::bit(32)::int)").arg(hex);
+        } else {
+            QStringList digits;
+            for (int i = 1, weight = 1; i <= kPackedCode; ++i, weight *= 16)
+                digits << QStringLiteral("(instr('0123456789abcdef', substr(%1, %2, 1)) - 1) * %3")
+                              .arg(hex)
+                              .arg(kPackedCode + 1 - i)
+                              .arg(weight);
+            character = QStringLiteral("char(%1)").arg(digits.join(QStringLiteral(" + ")));
+        }
+        return QStringLiteral("CASE WHEN %1 = '1' THEN %2 END").arg(field(at, 1), character);
     };
-    const QString codes = element(QStringLiteral("o.item_codes"));
-    // "34", "34/35" or "/35": the first code, and the read-back's after the slash.
-    const QString first =
-        pg ? QStringLiteral("split_part(%1, '/', 1)").arg(codes)
-           : QStringLiteral(
-                 "CASE WHEN instr(%1, '/') > 0 THEN substr(%1, 1, instr(%1, '/') - 1) "
-                 "ELSE %1 END")
-                 .arg(codes);
-    const QString second =
-        pg ? QStringLiteral("split_part(%1, '/', 2)").arg(codes)
-           : QStringLiteral(
-                 "CASE WHEN instr(%1, '/') > 0 THEN substr(%1, instr(%1, '/') + 1) "
-                 "ELSE '' END")
-                 .arg(codes);
-    const QString write =
-        QStringLiteral("o.operation = '%1'").arg(JobRecord::word(JobRecord::Operation::Write));
-    const QString columns = QStringLiteral(
-        "record_id, item, expected, as_found, read, write_verdict, write_code, read_verdict, "
-        "read_code");
+    const int verdicts = 1 + 3 * kPackedNumber;
     const QString select =
         QStringLiteral(
-            "SELECT o.id, n.k, %1, CASE WHEN o.as_found = '' THEN NULL ELSE %2 END, %3, "
-            "substr(o.item_write_verdicts, n.k, 1), CASE WHEN %4 THEN %5 ELSE NULL END, "
-            "substr(o.item_read_verdicts, n.k, 1), CASE WHEN %4 THEN %6 ELSE %5 END "
-            "FROM records_v1 o CROSS JOIN %7 WHERE o.id NOT IN (SELECT id FROM "
-            "records_v1_no_items)")
-            .arg(number(element(QStringLiteral("o.item_expected"))),
-                 number(element(QStringLiteral("o.as_found"))),
-                 number(element(QStringLiteral("o.item_read"))), write, code(first), code(second),
+            "SELECT p.id, n.k, %1, %2, %3, %4, %5, %6, %7 FROM records_v1_items p "
+            "CROSS JOIN %8")
+            .arg(number(1), number(1 + kPackedNumber), number(1 + 2 * kPackedNumber),
+                 field(verdicts, 1), code(verdicts + 2), field(verdicts + 1, 1),
+                 code(verdicts + 3 + kPackedCode),
                  pg ? QStringLiteral("generate_series(1, %1) AS n(k)").arg(PointTable::kLastItem)
                     : QStringLiteral("n"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO record_items (record_id, item, expected, as_found, read, write_verdict, "
+        "write_code, read_verdict, read_code) ");
     if (pg)
-        return QStringLiteral("INSERT INTO record_items (%1) %2").arg(columns, select);
+        return insert + select;
+    // The packed rows first (CROSS JOIN: SQLite keeps that order), each record's items in a row.
     return QStringLiteral(
                "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k "
-               "< %1) INSERT INTO record_items (%2) %3")
-        .arg(PointTable::kLastItem)
-        .arg(columns, select);
+               "< %1) ")
+               .arg(PointTable::kLastItem) +
+           insert + select;
 }

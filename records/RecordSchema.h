@@ -3,8 +3,10 @@
 #include "records/SqlDialect.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantHash>
 
 // The tables of the job records, per database kind, made from RecordColumns, and the way an
 // older version is brought up to the one the program writes. The statements run on the store's
@@ -49,12 +51,22 @@ private:
     // Every record of a version-1 table (renamed records_v1) into the version-2 tables, with its
     // own id and hashes: the chain and its verdict stay as they were.
     bool carryVersion1();
-    // One statement: the item rows of every version-1 record into record_items, split from its
-    // item texts (checked by then), but for the records listed in records_v1_no_items.
+    // A record's item rows as bytes of fixed-width fields, kPackedItem an item: expected,
+    // as-found and read (kPackedNumber each, blank for none), the two verdict letters, then each
+    // code as "1" and its character's kPackedCode hex digits, or "0" and blanks.
+    static QByteArray packedItems(const QList<QVariantHash> &rows);
+    static constexpr int kPackedNumber = 6;
+    static constexpr int kPackedCode = 4;
+    static constexpr int kPackedItem = 3 * kPackedNumber + 2 + 2 * (1 + kPackedCode);
+    // One statement: the item rows of every record set aside in records_v1_items, cut from
+    // their packed texts.
     static QString itemsFromVersion1(Dialect dialect);
     // A large upgrade says how far it is on standard error, and how long it took so far.
     void progress(qint64 done, qint64 total) const;
     static constexpr qint64 kProgressStep = 50000;
+    // SQLite's page cache during an upgrade (KiB), and SQLite's own default after (pages).
+    static constexpr int kUpgradeCacheKiB = 256 * 1024;
+    static constexpr int kDefaultCachePages = -2000;
     static constexpr qint64 kItemsStarting = -1;
     static constexpr qint64 kItemsDone = -2;
 
