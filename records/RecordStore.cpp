@@ -322,21 +322,12 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             continue;
         }
         known.finish();
-        const std::optional<QList<QVariantHash>> items = RecordRowMapping::itemValues(record);
+        const std::optional<bool> items = RecordRowMapping::hasItemRows(record);
         if (!items) {
             m_error = QStringLiteral(
                           "the record %1 holds a read-back code for a job that wrote "
                           "nothing")
                           .arg(record.uuid);
-            rollback();
-            return false;
-        }
-        // All 50 items or none: checked here, before any row goes in (PostgreSQL also checks the
-        // rows at its commit); a failed item insert rolls the whole record back.
-        if (!items->isEmpty() && items->size() != PointTable::kLastItem) {
-            m_error = QStringLiteral("the record %1 would have %2 items")
-                          .arg(record.uuid)
-                          .arg(items->size());
             rollback();
             return false;
         }
@@ -359,8 +350,9 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         }
         q.finish();
         // The 50 item rows in one statement.
-        if (!items->isEmpty()) {
-            RecordRowMapping::bindItems(item, record.id, *items, m_dialect);
+        // All 50 or none, by the way they are bound (PostgreSQL also checks at its commit).
+        if (*items) {
+            RecordRowMapping::bindItems(item, record.id, record);
             if (!exec(item, QStringLiteral("insert of the items"))) {
                 rollback();
                 return false;
