@@ -1,5 +1,6 @@
 #include "cli/HistoryRun.h"
 
+#include "cli/TextWidth.h"
 #include "platform/MessageCatalogue.h"
 #include "records/RecordKeeper.h"
 
@@ -76,17 +77,18 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
                             r.modelCode ? QString::number(*r.modelCode) : QString(),
                             JobRecord::word(r.outcome)};
     }
+    // In terminal columns: a tag in Japanese takes two a character.
     QList<int> widths;
     for (const QString &h : header)
-        widths << int(h.size());
+        widths << TextWidth::of(h);
     for (const QStringList &row : rows) {
         for (int c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths.at(c), int(row.at(c).size()));
+            widths[c] = std::max(widths.at(c), TextWidth::of(row.at(c)));
     }
     const auto line = [&widths](const QStringList &cells) {
         QStringList padded;
         for (int c = 0; c < cells.size(); ++c)
-            padded << (c + 1 < cells.size() ? cells.at(c).leftJustified(widths.at(c))
+            padded << (c + 1 < cells.size() ? TextWidth::padRight(cells.at(c), widths.at(c))
                                             : cells.at(c));
         return padded.join(QStringLiteral("  ")) + QLatin1Char('\n');
     };
@@ -239,12 +241,12 @@ QString HistoryRun::detail(const JobRecord &r)
     QList<int> widths(header.size(), 0);
     for (const QStringList &row : rows)
         for (int c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths.at(c), int(row.at(c).size()));
+            widths[c] = std::max(widths.at(c), TextWidth::of(row.at(c)));
     for (const QStringList &row : rows) {
         QStringList cells;
         for (int c = 0; c < row.size(); ++c)
-            cells << (c == 0 ? row.at(c).leftJustified(widths.at(c))
-                             : row.at(c).rightJustified(widths.at(c)));
+            cells << (c == 0 ? TextWidth::padRight(row.at(c), widths.at(c))
+                             : TextWidth::padLeft(row.at(c), widths.at(c)));
         text += cells.join(QStringLiteral("  ")) + QLatin1Char('\n');
     }
     return text;

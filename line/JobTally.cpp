@@ -10,7 +10,7 @@ JobTally::JobTally(const LineJob &job, RecordConfig config, QObject *parent)
       m_sha256(job.dataSha256.toLower()),
       m_reader(std::move(config))
 {
-    connect(&m_reader, &RecordReader::listed, this, &JobTally::onListed);
+    connect(&m_reader, &RecordReader::lineRunsCounted, this, &JobTally::onCounted);
 }
 
 bool JobTally::matches(const JobRecord &record) const
@@ -36,51 +36,26 @@ void JobTally::refresh()
         m_again = true;
         return;
     }
-    m_scan = {};
-    m_scanTop = m_seenId;
-    request(0);
+    m_ticket = m_reader.countLineRuns(m_sha256, m_table, m_seenId);
 }
 
-void JobTally::request(qint64 beforeId)
-{
-    RecordFilter filter;
-    filter.limit = kPage;
-    filter.beforeId = beforeId;
-    m_ticket = m_reader.list(filter);
-}
-
-void JobTally::onListed(quint64 ticket, const QList<JobRecord> &records, const QString &error)
+void JobTally::onCounted(quint64 ticket, const RecordStore::LineRuns &runs, const QString &error)
 {
     if (ticket != m_ticket)
         return;
+    m_ticket = 0;
     if (!error.isEmpty()) {
-        // Nothing of a half reading is kept: the next one starts again where this one did.
-        m_ticket = 0;
+        // Nothing counted: the next count starts again where this one did.
         m_error = error;
         m_again = false;
         Q_EMIT changed();
         return;
     }
     // Ids only grow, and are committed in their order (each append holds the chain's lock to
-    // its commit): the reading ends at the first record the last one counted.
-    bool reachedSeen = false;
-    for (const JobRecord &record : records) {
-        if (record.id <= m_seenId) {
-            reachedSeen = true;
-            break;
-        }
-        m_scanTop = qMax(m_scanTop, record.id);
-        if (matches(record))
-            (record.outcome == JobRecord::Outcome::Ok ? m_scan.passed : m_scan.failed) += 1;
-    }
-    if (!reachedSeen && records.size() == kPage && records.last().id > 1) {
-        request(records.last().id);
-        return;
-    }
-    m_ticket = 0;
-    m_counted.passed += m_scan.passed;
-    m_counted.failed += m_scan.failed;
-    m_seenId = m_scanTop;
+    // its commit): the next count starts after the newest record this one reached.
+    m_counted.passed += int(runs.passed);
+    m_counted.failed += int(runs.failed);
+    m_seenId = runs.topId;
     m_ready = true;
     m_error.clear();
     Q_EMIT changed();

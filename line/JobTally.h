@@ -10,11 +10,12 @@ class JobRecorder;
 
 // Passed, failed, total and yield of a line job's runs, from the records. A run of the job is a
 // record the line station made writing the job's values from its data file (the same SHA-256 and
-// the same fifty values). The records are read on the reader's thread, newest first a page at a
-// time; after the first reading only the records stored since are read.
+// the same fifty values). The database counts them in one query on the reader's thread; after
+// the first count only the records stored since are counted.
 class JobTally : public QObject {
     Q_OBJECT
 public:
+    // The history's page: a count spans any number of them.
     static constexpr int kPage = 500;
 
     JobTally(const LineJob &job, RecordConfig config, QObject *parent = nullptr);
@@ -35,18 +36,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void request(qint64 beforeId);
-    void onListed(quint64 ticket, const QList<JobRecord> &records, const QString &error);
+    void onCounted(quint64 ticket, const RecordStore::LineRuns &runs, const QString &error);
 
     PointTable m_table;
     QString m_sha256;
     RecordReader m_reader;
     StationModel::Counters m_counted;
-    StationModel::Counters m_scan;  // of the reading under way
-    qint64 m_seenId = 0;            // the newest record counted
-    qint64 m_scanTop = 0;           // the newest record of the reading under way
-    quint64 m_ticket = 0;           // of the page asked for; 0 when no reading is under way
-    bool m_again = false;           // a record was stored during the reading
+    qint64 m_seenId = 0;   // the newest record counted
+    quint64 m_ticket = 0;  // of the count asked for; 0 when none is under way
+    bool m_again = false;  // a record was stored during the count
     bool m_ready = false;
     QString m_error;
 };

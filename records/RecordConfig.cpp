@@ -93,6 +93,34 @@ QString sslFileProblem(const QString &key, const QString &value)
     return {};
 }
 
+// The session kinds libpq knows for target_session_attrs.
+constexpr const char *kSessionAttrs[] = {"any",     "read-write", "read-only",
+                                         "primary", "standby",    "prefer-standby"};
+
+// Why one host of a host list cannot go to libpq, or nothing.
+QString hostProblem(const QString &host)
+{
+    if (host.isEmpty())
+        return QStringLiteral("a host of the list is empty");
+    for (const QChar c : host) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c == QLatin1Char(';') ||
+            c == QLatin1Char('=') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral(
+                "a host must not hold quotes, backslashes, semicolons, '=' or control characters");
+    }
+    return {};
+}
+
+QString portText(const RecordConfig::Server &s)
+{
+    if (s.ports.isEmpty())
+        return QString::number(s.port);
+    QStringList list;
+    for (const int p : s.ports)
+        list << QString::number(p);
+    return list.join(QLatin1Char(','));
+}
+
 QString quoted(const QString &value)
 {
     QString v = value;
@@ -106,9 +134,9 @@ QString quoted(const QString &value)
 QString RecordConfig::Server::text() const
 {
     QString t = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-                    .arg(quoted(host))
-                    .arg(port)
-                    .arg(quoted(database), quoted(user));
+                    .arg(quoted(host), portText(*this), quoted(database), quoted(user));
+    if (!targetSessionAttrs.isEmpty())
+        t += QStringLiteral(" target_session_attrs=") + targetSessionAttrs;
     if (sslMode != QLatin1String(kDefaultSslMode))
         t += QStringLiteral(" sslmode=") + sslMode;
     for (const auto &[key, value] : sslFiles(*this)) {
@@ -127,6 +155,11 @@ QString RecordConfig::Server::connectOptions(int connectTimeoutSeconds) const
         if (!value->isEmpty())
             options << QStringLiteral("%1='%2'").arg(key, *value);
     }
+    // A port for each host: the driver's own port setting holds one number.
+    if (!ports.isEmpty())
+        options << QStringLiteral("port='%1'").arg(portText(*this));
+    if (!targetSessionAttrs.isEmpty())
+        options << QStringLiteral("target_session_attrs=") + targetSessionAttrs;
     options << QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds)
             << QStringLiteral("application_name=kurvix7");
     return options.join(QLatin1Char(';'));
@@ -146,12 +179,31 @@ std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &tex
     Server s;
     for (const auto &[key, value] : pairs) {
         if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
+            for (const QString &host : value.split(QLatin1Char(','))) {
+                if (const QString why = hostProblem(host); !why.isEmpty())
+                    return fail(why);
+            }
             s.host = value;
         } else if (key == QLatin1String("port")) {
-            bool isNumber = false;
-            s.port = value.toInt(&isNumber);
-            if (!isNumber || s.port <= 0 || s.port > 65535)
-                return fail(QStringLiteral("port is not a port number"));
+            s.ports.clear();
+            for (const QString &text : value.split(QLatin1Char(','))) {
+                bool isNumber = false;
+                const int port = text.toInt(&isNumber);
+                if (!isNumber || port <= 0 || port > 65535 || text != QString::number(port))
+                    return fail(QStringLiteral("port is not a port number"));
+                s.ports << port;
+            }
+            s.port = s.ports.constFirst();
+            if (s.ports.size() == 1)
+                s.ports.clear();
+        } else if (key == QLatin1String("target_session_attrs")) {
+            QStringList kinds;
+            for (const char *k : kSessionAttrs)
+                kinds << QLatin1String(k);
+            if (!kinds.contains(value))
+                return fail(QStringLiteral("target_session_attrs %1 is not one of %2")
+                                .arg(value, kinds.join(QStringLiteral(", "))));
+            s.targetSessionAttrs = value;
         } else if (key == QLatin1String("dbname")) {
             s.database = value;
         } else if (key == QLatin1String("user")) {
@@ -184,6 +236,11 @@ std::optional<RecordConfig::Server> RecordConfig::parseServer(const QString &tex
     }
     if (s.database.isEmpty())
         return fail(QStringLiteral("dbname is missing"));
+    if (const qsizetype hosts = s.host.split(QLatin1Char(',')).size();
+        !s.ports.isEmpty() && s.ports.size() != hosts)
+        return fail(QStringLiteral("%1 ports for %2 hosts: give one port, or one for each host")
+                        .arg(s.ports.size())
+                        .arg(hosts));
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -11,8 +12,16 @@ struct RecordConfig {
     // A PostgreSQL connection as the setting gives it. No password: libpq takes it from
     // ~/.pgpass or PGPASSWORD, never from the settings file.
     struct Server {
-        QString host;  // a name, an address, or a Unix socket folder
+        // A name, an address, or a Unix socket folder; or several, comma-separated, tried in
+        // turn (a primary and its standbys).
+        QString host;
         int port = 5432;
+        // One port for each host, when several hosts listen on different ports; empty when
+        // `port` serves them all.
+        QList<int> ports;
+        // libpq's target_session_attrs: "read-write" takes the host that accepts writes now
+        // (the primary after a failover); empty for libpq's default.
+        QString targetSessionAttrs;
         QString database;
         QString user;
         // TLS as libpq takes it: sslmode, and the files of the server's CA, the client's
@@ -44,7 +53,9 @@ struct RecordConfig {
     // sslrootcert=/etc/ssl/plant-ca.pem"; values may be single-quoted. A password, an unknown
     // key, an sslmode libpq does not know, a TLS file that is not an absolute path or holds a
     // quote, backslash, semicolon or control character, or a missing dbname is refused with a
-    // reason.
+    // reason. Several hosts ("host=db1,db2 port=5432,5433 target_session_attrs=read-write"):
+    // one port for all or one for each, each host without quotes, backslashes, semicolons, '='
+    // or control characters.
     static std::optional<Server> parseServer(const QString &text, QString *error = nullptr);
     static QString defaultFolder();
 };

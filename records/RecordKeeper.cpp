@@ -66,6 +66,10 @@ StoreResult RecordKeeper::store(JobRecord record)
     }
     QString sharedError;
     if (RecordStore *server = openShared(&sharedError)) {
+        // A server answers (again, perhaps a standby promoted meanwhile): what waited in the
+        // spool goes first, so the shared chain keeps the jobs' order.
+        if (m_spoolMayHold)
+            m_spoolMayHold = push().remaining > 0;
         if (server->append(record))
             return done(StoreResult::Place::Shared);
         sharedError = server->lastError();
@@ -75,6 +79,7 @@ StoreResult RecordKeeper::store(JobRecord record)
     QString spoolError;
     RecordStore *spool = openLocal(m_spool, m_config.spoolPath, &spoolError);
     if (spool && spool->append(record)) {
+        m_spoolMayHold = true;
         result.reason = sharedError;
         return done(StoreResult::Place::Spooled);
     }

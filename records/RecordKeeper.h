@@ -23,6 +23,8 @@ public:
     explicit RecordKeeper(RecordConfig config);
     ~RecordKeeper();
 
+    // To the shared server when it answers, after what waited in the spool for it; else to the
+    // spool.
     StoreResult store(JobRecord record);
     // Moves the spool's records to the shared database, oldest first, each exactly once; a
     // record whose stored content does not match its stored content hash stays behind.
@@ -42,4 +44,6 @@ private:
     RecordStore m_shared;
     RecordStore m_local;
     RecordStore m_spool;
+    // The spool may hold records for the server: unknown at the start, so looked at once.
+    bool m_spoolMayHold = true;
 };

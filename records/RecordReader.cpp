@@ -57,3 +57,26 @@ quint64 RecordReader::find(qint64 id)
     });
     return ticket;
 }
+
+quint64 RecordReader::countLineRuns(const QString &fileSha256, const PointTable &table,
+                                    qint64 afterId)
+{
+    const quint64 ticket = m_nextTicket++;
+    QMetaObject::invokeMethod(m_worker, [this, ticket, fileSha256, table, afterId] {
+        if (!m_keeper)
+            m_keeper = std::make_unique<RecordKeeper>(m_config);
+        QString error;
+        RecordStore::LineRuns runs;
+        if (RecordStore *store = m_keeper->history(&error)) {
+            const std::optional<RecordStore::LineRuns> counted =
+                store->countLineRuns(fileSha256, table, afterId);
+            if (counted)
+                runs = *counted;
+            else
+                error = store->lastError();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ticket, runs, error] { Q_EMIT lineRunsCounted(ticket, runs, error); });
+    });
+    return ticket;
+}

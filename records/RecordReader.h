@@ -3,6 +3,7 @@
 #include "records/JobRecord.h"
 #include "records/RecordConfig.h"
 #include "records/RecordFilter.h"
+#include "records/RecordStore.h"
 
 #include <QList>
 #include <QObject>
@@ -24,11 +25,14 @@ public:
     // Each returns at once with a ticket; the answer follows with the same ticket.
     quint64 list(const RecordFilter &filter);
     quint64 find(qint64 id);
+    // The runs of a line job after record `afterId` (RecordStore::countLineRuns).
+    quint64 countLineRuns(const QString &fileSha256, const PointTable &table, qint64 afterId);
 
 Q_SIGNALS:
     // error: the database's words when the listing failed (records then empty).
     void listed(quint64 ticket, const QList<JobRecord> &records, const QString &error);
     void found(quint64 ticket, const std::optional<JobRecord> &record, const QString &error);
+    void lineRunsCounted(quint64 ticket, const RecordStore::LineRuns &runs, const QString &error);
 
 private:
     QThread m_thread;

@@ -98,7 +98,7 @@ QVariantHash RecordRowMapping::values(const JobRecord &r, SqlDialect dialect)
     return v;
 }
 
-std::optional<QList<QVariantHash>> RecordRowMapping::itemValues(const JobRecord &r)
+std::optional<bool> RecordRowMapping::hasItemRows(const JobRecord &r)
 {
     const bool write = r.operation == JobRecord::Operation::Write;
     bool empty = !r.asFound;
@@ -110,23 +110,44 @@ std::optional<QList<QVariantHash>> RecordRowMapping::itemValues(const JobRecord 
                 item.write == JobRecord::Verdict::NotAttempted &&
                 item.readVerdict == JobRecord::Verdict::NotAttempted && item.code.isNull();
     }
+    return !empty;
+}
+
+RecordRowMapping::ItemRow RecordRowMapping::itemRow(const JobRecord &r, int k)
+{
+    const bool write = r.operation == JobRecord::Operation::Write;
+    const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+    // In the order of RecordColumns::items, after record_id. A write's code is its write's, and
+    // its read-back's apart; other jobs only read.
+    return {
+        k,
+        number(item.expected),
+        number(r.asFound ? std::optional<qint16>(r.asFound->at(std::size_t(k - 1))) : std::nullopt),
+        number(item.read),
+        QString(JobRecord::letter(item.write)),
+        write ? code(item.code) : nullText(),
+        QString(JobRecord::letter(item.readVerdict)),
+        code(write ? item.readBackCode : item.code)};
+}
+
+std::optional<QList<QVariantHash>> RecordRowMapping::itemValues(const JobRecord &r)
+{
+    const std::optional<bool> has = hasItemRows(r);
+    if (!has)
+        return std::nullopt;
     QList<QVariantHash> rows;
-    if (empty)
+    if (!*has)
         return rows;
-    for (int k = 1; k <= PointTable::kLastItem; ++k) {
-        const JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+    static const QStringList names = [] {
+        QStringList list = RecordColumns::names(RecordColumns::items(), SqlDialect::SQLite);
+        list.removeFirst();  // record_id
+        return list;
+    }();
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const ItemRow row = itemRow(r, k);
         QVariantHash v;
-        v.insert(QStringLiteral("item"), k);
-        v.insert(QStringLiteral("expected"), number(item.expected));
-        v.insert(QStringLiteral("as_found"),
-                 number(r.asFound ? std::optional<qint16>(r.asFound->at(std::size_t(k - 1)))
-                                  : std::nullopt));
-        v.insert(QStringLiteral("read"), number(item.read));
-        v.insert(QStringLiteral("write_verdict"), QString(JobRecord::letter(item.write)));
-        v.insert(QStringLiteral("read_verdict"), QString(JobRecord::letter(item.readVerdict)));
-        // A write's code is its write's, and its read-back's apart; other jobs only read.
-        v.insert(QStringLiteral("write_code"), write ? code(item.code) : nullText());
-        v.insert(QStringLiteral("read_code"), code(write ? item.readBackCode : item.code));
+        for (std::size_t c = 0; c < row.size(); ++c)
+            v.insert(names.at(qsizetype(c)), row.at(c));
         rows << v;
     }
     return rows;
@@ -161,14 +182,28 @@ QString RecordRowMapping::insertRecord(SqlDialect dialect, bool carried)
                           pg ? QStringLiteral(" RETURNING id, prev_sha256, sha256") : QString());
 }
 
-QString RecordRowMapping::insertItem(SqlDialect dialect)
+QString RecordRowMapping::insertItems(SqlDialect dialect)
 {
     const QStringList columns = RecordColumns::written(RecordColumns::items(), dialect);
     QStringList marks;
-    for (const QString &name : columns)
-        marks << QLatin1Char(':') + name;
-    return QStringLiteral("INSERT INTO record_items (%1) VALUES (%2)")
-        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList rows;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        rows << row;
+    return QStringLiteral("INSERT INTO record_items (%1) VALUES %2")
+        .arg(columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+}
+
+void RecordRowMapping::bindItems(QSqlQuery &query, qint64 recordId, const JobRecord &record)
+{
+    int at = 0;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        query.bindValue(at++, recordId);
+        for (const QVariant &v : itemRow(record, k))
+            query.bindValue(at++, v);
+    }
 }
 
 void RecordRowMapping::bind(QSqlQuery &query, const QVariantHash &values)

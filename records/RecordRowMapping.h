@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <optional>
 
 class QSqlQuery;
@@ -21,6 +22,11 @@ public:
     // Its 50 item rows (record_id not set), or none when every item is empty; nothing when the
     // record holds what the item rows cannot (a read-back code on a job that wrote nothing).
     static std::optional<QList<QVariantHash>> itemValues(const JobRecord &record);
+    // The same decision alone: true for 50 rows, false for none, nothing when it cannot be kept.
+    static std::optional<bool> hasItemRows(const JobRecord &record);
+    // Item k's row, without record_id, in the order of RecordColumns::items.
+    using ItemRow = std::array<QVariant, 8>;
+    static ItemRow itemRow(const JobRecord &record, int k);
 
     // A SHA-256 as a hash column holds it (SQLite: its 32 bytes; PostgreSQL: the hex text),
     // and back as the lower-case hex text.
@@ -30,7 +36,10 @@ public:
     // Inserts, each placeholder named after its column (":uuid"). carried: a record brought over
     // from an older schema, with its own id and without the database's clock and user.
     static QString insertRecord(SqlDialect dialect, bool carried = false);
-    static QString insertItem(SqlDialect dialect);
+    // All 50 item rows of a record in one statement, placeholders by position; bindItems fills
+    // them, with no row built by name on the way.
+    static QString insertItems(SqlDialect dialect);
+    static void bindItems(QSqlQuery &query, qint64 recordId, const JobRecord &record);
     static void bind(QSqlQuery &query, const QVariantHash &values);
 
     // The columns of a query's result, looked up by name once.

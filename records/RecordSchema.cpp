@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstdio>
+
 namespace {
 
 QString ifNot(bool ifNotExists)
@@ -38,19 +40,30 @@ QString RecordSchema::itemsTable(Dialect dialect, bool ifNotExists)
              dialect == Dialect::SQLite ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
-QStringList RecordSchema::indexes(Dialect, bool ifNotExists)
+QStringList RecordSchema::indexes(Dialect dialect, bool ifNotExists)
 {
     const QString i = ifNot(ifNotExists);
     // What the history asks, each newest first: by tag, by port, since a time (a range of the
-    // time, then its ids), and the few records whose outcome is not ok.
+    // time, then its ids), and the few records whose outcome is not ok. An SQLite index entry
+    // ends in the row's id already, in order: naming the id again would store it twice.
+    const QString id = dialect == Dialect::SQLite ? QString() : QStringLiteral(", id");
     return {
-        QStringLiteral("CREATE INDEX %1records_tag ON records (tag, id)").arg(i),
-        QStringLiteral("CREATE INDEX %1records_port ON records (port, id)").arg(i),
-        QStringLiteral("CREATE INDEX %1records_time ON records (recorded_at, id)").arg(i),
-        QStringLiteral(
-            "CREATE INDEX %1records_not_ok ON records (outcome, id) WHERE outcome <> 'ok'")
-            .arg(i),
+        QStringLiteral("CREATE INDEX %1records_tag ON records (tag%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_port ON records (port%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_time ON records (recorded_at%2)").arg(i, id),
+        QStringLiteral("CREATE INDEX %1records_not_ok ON records (outcome%2) WHERE outcome <> 'ok'")
+            .arg(i, id),
+        // The station's count of a job's runs: by the data file's hash, line writes only.
+        QStringLiteral("CREATE INDEX %1records_line_job ON records (file_sha256%2) WHERE %3")
+            .arg(i, id, lineJobCondition()),
     };
+}
+
+QString RecordSchema::lineJobCondition()
+{
+    return QStringLiteral("origin = '%1' AND operation = '%2'")
+        .arg(JobRecord::word(JobRecord::Origin::LineStation),
+             JobRecord::word(JobRecord::Operation::Write));
 }
 
 QStringList RecordSchema::itemCountCheck()
@@ -134,6 +147,20 @@ int RecordSchema::version() const
     return 0;
 }
 
+bool RecordSchema::addMissingIndexes()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'records_line_job'"))) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    if (q.next())
+        return true;
+    q.finish();
+    return run(indexes(m_dialect, true));
+}
+
 bool RecordSchema::run(const QStringList &steps)
 {
     for (const QString &step : steps) {
@@ -161,12 +188,18 @@ bool RecordSchema::build(int from)
         recordsTable(m_dialect),
         itemsTable(m_dialect),
     };
-    if (pg)
-        before += itemCountCheck();
+    // The new tables' unique indexes (uuid, prev_sha256) take their keys in no order: with
+    // SQLite's small default page cache a large file's upgrade would wait on the disk for
+    // each record.
+    if (!pg)
+        before << QStringLiteral("PRAGMA cache_size = -%1").arg(kUpgradeCacheKiB);
     if (!run(before) || !carryVersion1())
         return false;
     QStringList after;
     if (pg) {
+        // Only now: the items carried over are all 50 a record by the way they were made, and
+        // the check row by row at the commit would count them again fifty times each.
+        after += itemCountCheck();
         after << QStringLiteral(
             "SELECT setval(pg_get_serial_sequence('records', 'id'), max(id)) FROM records "
             "HAVING count(*) > 0");
@@ -188,11 +221,21 @@ bool RecordSchema::build(int from)
         after += serverChain();
     after += indexes(m_dialect);
     after << QStringLiteral("UPDATE schema_version SET version = %1").arg(kVersion);
+    if (!pg)
+        after << QStringLiteral("PRAGMA cache_size = %1").arg(kDefaultCachePages);
     return run(after);
 }
 
 bool RecordSchema::carryVersion1()
 {
+    QSqlQuery total(m_db);
+    if (!total.exec(QStringLiteral("SELECT count(*) FROM records_v1")) || !total.next()) {
+        m_error = total.lastError().text();
+        return false;
+    }
+    const qint64 records = total.value(0).toLongLong();
+    total.finish();
+    m_clock.start();
     QSqlQuery old(m_db);
     // SQLite reads it as it goes; a PostgreSQL connection runs one statement at a time.
     old.setForwardOnly(m_dialect == Dialect::SQLite);
@@ -201,10 +244,15 @@ bool RecordSchema::carryVersion1()
         return false;
     }
     QSqlQuery insert(m_db);
-    QSqlQuery item(m_db);
-    if (!insert.prepare(RecordRowMapping::insertRecord(m_dialect, true)) ||
-        !item.prepare(RecordRowMapping::insertItem(m_dialect))) {
-        m_error = insert.lastError().text() + item.lastError().text();
+    QSqlQuery packed(m_db);
+    const bool pg = m_dialect == Dialect::PostgreSQL;
+    if (!run({QStringLiteral("CREATE TEMP TABLE records_v1_items (id %1 PRIMARY KEY, items %2 NOT "
+                             "NULL)")
+                  .arg(pg ? QStringLiteral("bigint") : QStringLiteral("INTEGER"),
+                       pg ? QStringLiteral("bytea") : QStringLiteral("BLOB"))}) ||
+        !insert.prepare(RecordRowMapping::insertRecord(m_dialect, true)) ||
+        !packed.prepare(QStringLiteral("INSERT INTO records_v1_items (id, items) VALUES (?, ?)"))) {
+        m_error += insert.lastError().text() + packed.lastError().text();
         return false;
     }
     const RecordRowMapping mapping(old.record());
@@ -213,6 +261,10 @@ bool RecordSchema::carryVersion1()
     for (const char *name : {"id", "item_expected", "item_read", "item_write_verdicts",
                              "item_read_verdicts", "item_codes", "as_found"})
         at.insert(QString::fromLatin1(name), old.record().indexOf(QString::fromLatin1(name)));
+    qint64 done = 0;
+    // Each record is read and checked here, its row written and its items set aside as one
+    // text of fixed-width fields; the item rows of all follow in one statement
+    // (itemsFromVersion1), which cuts those texts.
     while (old.next()) {
         JobRecord r;
         const auto text = [&old, &at](const char *name) {
@@ -240,15 +292,125 @@ bool RecordSchema::carryVersion1()
             m_error = QStringLiteral("record %1: %2").arg(r.id).arg(insert.lastError().text());
             return false;
         }
-        for (QVariantHash row : *items) {
-            row.insert(QStringLiteral("record_id"), r.id);
-            RecordRowMapping::bind(item, row);
-            if (!item.exec()) {
-                m_error =
-                    QStringLiteral("record %1 items: %2").arg(r.id).arg(item.lastError().text());
+        if (!items->isEmpty()) {
+            packed.addBindValue(r.id);
+            packed.addBindValue(packedItems(*items));
+            if (!packed.exec()) {
+                m_error = packed.lastError().text();
                 return false;
             }
         }
+        if (++done % kProgressStep == 0)
+            progress(done, records);
     }
-    return true;
+    old.finish();
+    progress(kItemsStarting, records);
+    QSqlQuery items(m_db);
+    if (!items.exec(itemsFromVersion1(m_dialect))) {
+        m_error = QStringLiteral("items: %1").arg(items.lastError().text());
+        return false;
+    }
+    progress(kItemsDone, records);
+    return run({QStringLiteral("DROP TABLE records_v1_items")});
+}
+
+void RecordSchema::progress(qint64 done, qint64 total) const
+{
+    if (total < kProgressStep)
+        return;
+    const double seconds = m_clock.elapsed() / 1000.0;
+    if (done == kItemsStarting)
+        std::fprintf(stderr, "records upgrade: %.0f s, the items of %lld records, one statement\n",
+                     seconds, static_cast<long long>(total));
+    else if (done == kItemsDone)
+        std::fprintf(stderr, "records upgrade: %.0f s, the items carried\n", seconds);
+    else
+        std::fprintf(stderr, "records upgrade: %.0f s, %lld of %lld records (%d%%)\n", seconds,
+                     static_cast<long long>(done), static_cast<long long>(total),
+                     int(done * 100 / total));
+}
+
+QByteArray RecordSchema::packedItems(const QList<QVariantHash> &rows)
+{
+    const auto number = [](const QVariant &v) {
+        return v.isNull() ? QByteArray(kPackedNumber, ' ')
+                          : QByteArray::number(v.toInt()).rightJustified(kPackedNumber);
+    };
+    // A code as "1" and its character's four hex digits, or "0" and blanks for none.
+    const auto code = [](const QVariant &v) {
+        if (v.isNull())
+            return QByteArray("0") + QByteArray(kPackedCode, ' ');
+        const QString c = v.toString();
+        return QByteArray("1") + QByteArray::number(c.isEmpty() ? 0 : c.at(0).unicode(), 16)
+                                     .rightJustified(kPackedCode, '0');
+    };
+    QByteArray bytes;
+    bytes.reserve(int(rows.size()) * kPackedItem);
+    for (const QVariantHash &row : rows) {
+        bytes += number(row.value(QStringLiteral("expected"))) +
+                 number(row.value(QStringLiteral("as_found"))) +
+                 number(row.value(QStringLiteral("read"))) +
+                 row.value(QStringLiteral("write_verdict")).toString().toLatin1() +
+                 row.value(QStringLiteral("read_verdict")).toString().toLatin1() +
+                 code(row.value(QStringLiteral("write_code"))) +
+                 code(row.value(QStringLiteral("read_code")));
+    }
+    return bytes;
+}
+
+QString RecordSchema::itemsFromVersion1(Dialect dialect)
+{
+    const bool pg = dialect == Dialect::PostgreSQL;
+    // Field `at` (1-based, of `width` bytes) of item n.k's part of the packed bytes, as text;
+    // bytes, so that finding a field costs the same wherever it is.
+    const auto field = [pg](int at, int width) {
+        const QString from = QStringLiteral("(n.k - 1) * %1 + %2").arg(kPackedItem).arg(at);
+        return pg ? QStringLiteral("convert_from(substring(p.items from %1 for %2), 'UTF8')")
+                        .arg(from)
+                        .arg(width)
+                  : QStringLiteral("CAST(substr(p.items, %1, %2) AS TEXT)").arg(from).arg(width);
+    };
+    const auto number = [&field, pg](int at) {
+        return QStringLiteral("CAST(NULLIF(trim(%1), '') AS %2)")
+            .arg(field(at, kPackedNumber),
+                 pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER"));
+    };
+    // A code's character from its hex digits.
+    const auto code = [&field, pg](int at) {
+        const QString hex = field(at + 1, kPackedCode);
+        QString character;
+        if (pg) {
+            character = QStringLiteral("chr(('x' || lpad(%1, 8, '0'))::bit(32)::int)").arg(hex);
+        } else {
+            QStringList digits;
+            for (int i = 1, weight = 1; i <= kPackedCode; ++i, weight *= 16)
+                digits << QStringLiteral("(instr('0123456789abcdef', substr(%1, %2, 1)) - 1) * %3")
+                              .arg(hex)
+                              .arg(kPackedCode + 1 - i)
+                              .arg(weight);
+            character = QStringLiteral("char(%1)").arg(digits.join(QStringLiteral(" + ")));
+        }
+        return QStringLiteral("CASE WHEN %1 = '1' THEN %2 END").arg(field(at, 1), character);
+    };
+    const int verdicts = 1 + 3 * kPackedNumber;
+    const QString select =
+        QStringLiteral(
+            "SELECT p.id, n.k, %1, %2, %3, %4, %5, %6, %7 FROM records_v1_items p "
+            "CROSS JOIN %8")
+            .arg(number(1), number(1 + kPackedNumber), number(1 + 2 * kPackedNumber),
+                 field(verdicts, 1), code(verdicts + 2), field(verdicts + 1, 1),
+                 code(verdicts + 3 + kPackedCode),
+                 pg ? QStringLiteral("generate_series(1, %1) AS n(k)").arg(PointTable::kLastItem)
+                    : QStringLiteral("n"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO record_items (record_id, item, expected, as_found, read, write_verdict, "
+        "write_code, read_verdict, read_code) ");
+    if (pg)
+        return insert + select;
+    // The packed rows first (CROSS JOIN: SQLite keeps that order), each record's items in a row.
+    return QStringLiteral(
+               "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k "
+               "< %1) ")
+               .arg(PointTable::kLastItem) +
+           insert + select;
 }

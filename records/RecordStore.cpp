@@ -45,6 +45,7 @@ RecordStore::~RecordStore() { close(); }
 
 void RecordStore::close()
 {
+    m_appendQueries.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -132,7 +133,9 @@ bool RecordStore::openServer(const RecordConfig::Server &server)
         return false;
     }
     m_db.setHostName(server.host);
-    m_db.setPort(server.port);
+    // Several ports go in the connect options, as one list.
+    if (server.ports.isEmpty())
+        m_db.setPort(server.port);
     m_db.setDatabaseName(server.database);
     m_db.setUserName(server.user);
     // No password here: libpq reads ~/.pgpass or PGPASSWORD. TLS as the setting asks.
@@ -187,6 +190,11 @@ bool RecordStore::ensureSchema()
 {
     RecordSchema schema(m_db, m_dialect);
     if (const int version = schema.version(); version == RecordSchema::kVersion) {
+        // A file made before the station's count had its index gets it now (once).
+        if (m_dialect == RecordSchema::Dialect::SQLite && !schema.addMissingIndexes()) {
+            m_error = QStringLiteral("the records indexes cannot be made (%1)").arg(schema.error());
+            return false;
+        }
         return true;
     } else if (version > RecordSchema::kVersion) {
         m_error = QStringLiteral(
@@ -292,12 +300,13 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         return false;
     }
     const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
-    QSqlQuery known(m_db);
-    known.prepare(QStringLiteral("SELECT id, prev_sha256, sha256 FROM records WHERE uuid = ?"));
-    QSqlQuery q(m_db);
-    q.prepare(RecordRowMapping::insertRecord(m_dialect));
-    QSqlQuery item(m_db);
-    item.prepare(RecordRowMapping::insertItem(m_dialect));
+    if (!m_appendQueries && !prepareAppend()) {
+        rollback();
+        return false;
+    }
+    QSqlQuery &known = m_appendQueries->known;
+    QSqlQuery &q = m_appendQueries->record;
+    QSqlQuery &item = m_appendQueries->items;
     for (JobRecord &record : records) {
         known.addBindValue(record.uuid);
         if (!exec(known, QStringLiteral("uuid look-up"))) {
@@ -313,21 +322,12 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             continue;
         }
         known.finish();
-        const std::optional<QList<QVariantHash>> items = RecordRowMapping::itemValues(record);
+        const std::optional<bool> items = RecordRowMapping::hasItemRows(record);
         if (!items) {
             m_error = QStringLiteral(
                           "the record %1 holds a read-back code for a job that wrote "
                           "nothing")
                           .arg(record.uuid);
-            rollback();
-            return false;
-        }
-        // All 50 items or none: checked here, before any row goes in (PostgreSQL also checks the
-        // rows at its commit); a failed item insert rolls the whole record back.
-        if (!items->isEmpty() && items->size() != PointTable::kLastItem) {
-            m_error = QStringLiteral("the record %1 would have %2 items")
-                          .arg(record.uuid)
-                          .arg(items->size());
             rollback();
             return false;
         }
@@ -349,10 +349,11 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
             record.id = q.lastInsertId().toLongLong();
         }
         q.finish();
-        for (QVariantHash row : *items) {
-            row.insert(QStringLiteral("record_id"), record.id);
-            RecordRowMapping::bind(item, row);
-            if (!exec(item, QStringLiteral("insert of an item"))) {
+        // The 50 item rows in one statement.
+        // All 50 or none, by the way they are bound (PostgreSQL also checks at its commit).
+        if (*items) {
+            RecordRowMapping::bindItems(item, record.id, record);
+            if (!exec(item, QStringLiteral("insert of the items"))) {
                 rollback();
                 return false;
             }
@@ -363,6 +364,22 @@ bool RecordStore::appendOnce(QList<JobRecord> &records)
         rollback();
         return false;
     }
+    return true;
+}
+
+bool RecordStore::prepareAppend()
+{
+    auto queries = std::make_unique<AppendQueries>(m_db);
+    if (!queries->known.prepare(
+            QStringLiteral("SELECT id, prev_sha256, sha256 FROM records WHERE uuid = ?")) ||
+        !queries->record.prepare(RecordRowMapping::insertRecord(m_dialect)) ||
+        !queries->items.prepare(RecordRowMapping::insertItems(m_dialect))) {
+        m_error = QStringLiteral("prepare: %1%2%3")
+                      .arg(queries->known.lastError().text(), queries->record.lastError().text(),
+                           queries->items.lastError().text());
+        return false;
+    }
+    m_appendQueries = std::move(queries);
     return true;
 }
 
@@ -581,6 +598,51 @@ std::optional<qint64> RecordStore::count()
     if (!exec(q, QStringLiteral("count")) || !q.next())
         return std::nullopt;
     return q.value(0).toLongLong();
+}
+
+std::optional<RecordStore::LineRuns> RecordStore::countLineRuns(const QString &fileSha256,
+                                                                const PointTable &table,
+                                                                qint64 afterId)
+{
+    m_error.clear();
+    if (!m_open) {
+        m_error = QStringLiteral("the records database is not open");
+        return std::nullopt;
+    }
+    LineRuns runs;
+    QSqlQuery top(m_db);
+    top.prepare(QStringLiteral("SELECT max(id) FROM records"));
+    if (!exec(top, QStringLiteral("newest record")) || !top.next())
+        return std::nullopt;
+    runs.topId = std::max(afterId, top.value(0).toLongLong());
+    top.finish();
+    if (runs.topId == afterId)
+        return runs;
+    // The origin and operation as words in the statement, so the partial index of the line
+    // station's writes (RecordSchema::indexes) serves it; a run wrote all fifty values.
+    QStringList cases;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        cases << QStringLiteral("WHEN %1 THEN ?").arg(k);
+    QSqlQuery q(m_db);
+    q.prepare(
+        QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' THEN 1 ELSE 0 END), 0), "
+                       "coalesce(sum(CASE WHEN r.outcome = '%1' THEN 0 ELSE 1 END), 0) FROM "
+                       "records r WHERE %2 AND r.file_sha256 = ? AND r.id > ? AND r.id <= ? "
+                       "AND (SELECT count(*) FROM record_items i WHERE i.record_id = r.id "
+                       "AND i.expected = CASE i.item %3 END) = %4")
+            .arg(JobRecord::word(JobRecord::Outcome::Ok), RecordSchema::lineJobCondition(),
+                 cases.join(QLatin1Char(' ')))
+            .arg(PointTable::kLastItem));
+    q.addBindValue(RecordRowMapping::hashValue(fileSha256.toLower(), m_dialect));
+    q.addBindValue(afterId);
+    q.addBindValue(runs.topId);
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        q.addBindValue(int(table.value(k)));
+    if (!exec(q, QStringLiteral("line job count")) || !q.next())
+        return std::nullopt;
+    runs.passed = q.value(0).toLongLong();
+    runs.failed = q.value(1).toLongLong();
+    return runs;
 }
 
 ChainCheck RecordStore::check()

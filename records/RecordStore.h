@@ -8,11 +8,11 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QSqlQuery;
 
 // One database of job records, SQLite or PostgreSQL, on the thread that made it (a Qt SQL
 // connection belongs to one thread): the connection, its transactions, chained appends and the
@@ -49,6 +49,17 @@ public:
     bool forEach(const std::function<bool(const JobRecord &, bool)> &each);
     bool remove(const QString &uuid);  // the spool's records once pushed
     std::optional<qint64> count();
+    // The runs of a line job: records the line station made writing `table` from the data file
+    // of SHA-256 `fileSha256`, passed (outcome ok) and failed, among those numbered after
+    // `afterId`; one query, filtered and counted by the database. topId: the newest record of
+    // any kind counted up to, where the next count starts.
+    struct LineRuns {
+        qint64 passed = 0;
+        qint64 failed = 0;
+        qint64 topId = 0;
+    };
+    std::optional<LineRuns> countLineRuns(const QString &fileSha256, const PointTable &table,
+                                          qint64 afterId);
     ChainCheck check();
 
     // For the benchmark's bulk load and the tests' tampering.
@@ -62,6 +73,8 @@ private:
     bool execText(const QString &sql);
     // One try of appendAll's transaction.
     bool appendOnce(QList<JobRecord> &records);
+    // The append's statements, prepared once a connection.
+    bool prepareAppend();
     bool begin();
     bool commit();
     void rollback();
@@ -77,6 +90,18 @@ private:
     // becomes unreadable.
     bool withItems(QList<JobRecord> &records, QList<bool> &readable);
 
+    struct AppendQueries {
+        explicit AppendQueries(const QSqlDatabase &db)
+            : known(db),
+              record(db),
+              items(db)
+        {
+        }
+        QSqlQuery known;
+        QSqlQuery record;
+        QSqlQuery items;
+    };
+
     QString m_name;
     QSqlDatabase m_db;
     RecordSchema::Dialect m_dialect = RecordSchema::Dialect::SQLite;
@@ -84,4 +109,5 @@ private:
     QString m_error;
     // The last failed statement met another connection's lock.
     bool m_lastBusy = false;
+    std::unique_ptr<AppendQueries> m_appendQueries;
 };

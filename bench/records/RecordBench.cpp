@@ -6,6 +6,7 @@
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -33,6 +34,8 @@ double median(QList<double> values)
 
 // Records history --since finds: the newest ones.
 constexpr int kSinceHits = 10;
+// One record in so many is a line station's write.
+constexpr int kLineEvery = 10;
 
 PointTable table(int offset)
 {
@@ -164,6 +167,9 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
             for (int i = 0; i < kBatch && done < records; ++i, ++done) {
                 batch << sampleRecord(QStringLiteral("LOT-%1").arg(done / 50), int(done));
                 batch.last().time = first.addSecs(done);
+                // One record in ten a line station's run, for the station's count of a job.
+                if (done % kLineEvery == 0)
+                    batch.last().origin = JobRecord::Origin::LineStation;
             }
             if (!store.appendAll(batch)) {
                 std::fprintf(stderr, "bulk load: %s\n", qPrintable(store.lastError()));
@@ -190,6 +196,18 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
             times << clock.nsecsElapsed() / 1e6;
         }
         result.sinceQueryMs = median(times);
+        // The station's first count of a line job: the table of offset 0 and its file's hash.
+        const PointTable job = table(0);
+        const QString jobHash = QString::fromLatin1(
+            QCryptographicHash::hash(DataFile::format(job), QCryptographicHash::Sha256).toHex());
+        times.clear();
+        for (int i = 0; i < 5; ++i) {
+            clock.restart();
+            const std::optional<RecordStore::LineRuns> runs = store.countLineRuns(jobHash, job, 0);
+            times << clock.nsecsElapsed() / 1e6;
+            result.lineRuns = runs ? int(runs->passed + runs->failed) : -1;
+        }
+        result.lineCountMs = median(times);
         if (!config.server) {
             QSqlQuery q(store.database());
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -221,7 +239,13 @@ RecordBench::History RecordBench::history(const RecordConfig &config, qint64 rec
         }
     }
     result.sinceProcessMs = median(runs);
-    result.ok = result.tagHits == 50 && result.sinceHits == kSinceHits;
+    // Offsets 0, 50, 100, ... have the job's table, each a station's (kLineEvery divides 50).
+    const qint64 expectedRuns = (records + 49) / 50;
+    result.ok =
+        result.tagHits == 50 && result.sinceHits == kSinceHits && result.lineRuns == expectedRuns;
+    if (result.lineRuns != expectedRuns)
+        std::fprintf(stderr, "line job count: %d runs, %lld expected\n", result.lineRuns,
+                     static_cast<long long>(expectedRuns));
     return result;
 }
 

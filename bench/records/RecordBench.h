@@ -31,6 +31,9 @@ public:
         double sinceProcessMs = 0;
         int sinceHits = 0;
         double bytesPerRecord = 0;  // SQLite only
+        // The station's first count of a line job (RecordStore::countLineRuns), and its runs.
+        double lineCountMs = 0;
+        int lineRuns = 0;
         bool ok = false;
     };
     struct Writers {

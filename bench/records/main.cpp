@@ -157,6 +157,12 @@ int main(int argc, char *argv[])
             .arg(sh.sinceHits)
             .arg(sh.sinceQueryMs, 0, 'f', 2)
             .arg(sh.sinceProcessMs, 0, 'f', 1));
+    out(QStringLiteral("SQLite, %1 records: the station's first count of a line job (%2 runs) "
+                       "%3 ms; goal <= 200 ms")
+            .arg(sh.records)
+            .arg(sh.lineRuns)
+            .arg(sh.lineCountMs, 0, 'f', 2));
+    json.insert(QStringLiteral("line_count_sqlite_ms"), sh.lineCountMs);
     json.insert(QStringLiteral("history_sqlite_records"), sh.records);
     json.insert(QStringLiteral("history_sqlite_load_s"), sh.loadSeconds);
     json.insert(QStringLiteral("history_sqlite_tag_ms"), sh.tagQueryMs);
@@ -181,12 +187,19 @@ int main(int argc, char *argv[])
                     .arg(ph.sinceHits)
                     .arg(ph.sinceQueryMs, 0, 'f', 2)
                     .arg(ph.sinceProcessMs, 0, 'f', 1));
+            out(QStringLiteral("PostgreSQL, %1 records: the station's first count of a line job "
+                               "(%2 runs) %3 ms; goals <= 50 ms (--since), <= 200 ms (count)")
+                    .arg(ph.records)
+                    .arg(ph.lineRuns)
+                    .arg(ph.lineCountMs, 0, 'f', 2));
         }
     }
     json.insert(QStringLiteral("history_pg_records"), number(double(ph.records), ph.ok));
     json.insert(QStringLiteral("history_pg_tag_ms"), number(ph.tagQueryMs, ph.ok));
     json.insert(QStringLiteral("history_pg_tag_process_ms"), number(ph.tagProcessMs, ph.ok));
     json.insert(QStringLiteral("history_pg_since_ms"), number(ph.sinceQueryMs, ph.ok));
+    json.insert(QStringLiteral("history_pg_since_process_ms"), number(ph.sinceProcessMs, ph.ok));
+    json.insert(QStringLiteral("line_count_pg_ms"), number(ph.lineCountMs, ph.ok));
 
     // Writers at once into one database.
     const auto writerRun = [&](const QString &name, const QString &database) {

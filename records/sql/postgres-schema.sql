@@ -92,6 +92,8 @@ CREATE INDEX IF NOT EXISTS records_tag ON records (tag, id);
 CREATE INDEX IF NOT EXISTS records_port ON records (port, id);
 CREATE INDEX IF NOT EXISTS records_time ON records (recorded_at, id);
 CREATE INDEX IF NOT EXISTS records_not_ok ON records (outcome, id) WHERE outcome <> 'ok';
+-- The line station's count of a job's runs: by the data file's hash, among its writes.
+CREATE INDEX IF NOT EXISTS records_line_job ON records (file_sha256, id) WHERE origin = 'line-station' AND operation = 'write';
 
 -- A record's item rows are checked at its commit: all 50 or none.
 CREATE OR REPLACE FUNCTION record_items_complete() RETURNS trigger LANGUAGE plpgsql AS $$

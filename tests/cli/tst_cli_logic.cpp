@@ -2,8 +2,10 @@
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
+#include "cli/HistoryRun.h"
 #include "cli/OutcomeJudge.h"
 #include "cli/ResultWriter.h"
+#include "cli/TextWidth.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
 #include "session/ConverterSession.h"
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void initTestCase() { MessageCatalogue::setLanguage(MessageCatalogue::Language::English); }
     void worst_data();
     void worst();
+    void historyColumnsByWidth_data();
+    void historyColumnsByWidth();
     void exitCodeTable_data();
     void exitCodeTable();
     void itemVerdicts_data();
@@ -629,6 +633,43 @@ void tst_cli_logic::inputFile()
         QCOMPARE(DataFile::format(r.table), content);
     else
         QCOMPARE(DataFileCheck::oneLine(path, r), path + QStringLiteral(": ") + message);
+}
+
+void tst_cli_logic::historyColumnsByWidth_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("width");  // terminal columns of the tag
+    QTest::newRow("latin") << QStringLiteral("LOT-7") << 5;
+    QTest::newRow("japanese") << QStringLiteral("ロット七号機") << 12;
+    QTest::newRow("mixed, full-width digits") << QStringLiteral("A\uFF11\uFF12") << 5;
+    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301") << 4;
+    QTest::newRow("beyond the basic plane") << QString::fromUcs4(U"\U00020B9F") << 2;
+}
+
+void tst_cli_logic::historyColumnsByWidth()
+{
+    // Each tag beside a plain one: the columns after the tag start at the same terminal column.
+    QFETCH(QString, tag);
+    QFETCH(int, width);
+    QCOMPARE(TextWidth::of(tag), width);
+    QList<JobRecord> records(2);
+    records[0].id = 2;
+    records[0].tag = tag;
+    records[0].modelCode = 1428;
+    records[1].id = 1;
+    records[1].tag = QStringLiteral("X");
+    records[1].modelCode = 1428;
+    const QStringList lines = HistoryRun::textTable(records).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);  // the heading, two records, the end
+    const auto modelColumn = [](const QString &line) {
+        const qsizetype at = line.indexOf(QStringLiteral("1428"));
+        return at < 0 ? -1 : TextWidth::of(line.left(at));
+    };
+    QVERIFY(modelColumn(lines.at(1)) > 0);
+    QCOMPARE(modelColumn(lines.at(1)), modelColumn(lines.at(2)));
+    // The tag whole, then the gap between columns.
+    const QString tagCell = lines.at(1).mid(lines.at(1).indexOf(tag));
+    QVERIFY(tagCell.startsWith(tag + QStringLiteral("  ")));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_logic)

@@ -10,7 +10,10 @@
 #include "records/RecordStore.h"
 #include "records/RecordWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -33,6 +36,9 @@ private Q_SLOTS:
     void initTestCase();
     void parseServer_data();
     void parseServer();
+    void hostList_data();
+    void hostList();
+    void backupRestore();
     void tlsSettings_data();
     void tlsSettings();
     void tlsModeReachesTheServer_data();
@@ -315,6 +321,134 @@ void tst_records::parseServer()
     QVERIFY(again);
     QCOMPARE(again->host, host);
     QCOMPARE(again->database, database);
+}
+
+void tst_records::hostList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("options");  // the connect options, or empty when refused
+    QTest::addColumn<QString>("errorHas");
+    const QString tail = QStringLiteral(";connect_timeout=5;application_name=kurvix7");
+    QTest::newRow("a primary and a standby, one port")
+        << "host=db1,db2 port=5432 dbname=k target_session_attrs=read-write"
+        << "sslmode=prefer;target_session_attrs=read-write" + tail << "";
+    QTest::newRow("a port each")
+        << "host=db1,db2 port=5432,5433 dbname=k target_session_attrs=read-write"
+        << "sslmode=prefer;port='5432,5433';target_session_attrs=read-write" + tail << "";
+    QTest::newRow("addresses and sockets") << "host=10.0.0.1,/run/postgresql dbname=k"
+                                           << "sslmode=prefer" + tail << "";
+    QTest::newRow("ports not one each") << "host=db1,db2,db3 port=5432,5433 dbname=k"
+                                        << ""
+                                        << "2 ports for 3 hosts";
+    QTest::newRow("empty host in the list") << "host=db1,,db2 dbname=k"
+                                            << ""
+                                            << "empty";
+    QTest::newRow("a port that is not a number") << "host=db1,db2 port=5432,x dbname=k"
+                                                 << ""
+                                                 << "port";
+    QTest::newRow("a port with a sign") << "host=db1 port=+5432 dbname=k"
+                                        << ""
+                                        << "port";
+    QTest::newRow("unknown session kind") << "host=db1,db2 dbname=k target_session_attrs=write"
+                                          << ""
+                                          << "target_session_attrs write is not one of";
+    QTest::newRow("a key smuggled in a host") << "host='db1 sslmode=disable' dbname=k"
+                                              << ""
+                                              << "must not hold";
+    QTest::newRow("a key smuggled in a port") << "host=db1 port='5432 options=x' dbname=k"
+                                              << ""
+                                              << "port";
+    QTest::newRow("a semicolon in a host") << "host='db1;x' dbname=k"
+                                           << ""
+                                           << "must not hold";
+}
+
+void tst_records::hostList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, options);
+    QFETCH(QString, errorHas);
+    QString error;
+    const auto server = RecordConfig::parseServer(text, &error);
+    QCOMPARE(server.has_value(), !options.isEmpty());
+    if (!server) {
+        QVERIFY2(error.contains(errorHas), qPrintable(error));
+        return;
+    }
+    QCOMPARE(server->connectOptions(5), options);
+    // Written back, it parses to the same hosts, ports and session kind.
+    const auto again = RecordConfig::parseServer(server->text(), &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->host, server->host);
+    QCOMPARE(again->ports, server->ports);
+    QCOMPARE(again->port, server->port);
+    QCOMPARE(again->connectOptions(5), options);
+}
+
+void tst_records::backupRestore()
+{
+    // pg_dump of the records, restored into another database: the same chain, the same
+    // verdict, and the next record follows the last one restored.
+    SKIP_WITHOUT(QStringLiteral("postgresql"));
+    const QStringList bins =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QString bin;
+    for (const QString &version : bins) {
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/pg_restore").arg(version)))
+            bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(version);
+    }
+    if (bin.isEmpty())
+        QSKIP("pg_dump and pg_restore are not installed");
+    QString error;
+    const auto config = freshConfig(QStringLiteral("postgresql"), &error);
+    QVERIFY2(config, qPrintable(error));
+    QStringList hashes;
+    {
+        RecordStore store;
+        QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+        for (const char *kind : {"write, verified", "read, refused and lost", "everything"}) {
+            JobRecord r = sampleRecord(QLatin1String(kind));
+            QVERIFY2(store.append(r), qPrintable(store.lastError()));
+            hashes << r.sha256;
+        }
+    }
+    const QString admin = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    const QStringList where{QStringLiteral("-h"), config->server->host,
+                            QStringLiteral("-p"), QString::number(config->server->port),
+                            QStringLiteral("-U"), admin};
+    const QString dump = m_dir.filePath(QStringLiteral("records-%1.dump").arg(++m_files));
+    QProcess p;
+    p.start(bin + QStringLiteral("pg_dump"),
+            where + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), dump,
+                                config->server->database});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    const QString copy = config->server->database + QStringLiteral("_restored");
+    QVERIFY2(PgTestServer::exec(QStringLiteral("postgres"), admin,
+                                QStringLiteral("CREATE DATABASE %1").arg(copy), &error),
+             qPrintable(error));
+    p.start(bin + QStringLiteral("pg_restore"),
+            where + QStringList{QStringLiteral("--disable-triggers"), QStringLiteral("-d"), copy,
+                                dump});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    RecordConfig::Server restored = *config->server;
+    restored.database = copy;
+    RecordStore store;
+    QVERIFY2(store.openServer(restored), qPrintable(store.lastError()));
+    const ChainCheck check = store.check();
+    QVERIFY(check.ok());
+    QCOMPARE(check.checked, qint64(3));
+    QStringList back;
+    for (qint64 id = 1; id <= 3; ++id)
+        back << store.find(id)->sha256;
+    QCOMPARE(back, hashes);
+    // The server still keeps the chain on the copy: the next record links to the last.
+    JobRecord next = sampleRecord(QStringLiteral("write, verified"));
+    QVERIFY2(store.append(next), qPrintable(store.lastError()));
+    QCOMPARE(next.prevSha256, hashes.constLast());
+    QVERIFY(!PgTestServer::exec(copy, admin, QStringLiteral("UPDATE records SET tag = 'x'")));
+    QCOMPARE(store.check().checked, qint64(4));
 }
 
 void tst_records::tlsSettings_data()
@@ -1272,7 +1406,6 @@ void tst_records::spoolThenPushOnce()
     restart.armed = false;
     QVERIFY(PgTestServer::start());
     keeper = std::make_unique<RecordKeeper>(*config);
-    QVERIFY(job(StoreResult::Place::Shared));
     // One record already on the server, as when a push stopped between insert and delete.
     {
         RecordStore spool;
@@ -1289,12 +1422,27 @@ void tst_records::spoolThenPushOnce()
     QCOMPARE(keeper->spooled(), qint64(0));
     pushed = keeper->push();
     QCOMPARE(pushed.pushed, 0);
+    QVERIFY(job(StoreResult::Place::Shared));
+
+    // Away once more: the next record stored on the server takes the spooled one there first,
+    // with no push asked for.
+    QVERIFY(PgTestServer::stop());
+    restart.armed = true;
+    keeper = std::make_unique<RecordKeeper>(*config);
+    QVERIFY(job(StoreResult::Place::Spooled));
+    restart.armed = false;
+    QVERIFY(PgTestServer::start());
+    QVERIFY(job(StoreResult::Place::Shared));
+    QCOMPARE(keeper->spooled(), qint64(0));
 
     RecordStore shared;
     QVERIFY(shared.openServer(*config->server));
     QCOMPARE(shared.count().value_or(-1), qint64(uuids.size()));
     for (const QString &uuid : std::as_const(uuids))
         QVERIFY2(shared.findUuid(uuid), qPrintable(uuid));
+    // In the jobs' order: the spooled record before the one that found the server back.
+    QVERIFY(shared.findUuid(uuids.at(uuids.size() - 2))->id <
+            shared.findUuid(uuids.constLast())->id);
     const ChainCheck check = shared.check();
     QVERIFY2(check.ok(), qPrintable(QString::number(check.recordId)));
 }
