@@ -79,6 +79,14 @@ void BulkCommand::showReport(const JobReport &report)
     // A partial or failed job must not look like a good one; a verified download also says
     // which values came back different, in the same message.
     QStringList parts;
+    if (report.end == JobReport::End::KeysDuringWrite) {
+        // One event, one box: the keys stopped the download, and so many values are now in.
+        parts << MessageCatalogue::text(MessageId::KeysDuringDownload)
+              << ReportText::doneCount(report);
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    parts.join(QStringLiteral("\n\n")), Prompter::Icon::None);
+        return;
+    }
     if (!report.fullySucceeded())
         parts << ReportText::windowText(ReportText::parts(report));
     if (report.verified && report.end == JobReport::End::Completed) {

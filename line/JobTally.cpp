@@ -71,7 +71,7 @@ void JobTally::onListed(quint64 ticket, const QList<JobRecord> &records, const Q
         }
         m_scanTop = qMax(m_scanTop, record.id);
         if (matches(record))
-            (record.outcome == JobRecord::Outcome::Ok ? m_scan.passed : m_scan.failed) += 1;
+            (record.verdict().passes() ? m_scan.passed : m_scan.failed) += 1;
     }
     if (!reachedSeen && records.size() == kPage && records.last().id > 1) {
         request(records.last().id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobEnd.h"
 #include "model/PointTable.h"
 
 #include <QChar>
@@ -17,15 +18,7 @@
 struct JobReport {
     // Upload stores what it reads in the point table; ReadBack only reports it.
     enum class Job { Upload, Download, ReadBack };
-    enum class End {
-        Completed,        // every item was tried
-        KeysAtProbe,      // the key-operation probe was refused: nothing written
-        KeysDuringWrite,  // a write was refused for key operation: the job stopped there
-        Cancelled,        // the operator stopped it
-        WrongModel,       // the identification check read another model
-        NoConnection,     // the port did not open or the converter did not answer
-        Ended,            // the program ended during the job
-    };
+    using End = JobEnd;
     enum class Item {
         NotAttempted,  // the request was never sent
         Done,          // read and stored, or written and acknowledged

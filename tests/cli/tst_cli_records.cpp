@@ -988,6 +988,7 @@ void tst_cli_records::faultRows()
     QVERIFY(r.finished);
     const QJsonObject line = r.jsonFor(sim.linkPath());
     QCOMPARE(line.value("outcome").toString(), QString::fromLatin1(f.outcome));
+    QCOMPARE(line.value("pass").toBool(), jobFaultRowPasses(f));
     const QJsonArray lineItems = line.value("items").toArray();
     QCOMPARE(lineItems.size(), 50);
     QCOMPARE(lineItems.at(f.item - 1)["verdict"].toString(), QString::fromLatin1(f.verdict));

@@ -58,7 +58,7 @@ private Q_SLOTS:
     void scanNotMatchingSendsNothing();
     void chosenSlotTakesTheScan();
     void unplugDuringWriteThenReplug();
-    void removedBeforeItsJobGivesTheTagBack();
+    void removedBeforeItsJobIsStillAJob();
     void idlePortHeldBetweenPolls();
 
 private:
@@ -298,7 +298,7 @@ void tst_station::unplugDuringWriteThenReplug()
     QCOMPARE(held->values.at(49), jobTable().value(50));
 }
 
-void tst_station::removedBeforeItsJobGivesTheTagBack()
+void tst_station::removedBeforeItsJobIsStillAJob()
 {
     rig({{QStringLiteral("--delay"), QStringLiteral("300")}});
     StationSlot &slot = m_model->slotAt(1);
@@ -306,26 +306,31 @@ void tst_station::removedBeforeItsJobGivesTheTagBack()
     QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
     QSignalSpy givenBack(&slot, &StationSlot::tagGivenBack);
     QSignalSpy started(&slot.engine(), &JobEngine::started);
+    QSignalSpy ended(&slot, &StationSlot::jobEnded);
     // The scan comes while the slot's check is on the line: its job waits for the check.
     QTRY_VERIFY_WITH_TIMEOUT(slot.session().busy(), kWait);
     QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
     QVERIFY(slot.hasPendingTag());
-    // The unit is pulled before the check ends: nothing starts, the tag is free again.
+    // The unit is pulled before the check ends: the scan is still a job, as it is when no check
+    // is on the line, and its own check finds no converter; the poll's timing decides nothing.
     QVERIFY(sim.unplug());
-    QVERIFY(givenBack.wait(kWait) || givenBack.size() == 1);
-    QCOMPARE(givenBack.at(0).at(1).toString(), QStringLiteral("SN-00300"));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, kWait);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(givenBack.size(), 0);
+    const JobResult result = ended.at(0).at(1).value<JobResult>();
+    QCOMPARE(result.plan.tag, QStringLiteral("SN-00300"));
+    QVERIFY(result.report.end == JobReport::End::NoConnection);
+    QVERIFY(!ended.at(0).at(2).toBool());
     QVERIFY(!slot.hasPendingTag());
-    QVERIFY(slot.tag().isEmpty());
-    QCOMPARE(started.size(), 0);
-    QVERIFY(m_model->message().contains(QStringLiteral("SN-00300")));
+    QCOMPARE(m_model->counters().failed, 1);
     // Back in its slot, the unit takes the same tag; its Cancel ends that job with its report.
     QVERIFY(sim.replug());
     QTRY_COMPARE_WITH_TIMEOUT(slot.state(), StationSlot::State::WaitingForTag, kWait);
     QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
     QCOMPARE(slot.tag(), QStringLiteral("SN-00300"));
-    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 2, kWait);
     m_model->cancelSlot(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 2, kWait);
     QCOMPARE(slot.state(), StationSlot::State::Fail);
     QCOMPARE(slot.reason(), QStringLiteral("cancelled"));
 }

@@ -294,7 +294,8 @@ void tst_station_window::lastAttemptsNewestFirst()
         result.plan.tag = QStringLiteral("SN-%1").arg(i, 5, 10, QLatin1Char('0'));
         const bool passed = i % 2 == 0;
         Q_EMIT m_model->slotAt(1).jobEnded(
-            1, result, passed, passed ? QString() : QStringLiteral("Y%1 refused").arg(i));
+            1, result, passed, passed ? QString() : QStringLiteral("Y%1 refused").arg(i),
+            passed ? QStringLiteral("PASS") : QStringLiteral("FAIL: Y%1 refused").arg(i));
     }
     QTableWidget *table = m_window->attemptsTable();
     QCOMPARE(table->rowCount(), StationModel::kLastAttempts);
