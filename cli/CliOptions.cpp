@@ -40,7 +40,7 @@ QString wrapped(const QString &text)
 
 QString usageSummary()
 {
-    return QStringLiteral(
+    const QString fixed = QStringLiteral(
         "Production-line tool for the linearizer of LNZP converters.\n"
         "\n"
         "  kurvix7-cli read    --port P [-o FILE]           read the 50 values; FILE or standard "
@@ -79,12 +79,13 @@ QString usageSummary()
         "bad record\n"
         "  kurvix7-cli history push                     move spooled records to the shared "
         "database\n"
-        "DATE is UTC: 2026-12-01 or 2026-12-01T08:00.\n") +
-           wrapped(QStringLiteral("O is an outcome word: ") +
-                   OutcomeJudge::outcomeWords().join(QStringLiteral(", ")) +
-                   QStringLiteral(". A port's --json outcome is one of these, or ") +
-                   OutcomeJudge::fileErrorWord() +
-                   QStringLiteral(" (a file could not be read or written)."));
+        "DATE is UTC: 2026-12-01 or 2026-12-01T08:00.\n");
+    // The outcome words from the one list of them, so a new one is never missing here.
+    return fixed + wrapped(QStringLiteral("O is an outcome word: ") +
+                           OutcomeJudge::outcomeWords().join(QStringLiteral(", ")) +
+                           QStringLiteral(". A port's --json outcome is one of these, or ") +
+                           OutcomeJudge::fileErrorWord() +
+                           QStringLiteral(" (a file could not be read or written)."));
 }
 
 // fit: the CSV, the output file, no port.

@@ -2,6 +2,7 @@
 
 #include "texts/StoredText.h"
 
+#include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
 #include "records/JobJournal.h"
 #include "records/RecordKeeper.h"
@@ -67,7 +68,7 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
     const bool logins = std::any_of(records.cbegin(), records.cend(),
                                     [](const JobRecord &r) { return !r.serverUser.isEmpty(); });
     if (logins)
-        header << t(MessageId::StoredByColumn);
+        header << t(JobMessageId::StoredByColumn);
     QList<QStringList> rows;
     for (const JobRecord &r : records) {
         if (r.unreadable) {
@@ -178,7 +179,8 @@ QString HistoryRun::csvLine(const JobRecord &r)
         r.sha256};
     for (const JobRecord::Item &item : r.items)
         cells << valueText(item.read);
-    cells << r.serverUser << (r.insertedAt.isValid() ? JobRecord::timeText(r.insertedAt) : QString());
+    cells << r.serverUser
+          << (r.insertedAt.isValid() ? JobRecord::timeText(r.insertedAt) : QString());
     for (QString &cell : cells)
         cell = csvField(cell);
     return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
@@ -222,11 +224,12 @@ QString HistoryRun::detail(const JobRecord &r)
     field(t(MessageId::Port), r.port);
     // A job its program never finished says what its journal saw, and only that.
     const bool unknown = r.outcome == JobRecord::Outcome::Interrupted && !r.connected;
-    field(t(MessageId::Device), unknown && r.device.isEmpty() ? t(MessageId::UnknownWord) : r.device);
-    field(t(MessageId::ConnectionField),
-          unknown       ? t(MessageId::UnknownWord)
-          : r.connected ? QStringLiteral("yes")
-                        : QStringLiteral("no %1").arg(r.portError).trimmed());
+    field(t(MessageId::Device),
+          unknown && r.device.isEmpty() ? t(JobMessageId::UnknownWord) : r.device);
+    field(t(MessageId::ConnectionField), unknown ? t(JobMessageId::UnknownWord)
+                                         : r.connected
+                                             ? QStringLiteral("yes")
+                                             : QStringLiteral("no %1").arg(r.portError).trimmed());
     field(t(MessageId::ModelColumn), r.modelCode ? QString::number(*r.modelCode) : QString());
     field(t(MessageId::StationColumn), r.station ? QString(*r.station) : QString());
     field(t(MessageId::TagColumn), r.tag);

@@ -27,7 +27,10 @@ ItemVerdict ofStep(JobStep step)
 }  // namespace
 
 JobVerdict::JobVerdict(bool writes, bool verified, const Items &items, JobOutcome outcome)
-    : m_writes(writes), m_verified(verified), m_items(items), m_outcome(outcome)
+    : m_writes(writes),
+      m_verified(verified),
+      m_items(items),
+      m_outcome(outcome)
 {
     decide();
 }

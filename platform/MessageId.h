@@ -384,20 +384,7 @@
     X(PortStableName, 2079) \
     X(PortSerialNumber, 2080) \
     X(TallyReading, 2081) \
-    X(TallyNotRead, 2082) \
-    X(ReasonInvalidReply, 2100) \
-    X(ReasonAdapterPulled, 2101) \
-    X(ReasonPortLostWriting, 2102) \
-    X(SlotWrittenNotVerified, 2103) \
-    X(VerdictWithReason, 2104) \
-    X(SlotVerdictSpoken, 2105) \
-    X(PortInUse, 2106) \
-    X(PortInUseBy, 2107) \
-    X(StoredByAt, 2108) \
-    X(StoredBy, 2109) \
-    X(StoredAt, 2110) \
-    X(StoredByColumn, 2111) \
-    X(UnknownWord, 2112)
+    X(TallyNotRead, 2082)
 // clang-format on
 
 enum class MessageId : quint16 {

@@ -178,28 +178,7 @@ std::optional<JobRecord::Verdict> JobRecord::verdictFrom(QChar c)
     return std::nullopt;
 }
 
-JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item)
-{
-    switch (item) {
-    case JobReport::Item::NotAttempted:
-        return Verdict::NotAttempted;
-    case JobReport::Item::Done:
-        return Verdict::Done;
-    case JobReport::Item::NoReply:
-        return Verdict::NoReply;
-    case JobReport::Item::Refused:
-        return Verdict::Refused;
-    case JobReport::Item::BadData:
-        return Verdict::BadData;
-    case JobReport::Item::PortLost:
-        return Verdict::PortLost;
-    case JobReport::Item::Unconfirmed:
-        return Verdict::Unconfirmed;
-    case JobReport::Item::InvalidReply:
-        return Verdict::InvalidReply;
-    }
-    return Verdict::NotAttempted;
-}
+JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item) { return JobReport::stepOf(item); }
 
 QString JobRecord::timeText(const QDateTime &time)
 {
@@ -216,42 +195,10 @@ QString JobRecord::currentUser()
     return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
 }
 
-namespace {
-// The items of a finished job as the record keeps them; what the report counts as written, the
-// record does too.
-JobVerdict::Items itemsOf(const JobReport &report, const std::optional<PointTable> &expected)
-{
-    JobVerdict::Items items{};
-    const bool download = report.job == JobReport::Job::Download;
-    for (int k = 1; k <= kItems; ++k) {
-        const auto i = std::size_t(k);
-        JobItem &item = items.at(i - 1);
-        if (expected)
-            item.expected = expected->value(k);
-        item.read = report.values.at(i);
-        if (download) {
-            item.write = report.confirmedByReadBack(k) ? JobStep::Confirmed
-                                                       : JobRecord::verdictOf(report.items.at(i));
-            item.code = report.codes.at(i);
-            if (report.verified) {
-                item.readVerdict = JobRecord::verdictOf(report.readItems.at(i));
-                item.readBackCode = report.readCodes.at(i);
-            }
-        } else {
-            item.readVerdict = JobRecord::verdictOf(report.items.at(i));
-            item.code = report.codes.at(i);
-        }
-    }
-    return items;
-}
-}  // namespace
-
 JobRecord::Outcome JobRecord::outcomeOf(const JobReport &report,
                                         const std::optional<PointTable> &expected)
 {
-    return JobVerdict::ofEnd(report.job == JobReport::Job::Download, report.verified,
-                             itemsOf(report, expected), report.end)
-        .outcome();
+    return report.verdict(expected).outcome();
 }
 
 JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
@@ -357,12 +304,11 @@ JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
     JobRecord r = withoutReport(Outcome::Ok, c);
     r.verified = report.verified;
     r.durationMs = report.duration.count();
-    JobVerdict::Items items = itemsOf(report, c.expected);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        r.items.at(i) = items.at(i);
-    r.outcome = JobVerdict::ofEnd(report.job == JobReport::Job::Download, report.verified,
-                                  r.items, report.end)
-                    .outcome();
+    // The record keeps what the job core judged from the report, item by item.
+    const JobVerdict verdict = report.verdict(c.expected);
+    for (int k = 1; k <= kItems; ++k)
+        r.items.at(std::size_t(k - 1)) = verdict.facts(k);
+    r.outcome = verdict.outcome();
     return r;
 }
 
@@ -475,10 +421,7 @@ bool JobRecord::setItemColumns(const QString &expected, const QString &read,
     return true;
 }
 
-QList<int> JobRecord::differences() const
-{
-    return verdict().itemsWith(ItemVerdict::Differs);
-}
+QList<int> JobRecord::differences() const { return verdict().itemsWith(ItemVerdict::Differs); }
 
 QByteArray JobRecord::canonicalContent() const
 {

@@ -113,3 +113,51 @@ QList<JobReport::Part> JobReport::parts() const
     add(Group::NotReadBack, t(kMsgNotReadBack), readReason);
     return list;
 }
+
+JobStep JobReport::stepOf(Item item)
+{
+    switch (item) {
+    case Item::NotAttempted:
+        return JobStep::NotAttempted;
+    case Item::Done:
+        return JobStep::Done;
+    case Item::NoReply:
+        return JobStep::NoReply;
+    case Item::Refused:
+        return JobStep::Refused;
+    case Item::BadData:
+        return JobStep::BadData;
+    case Item::PortLost:
+        return JobStep::PortLost;
+    case Item::Unconfirmed:
+        return JobStep::Unconfirmed;
+    case Item::InvalidReply:
+        return JobStep::InvalidReply;
+    }
+    return JobStep::NotAttempted;
+}
+
+JobVerdict JobReport::verdict(const std::optional<PointTable> &expected) const
+{
+    JobVerdict::Items list{};
+    const bool download = job == Job::Download;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const auto i = std::size_t(k);
+        JobItem &item = list.at(i - 1);
+        if (expected)
+            item.expected = expected->value(k);
+        item.read = values.at(i);
+        item.code = codes.at(i);
+        if (download) {
+            // What the report counts as written, the verdict does too.
+            item.write = confirmedByReadBack(k) ? JobStep::Confirmed : stepOf(items.at(i));
+            if (verified) {
+                item.readVerdict = stepOf(readItems.at(i));
+                item.readBackCode = readCodes.at(i);
+            }
+        } else {
+            item.readVerdict = stepOf(items.at(i));
+        }
+    }
+    return JobVerdict::ofEnd(download, verified, list, end);
+}

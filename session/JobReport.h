@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/JobEnd.h"
+#include "job/JobVerdict.h"
 #include "model/PointTable.h"
 
 #include <QChar>
@@ -124,6 +125,12 @@ struct JobReport {
                              QList<int> *sizes = nullptr);
     // Why an item was not done, as the report says it.
     static QString reason(Item item, QChar code);
+
+    // The job core's judgement of this report, against the table expected (a write's, a
+    // verify's or a compare's): each item's verdict, the outcome, the pass rule.
+    JobVerdict verdict(const std::optional<PointTable> &expected) const;
+    // The job core's step for what happened to one exchange.
+    static JobStep stepOf(Item item);
 
     // The job got as far as its items (not stopped by the checks before it).
     bool reachedItems() const

@@ -1,5 +1,6 @@
 #include "session/PortLockOwner.h"
 
+#include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,8 @@ namespace {
 QStringList defaultLockDirs()
 {
     return {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"), QDir::tempPath()};
+            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+            QDir::tempPath()};
 }
 
 bool alive(qint64 pid)
@@ -62,7 +64,7 @@ QString PortLockOwner::openError(const QString &device, const QString &systemErr
     if (!held && !owner)
         return systemError;
     if (owner && !owner->program.isEmpty())
-        return MessageCatalogue::text(MessageId::PortInUseBy)
+        return MessageCatalogue::text(JobMessageId::PortInUseBy)
             .arg(owner->program, QString::number(owner->pid));
-    return MessageCatalogue::text(MessageId::PortInUse);
+    return MessageCatalogue::text(JobMessageId::PortInUse);
 }

@@ -231,8 +231,7 @@ SlotTile::View StationWindow::viewOf(int number) const
     case S::Empty:
     case S::Disconnected:
         if (slot.lastPassed())
-            v.detail = t(MessageId::SlotLast)
-                           .arg(slot.lastTag(), slot.verdictText());
+            v.detail = t(MessageId::SlotLast).arg(slot.lastTag(), slot.verdictText());
         break;
     }
     return v;
@@ -273,8 +272,7 @@ void StationWindow::refreshCounters()
 namespace {
 QStringList attemptCells(const StationModel::Attempt &a)
 {
-    return {a.time.toString(QStringLiteral("HH:mm:ss")), QString::number(a.slot), a.tag,
-            a.verdict};
+    return {a.time.toString(QStringLiteral("HH:mm:ss")), QString::number(a.slot), a.tag, a.verdict};
 }
 
 void setAttemptRow(QTableWidget &table, int row, const StationModel::Attempt &a)

@@ -1,5 +1,6 @@
 #include "texts/StoredText.h"
 
+#include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
 
 QString StoredText::line(const QString &serverUser, const QDateTime &insertedAt)
@@ -9,10 +10,10 @@ QString StoredText::line(const QString &serverUser, const QDateTime &insertedAt)
                                  QStringLiteral(" UTC")
                            : QString();
     if (!serverUser.isEmpty() && !at.isEmpty())
-        return MessageCatalogue::text(MessageId::StoredByAt).arg(serverUser, at);
+        return MessageCatalogue::text(JobMessageId::StoredByAt).arg(serverUser, at);
     if (!serverUser.isEmpty())
-        return MessageCatalogue::text(MessageId::StoredBy).arg(serverUser);
+        return MessageCatalogue::text(JobMessageId::StoredBy).arg(serverUser);
     if (!at.isEmpty())
-        return MessageCatalogue::text(MessageId::StoredAt).arg(at);
+        return MessageCatalogue::text(JobMessageId::StoredAt).arg(at);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "texts/VerdictText.h"
 
 #include "model/PointTable.h"
+#include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
 
 namespace {
@@ -15,7 +16,7 @@ QString VerdictText::standing(JobVerdict::Standing standing)
     case JobVerdict::Standing::Pass:
         return t(MessageId::SlotPass);
     case JobVerdict::Standing::WrittenNotVerified:
-        return t(MessageId::SlotWrittenNotVerified);
+        return t(JobMessageId::SlotWrittenNotVerified);
     case JobVerdict::Standing::Fail:
         break;
     }
@@ -30,7 +31,7 @@ QString VerdictText::item(const JobVerdict &v, int k)
     case ItemVerdict::Ok:
         return {};
     case ItemVerdict::WrittenNotVerified:
-        return name + QLatin1Char(' ') + t(MessageId::SlotWrittenNotVerified);
+        return name + QLatin1Char(' ') + t(JobMessageId::SlotWrittenNotVerified);
     case ItemVerdict::NotReadBack:
         return t(MessageId::ReasonNotReadBack).arg(name);
     case ItemVerdict::Differs:
@@ -52,7 +53,7 @@ QString VerdictText::item(const JobVerdict &v, int k)
     case ItemVerdict::InvalidReply:
         break;
     }
-    return t(MessageId::ReasonInvalidReply).arg(name);
+    return t(JobMessageId::ReasonInvalidReply).arg(name);
 }
 
 QString VerdictText::reason(const JobVerdict &v, int modelCode, bool adapterGone)
@@ -77,12 +78,13 @@ QString VerdictText::reason(const JobVerdict &v, int modelCode, bool adapterGone
     }
     const int first = v.firstFault();
     if (v.halfWritten() && first > 0)
-        return t(adapterGone ? MessageId::ReasonAdapterPulled : MessageId::ReasonPortLostWriting)
+        return t(adapterGone ? JobMessageId::ReasonAdapterPulled
+                             : JobMessageId::ReasonPortLostWriting)
             .arg(PointTable::itemName(first));
     if (first > 0)
         return item(v, first);
     if (v.standing() == JobVerdict::Standing::WrittenNotVerified)
-        return t(MessageId::SlotWrittenNotVerified);
+        return t(JobMessageId::SlotWrittenNotVerified);
     return {};
 }
 
@@ -93,13 +95,13 @@ QString VerdictText::verdictWithReason(const JobVerdict &v, int modelCode, bool 
     // Written, not verified says it all in its standing.
     if (why.isEmpty() || why == head)
         return head;
-    return t(MessageId::VerdictWithReason).arg(head, why);
+    return t(JobMessageId::VerdictWithReason).arg(head, why);
 }
 
 QString VerdictText::slotVerdict(int slot, const QString &tag, const JobVerdict &v, int modelCode,
                                  bool adapterGone)
 {
-    return t(MessageId::SlotVerdictSpoken)
+    return t(JobMessageId::SlotVerdictSpoken)
         .arg(QString::number(slot), tag, verdictWithReason(v, modelCode, adapterGone));
 }
 

@@ -845,12 +845,13 @@ void tst_cli_records::killedMidWriteIsRecordedInterrupted()
     QCOMPARE(cli.finish().signal, SIGKILL);
     const std::optional<SimProcess::Dump> after = sim.dump();
     QVERIFY(after);
-    QVERIFY(records(cli.run({"history", "--json"})).isEmpty());
 
-    // The next start of the program records it, once, and says so.
-    const CliProcess::Result next = cli.run({"info", "--port", sim.linkPath()});
+    // The next start of any program that opens the records, history too, records it, once,
+    // and says so.
+    const CliProcess::Result next = cli.run({"history", "--json"});
     QVERIFY2(next.errText().contains(QLatin1String("recorded as interrupted")),
              qPrintable(next.errText()));
+    QCOMPARE(records(next).size(), 1);
     QVERIFY(!cli.run({"info", "--port", sim.linkPath()})
                  .errText()
                  .contains(QLatin1String("interrupted")));
@@ -858,6 +859,13 @@ void tst_cli_records::killedMidWriteIsRecordedInterrupted()
     QCOMPARE(history.size(), 1);
     const QJsonObject record = history.at(0);
     QCOMPARE(record.value("outcome").toString(), QStringLiteral("interrupted"));
+    // What the journal saw before the first write: the converter answered, of our model.
+    QCOMPARE(record.value("connected").toBool(), true);
+    QCOMPARE(record.value("model_code").toInt(), 1428);
+    QVERIFY(!record.value("device").toString().isEmpty());
+    const QString shown =
+        cli.run({"history", "show", QString::number(record.value("id").toInteger())}).outText();
+    QVERIFY2(shown.contains(QLatin1String("\nConnection: yes\n")), qPrintable(shown));
     QCOMPARE(record.value("tag").toString(), QStringLiteral("SN-9"));
     QCOMPARE(record.value("file_name").toString(), QStringLiteral("cut.dat"));
     // Every write that went out may be in the converter; none that did not is.

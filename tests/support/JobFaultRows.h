@@ -73,7 +73,8 @@ inline QList<JobFaultRow> jobFaultRows()
 // The one pass rule: outcome ok, and a write read back (a write without read-back never passes).
 inline bool jobFaultRowPasses(const JobFaultRow &row)
 {
-    return QLatin1String(row.outcome) == QLatin1String("ok") && row.plan != JobFaultRow::Plan::Write;
+    return QLatin1String(row.outcome) == QLatin1String("ok") &&
+           row.plan != JobFaultRow::Plan::Write;
 }
 
 // What the converter holds after a write agrees with item k's verdict: the value written where

@@ -55,10 +55,28 @@ const QList<Row> &rows()
 {
     using S = JobVerdict::Standing;
     static const QList<Row> list{
-        {"write, read back as written", Plan::WriteReadBack, {}, JobEnd::Completed, false, 30,
-         ItemVerdict::Ok, "ok", JobOutcome::Ok, S::Pass, ""},
-        {"read", Plan::Read, {}, JobEnd::Completed, false, 1, ItemVerdict::Ok, "ok", JobOutcome::Ok,
-         S::Pass, ""},
+        {"write, read back as written",
+         Plan::WriteReadBack,
+         {},
+         JobEnd::Completed,
+         false,
+         30,
+         ItemVerdict::Ok,
+         "ok",
+         JobOutcome::Ok,
+         S::Pass,
+         ""},
+        {"read",
+         Plan::Read,
+         {},
+         JobEnd::Completed,
+         false,
+         1,
+         ItemVerdict::Ok,
+         "ok",
+         JobOutcome::Ok,
+         S::Pass,
+         ""},
         {"refusal", Plan::WriteReadBack,
          [](auto &items) {
              at(items, 30).write = JobStep::Refused;
@@ -157,8 +175,16 @@ const QList<Row> &rows()
          JobEnd::Completed, false, 2, ItemVerdict::Differs, "differs", JobOutcome::Differences,
          S::Fail, "X2 read back as 0.0, written 2.0"},
         // Row 2: a write without read-back is never a pass, and says so.
-        {"write without read-back", Plan::WriteOnly, {}, JobEnd::Completed, false, 30,
-         ItemVerdict::WrittenNotVerified, "ok", JobOutcome::Ok, S::WrittenNotVerified,
+        {"write without read-back",
+         Plan::WriteOnly,
+         {},
+         JobEnd::Completed,
+         false,
+         30,
+         ItemVerdict::WrittenNotVerified,
+         "ok",
+         JobOutcome::Ok,
+         S::WrittenNotVerified,
          "written, not verified"},
     };
     return list;
@@ -201,7 +227,7 @@ void tst_job_verdict::planFault()
 
     // The record holds the same facts and says the same, word for word.
     JobRecord record;
-    record.operation = writes ? JobRecord::Operation::Write
+    record.operation = writes                   ? JobRecord::Operation::Write
                        : r.plan == Plan::Verify ? JobRecord::Operation::Verify
                                                 : JobRecord::Operation::Read;
     record.verified = verified;
@@ -223,8 +249,8 @@ void tst_job_verdict::slotVerdictSpoken()
     const JobVerdict v = JobVerdict::ofEnd(true, true, items, JobEnd::Completed);
     QCOMPARE(VerdictText::slotVerdict(1, QStringLiteral("SN-00001"), v),
              QStringLiteral("Slot 1, SN-00001, FAIL: X5 refused (code 3)"));
-    const JobVerdict pass = JobVerdict::ofEnd(true, true, clean(Plan::WriteReadBack),
-                                              JobEnd::Completed);
+    const JobVerdict pass =
+        JobVerdict::ofEnd(true, true, clean(Plan::WriteReadBack), JobEnd::Completed);
     QCOMPARE(VerdictText::verdictWithReason(pass), QStringLiteral("PASS"));
     const JobVerdict unverified =
         JobVerdict::ofEnd(true, false, clean(Plan::WriteOnly), JobEnd::Completed);
