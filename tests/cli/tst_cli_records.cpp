@@ -930,9 +930,14 @@ void tst_cli_records::readOutputRecordsTheBytesWritten()
     const QString blocked = m_dir.filePath(QStringLiteral("no-such-folder/r.dat"));
     CliProcess::Result r = cli.run({"read", "--port", sim.linkPath(), "-o", blocked, "--json"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("file-error"));
+    // One word in --json and the record: the job's; the file it could not write said beside it.
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QVERIFY2(line.value("file_error").toString().contains(blocked),
+             qPrintable(line.value("file_error").toString()));
     QList<QJsonObject> history = records(cli.run({"history", "--json"}));
     QCOMPARE(history.size(), 1);
+    QCOMPARE(line.value("outcome").toString(), history.at(0).value("outcome").toString());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
     QCOMPARE(history.at(0).value("file_name").toString(), QString());
     QCOMPARE(history.at(0).value("file_sha256").toString(), QString());
 
