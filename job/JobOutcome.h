@@ -1,6 +1,6 @@
 #pragma once
 
-// A job's outcome, derived from how it ended and its items' verdicts (JobVerdict::outcomeOf).
+// A job's outcome, derived from how it ended and its items' verdicts (JobVerdict::outcomeAt).
 // The records keep it by a word of its own; the order is the records' too.
 enum class JobOutcome {
     Ok,               // every item as it should be (a write without read-back: every one written)

@@ -38,7 +38,7 @@ JobVerdict::JobVerdict(bool writes, bool verified, const Items &items, JobOutcom
 JobVerdict JobVerdict::ofEnd(bool writes, bool verified, const Items &items, JobEnd end)
 {
     JobVerdict v(writes, verified, items, JobOutcome::Ok);
-    v.m_outcome = outcomeOf(end, v.m_verdicts);
+    v.m_outcome = v.outcomeAt(end);
     return v;
 }
 
@@ -89,7 +89,7 @@ ItemVerdict JobVerdict::decideItem(const JobItem &i, bool portLostWriting) const
     return ItemVerdict::Ok;
 }
 
-JobOutcome JobVerdict::outcomeOf(JobEnd end, const std::array<ItemVerdict, kItems> &verdicts)
+JobOutcome JobVerdict::outcomeAt(JobEnd end) const
 {
     switch (end) {
     case JobEnd::KeysAtProbe:
@@ -108,8 +108,9 @@ JobOutcome JobVerdict::outcomeOf(JobEnd end, const std::array<ItemVerdict, kItem
         break;
     }
     bool differs = false;
-    for (ItemVerdict v : verdicts) {
-        if (v == ItemVerdict::Differs)
+    for (int k = 1; k <= kItems; ++k) {
+        const ItemVerdict v = item(k);
+        if (v == ItemVerdict::Differs && facts(k).write != JobStep::Unconfirmed)
             differs = true;
         else if (isFault(v))
             return JobOutcome::ItemsFailed;

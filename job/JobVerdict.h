@@ -47,8 +47,9 @@ public:
     QList<int> faults() const;
 
     // How a job's end and its items' verdicts make its outcome: the end, then failed items,
-    // then values that differ.
-    static JobOutcome outcomeOf(JobEnd end, const std::array<ItemVerdict, kItems> &verdicts);
+    // then values that differ. A write without a valid reply read back not as written is a
+    // failed item: it differs, and it did not go in.
+    JobOutcome outcomeAt(JobEnd end) const;
     // A write the converter acknowledged, or one a read-back confirmed.
     static bool acknowledged(JobStep step);
     // A verdict that is a fault of the item (not Ok, not merely unverified).

@@ -292,7 +292,7 @@ void tst_cli_logic::itemVerdicts()
     const QString step =
         job == JobReport::Job::Download ? QStringLiteral("write") : QStringLiteral("read_verdict");
     QCOMPARE(item.value(step).toString(), writeWord);
-    QCOMPARE(record.itemVerdict(k), verdict);
+    QCOMPARE(record.itemWord(k), verdict);
     QCOMPARE(item.value(QStringLiteral("verdict")).toString(), verdict);
 }
 
@@ -316,7 +316,7 @@ void tst_cli_logic::bothCodesKept()
         QCOMPARE(item.value(QStringLiteral("write")).toString(), QStringLiteral("refused:4"));
         QCOMPARE(item.value(QStringLiteral("read_verdict")).toString(),
                  QStringLiteral("refused:6"));
-        QCOMPARE(rec.itemVerdict(30), QStringLiteral("refused:4"));
+        QCOMPARE(rec.itemWord(30), QStringLiteral("refused:4"));
     }
 }
 

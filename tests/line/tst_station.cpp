@@ -192,7 +192,7 @@ void tst_station::fourSlotsOneRefused()
         QCOMPARE(JobRecord::word(record->outcome),
                  n == 2 ? QStringLiteral("items-failed") : QStringLiteral("ok"));
         if (n == 2)
-            QCOMPARE(record->itemVerdict(30), QStringLiteral("refused:3"));
+            QCOMPARE(record->itemWord(30), QStringLiteral("refused:3"));
     }
     // What the passing converters hold is the job's table.
     const std::optional<SimProcess::Dump> held = m_sims.at(0)->dump();
@@ -261,7 +261,8 @@ void tst_station::unplugDuringWriteThenReplug()
     QVERIFY(pulled);
     QCOMPARE(slot.state(), StationSlot::State::Disconnected);
     QVERIFY(!ended.at(0).at(2).toBool());
-    QVERIFY2(slot.reason().contains(QStringLiteral("X10")), qPrintable(slot.reason()));
+    // The tile says the unit is half written, not a lost item among others.
+    QCOMPARE(slot.reason(), QStringLiteral("adapter pulled at X10: the unit is half written"));
 
     // The record says what was sent: the first nine written, X10 on the line when it went.
     QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 1, kWait);
@@ -269,10 +270,15 @@ void tst_station::unplugDuringWriteThenReplug()
     QVERIFY(record);
     QCOMPARE(record->note, StationModel::noteFor(1));
     QVERIFY(record->outcome != JobRecord::Outcome::Ok);
-    for (int k = 1; k <= 9; ++k)
+    // Written items stay written (never the word of the items the pull kept from the line).
+    for (int k = 1; k <= 9; ++k) {
         QCOMPARE(record->items.at(std::size_t(k - 1)).write, JobRecord::Verdict::Done);
+        QVERIFY2(record->itemVerdict(k) == ItemVerdict::NotReadBack ||
+                     record->itemVerdict(k) == ItemVerdict::WrittenNotVerified,
+                 qPrintable(record->itemWord(k)));
+    }
     for (int k = 10; k <= PointTable::kLastItem; ++k)
-        QVERIFY(record->itemVerdict(k) != QLatin1String("ok"));
+        QVERIFY(JobVerdict::isFault(record->itemVerdict(k)));
 
     // Plugged in again under the same name: identified again before any write.
     const int framesBefore = int(sim.receivedFrames().size());

@@ -103,7 +103,15 @@ const QList<Row> &rows()
          },
          JobEnd::Completed, false, 9, ItemVerdict::Unconfirmed, "unconfirmed",
          JobOutcome::ItemsFailed, S::Fail, "X9 not confirmed"},
-        // Row 1 of the issue: it fell to "not sent".
+        // A write without a valid reply read back otherwise did not go in: a failed item.
+        {"spoiled write reply, read back otherwise", Plan::WriteReadBack,
+         [](auto &items) {
+             at(items, 9).write = JobStep::Unconfirmed;
+             at(items, 9).read = 5;
+         },
+         JobEnd::Completed, false, 9, ItemVerdict::Differs, "differs", JobOutcome::ItemsFailed,
+         S::Fail, "X9 read back as 0.5, written 9.0"},
+        // Said as what it is, never as "not sent".
         {"spoiled read-back", Plan::WriteReadBack,
          [](auto &items) {
              at(items, kY9).readVerdict = JobStep::InvalidReply;
@@ -111,7 +119,7 @@ const QList<Row> &rows()
          },
          JobEnd::Completed, false, kY9, ItemVerdict::InvalidReply, "invalid-reply",
          JobOutcome::ItemsFailed, S::Fail, "Y9 answered with a spoiled reply"},
-        // Row 3: X1..Y15 written, Y16 on the line when the adapter went, the rest never sent.
+        // X1..Y15 written, Y16 on the line when the adapter went, the rest never sent.
         {"adapter pulled, a written item", Plan::WriteReadBack,
          [](auto &items) {
              for (int k = 1; k <= JobVerdict::kItems; ++k) {
@@ -174,7 +182,7 @@ const QList<Row> &rows()
         {"verify, a value differs", Plan::Verify, [](auto &items) { at(items, 2).read = 0; },
          JobEnd::Completed, false, 2, ItemVerdict::Differs, "differs", JobOutcome::Differences,
          S::Fail, "X2 read back as 0.0, written 2.0"},
-        // Row 2: a write without read-back is never a pass, and says so.
+        // A write without read-back is never a pass, and says so.
         {"write without read-back",
          Plan::WriteOnly,
          {},
