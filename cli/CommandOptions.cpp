@@ -1,6 +1,7 @@
 #include "cli/CommandOptions.h"
 
 #include <QCommandLineParser>
+#include <QStringList>
 #include <initializer_list>
 
 namespace {
@@ -47,9 +48,13 @@ QString CommandOptions::refusal(CliOptions::Command command, const QCommandLineP
 {
     for (const Row &row : kRows) {
         const QString option = QString::fromLatin1(row.option);
-        if (parser.isSet(option) && !takes(command, option))
-            return QStringLiteral("--%1 is not for %2.")
-                .arg(option, CliOptions::commandName(command));
+        if (!parser.isSet(option) || takes(command, option))
+            continue;
+        QStringList names;
+        for (C c : row.commands)
+            names << CliOptions::commandName(c);
+        return QStringLiteral("--%1 is not for %2; it goes with %3.")
+            .arg(option, CliOptions::commandName(command), names.join(QStringLiteral(", ")));
     }
     return {};
 }

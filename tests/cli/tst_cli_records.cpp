@@ -105,10 +105,11 @@ void tst_cli_records::usage_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
     QTest::newRow("--tag on info")
-        << QStringList{"info", "--port", "COM1", "--tag", "x"} << 2 << "--tag and --note";
+        << QStringList{"info", "--port", "COM1", "--tag", "x"} << 2
+        << "--tag is not for info; it goes with read, write, verify, compare, history.";
     QTest::newRow("--since on write")
         << QStringList{"write", "--port", "COM1", "x.dat", "--since", "2026-01-01"} << 2
-        << "history only";
+        << "--since is not for write; it goes with history.";
     QTest::newRow("show without number")
         << QStringList{"history", "show"} << 2 << "one record number";
     QTest::newRow("--json and --csv")
@@ -128,7 +129,8 @@ void tst_cli_records::usage_data()
         << QStringList{"history", "push"} << 0 << "nothing to push";
     QTest::newRow("check of an empty history") << QStringList{"history", "check"} << 0 << "";
     QTest::newRow("--as-found on read")
-        << QStringList{"read", "--port", "COM1", "--as-found"} << 2 << "for write only";
+        << QStringList{"read", "--port", "COM1", "--as-found"} << 2
+        << "--as-found is not for read; it goes with write, line-job.";
     QTest::newRow("--as-found on history")
         << QStringList{"history", "--as-found"} << 2 << "not for history";
 }
