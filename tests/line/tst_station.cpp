@@ -355,7 +355,9 @@ void tst_station::idlePortHeldBetweenPolls()
         LNZCom other([](const QString &port) { return port; });
         other.setPortName(m_sims.at(0)->linkPath());
         QVERIFY(!other.OpenPort());
-        QVERIFY(!other.portError().isEmpty());
+        // Said as in use, never as a permission to ask the administrator for.
+        QVERIFY2(other.portError().startsWith(QLatin1String("in use by another program")),
+                 qPrintable(other.portError()));
     }
     QCOMPARE(slot.state(), StationSlot::State::WaitingForTag);
     // The station ends: the port is free.
