@@ -80,9 +80,10 @@ void BulkCommand::showReport(const JobReport &report)
     // which values came back different, in the same message.
     QStringList parts;
     if (report.end == JobReport::End::KeysDuringWrite) {
-        // One event, one box: the keys stopped the download, and so many values are now in.
+        // One event, one box: the keys stopped the download, so many values are now in, and
+        // which were not written.
         parts << MessageCatalogue::text(MessageId::KeysDuringDownload)
-              << ReportText::doneCount(report);
+              << ReportText::windowText(ReportText::parts(report));
         m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
                                     parts.join(QStringLiteral("\n\n")), Prompter::Icon::None);
         return;

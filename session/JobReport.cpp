@@ -1,9 +1,19 @@
 #include "session/JobReport.h"
 
 #include "platform/MessageCatalogue.h"
+#include "wire/LinkReply.h"
 
 namespace {
 QString t(MessageId id) { return MessageCatalogue::text(id); }
+
+// A refusal for the converter's keys being operated: said as such, never as a refusal code.
+bool keysRefusal(QChar code)
+{
+    LinkReply reply;
+    reply.verdict = LinkReply::Verdict::Refused;
+    reply.code = code;
+    return reply.keysOperated();
+}
 
 constexpr MessageId kMsgNotRead = MessageId::NotRead;
 constexpr MessageId kMsgNotWritten = MessageId::NotWritten;
@@ -23,6 +33,8 @@ QString JobReport::reason(Item item, QChar code)
     case Item::InvalidReply:
         return t(kMsgNoValidReply);
     case Item::Refused:
+        if (keysRefusal(code))
+            return t(MessageId::ReasonKeys);
         return t(MessageId::RefusedWithCode)
             .arg(code.isNull() ? QStringLiteral("?") : QString(code));
     case Item::BadData:

@@ -3,11 +3,21 @@
 #include "model/PointTable.h"
 #include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
+#include "wire/LinkReply.h"
 
 namespace {
 QString t(MessageId id) { return MessageCatalogue::text(id); }
 
 QString codeText(QChar code) { return code.isNull() ? QStringLiteral("?") : QString(code); }
+
+// A refusal for the converter's keys being operated: said as such, never as a refusal code.
+bool keysRefusal(QChar code)
+{
+    LinkReply reply;
+    reply.verdict = LinkReply::Verdict::Refused;
+    reply.code = code;
+    return reply.keysOperated();
+}
 }  // namespace
 
 QString VerdictText::standing(JobVerdict::Standing standing)
@@ -43,6 +53,8 @@ QString VerdictText::item(const JobVerdict &v, int k)
     case ItemVerdict::NoReply:
         return t(MessageId::ReasonNoReply).arg(name);
     case ItemVerdict::Refused:
+        if (keysRefusal(v.code(k)))
+            return name + QStringLiteral(": ") + t(MessageId::ReasonKeys);
         return t(MessageId::ReasonRefused).arg(name, codeText(v.code(k)));
     case ItemVerdict::BadData:
         return t(MessageId::ReasonBadData).arg(name);

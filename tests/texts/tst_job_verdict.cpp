@@ -263,6 +263,12 @@ void tst_job_verdict::slotVerdictSpoken()
     const JobVerdict unverified =
         JobVerdict::ofEnd(true, false, clean(Plan::WriteOnly), JobEnd::Completed);
     QCOMPARE(VerdictText::verdictWithReason(unverified), QStringLiteral("written, not verified"));
+    // The keys' refusal code is said as the keys, never as a code to look up.
+    JobVerdict::Items keys = clean(Plan::WriteReadBack);
+    at(keys, 5).write = JobStep::Refused;
+    at(keys, 5).code = QLatin1Char('5');
+    QCOMPARE(VerdictText::item(JobVerdict::ofEnd(true, true, keys, JobEnd::Completed), 5),
+             QStringLiteral("X5: keys in operation at the converter"));
 }
 
 QTEST_GUILESS_MAIN(tst_job_verdict)
