@@ -91,9 +91,7 @@ bool SessionPresenter::showJobEnd(const JobReport &report)
         setCommandSetEnabled(true);
         return false;
     case JobReport::End::KeysDuringWrite:
-        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
-                                    MessageCatalogue::text(MessageId::KeysDuringDownload),
-                                    Prompter::Icon::None);
+        // The report's one box says the keys and how many values are now written.
         hideTransferFrame();
         setCommandSetEnabled(true);
         return true;

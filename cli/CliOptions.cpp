@@ -1,7 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CommandOptions.h"
 #include "cli/ExitCode.h"
 #include "cli/HistoryExit.h"
+#include "cli/OutcomeJudge.h"
 #include "platform/PortSetting.h"
 
 #include <QCommandLineParser>
@@ -24,9 +26,21 @@ constexpr CommandEntry kCommands[] = {
 
 QString historyExitTable() { return HistoryExit::table(); }
 
+// Words on lines of at most 90 characters, as the rest of the help.
+QString wrapped(const QString &text)
+{
+    QStringList lines{QString()};
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        if (!lines.last().isEmpty() && lines.last().size() + 1 + word.size() > 90)
+            lines << QString();
+        lines.last() += (lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString usageSummary()
 {
-    return QStringLiteral(
+    const QString fixed = QStringLiteral(
         "Production-line tool for the linearizer of LNZP converters.\n"
         "\n"
         "  kurvix7-cli read    --port P [-o FILE]           read the 50 values; FILE or standard "
@@ -65,14 +79,18 @@ QString usageSummary()
         "bad record\n"
         "  kurvix7-cli history push                     move spooled records to the shared "
         "database\n"
-        "DATE is UTC: 2026-12-01 or 2026-12-01T08:00. O is an outcome word: ok, differences,\n"
-        "items-failed, cancelled, keys-in-use, keys-during-write, wrong-model, no-connection.");
+        "DATE is UTC: 2026-12-01 or 2026-12-01T08:00.\n");
+    // The outcome words from the one list of them, so a new one is never missing here.
+    return fixed + wrapped(QStringLiteral("O is an outcome word: ") +
+                           OutcomeJudge::outcomeWords().join(QStringLiteral(", ")) +
+                           QStringLiteral(". A port's --json outcome is one of these, or ") +
+                           OutcomeJudge::fileErrorWord() +
+                           QStringLiteral(" (a file could not be read or written)."));
 }
 
 // fit: the CSV, the output file, no port.
 CliOptions parseFit(CliOptions o, const QCommandLineParser &parser, const QStringList &positional,
-                    const QCommandLineOption &output, const QCommandLineOption &keepInputs,
-                    const QCommandLineOption &noVerify)
+                    const QCommandLineOption &output, const QCommandLineOption &keepInputs)
 {
     if (positional.size() != 2) {
         o.error = positional.size() < 2 ? QStringLiteral("fit needs a CSV file of measured data.")
@@ -80,15 +98,6 @@ CliOptions parseFit(CliOptions o, const QCommandLineParser &parser, const QStrin
         return o;
     }
     o.file = positional.at(1);
-    if (!parser.values(QStringLiteral("port")).isEmpty() ||
-        !parser.values(QStringLiteral("ports")).isEmpty()) {
-        o.error = QStringLiteral("fit uses no port.");
-        return o;
-    }
-    if (parser.isSet(noVerify)) {
-        o.error = QStringLiteral("--no-verify is for write only.");
-        return o;
-    }
     o.output = parser.value(output);
     if (o.output.isEmpty()) {
         o.error = QStringLiteral("fit needs -o FILE, the data file to write.");
@@ -135,13 +144,6 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
     if (h.action != HistoryQuery::Action::Show && words > 2) {
         o.error = QStringLiteral("Unexpected argument: %1").arg(positional.at(2));
         return o;
-    }
-    for (const char *jobOnly :
-         {"ports", "output", "no-verify", "keep-inputs", "note", "as-found", "pattern"}) {
-        if (parser.isSet(QString::fromLatin1(jobOnly))) {
-            o.error = QStringLiteral("--%1 is not for history.").arg(QLatin1String(jobOnly));
-            return o;
-        }
     }
     const bool lists = h.action == HistoryQuery::Action::List;
     for (const char *filterOnly : {"tag", "port", "since", "outcome", "limit", "csv"}) {
@@ -219,12 +221,6 @@ CliOptions parseLineJob(CliOptions o, const QCommandLineParser &parser,
         return o;
     }
     o.file = positional.at(1);
-    for (const char *jobOnly : {"keep-inputs", "tag", "note", "since", "outcome", "limit", "csv"}) {
-        if (parser.isSet(QString::fromLatin1(jobOnly))) {
-            o.error = QStringLiteral("--%1 is not for line-job.").arg(QLatin1String(jobOnly));
-            return o;
-        }
-    }
     QStringList given = parser.values(QStringLiteral("port"));
     for (const QString &list : parser.values(QStringLiteral("ports")))
         given += list.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -273,13 +269,6 @@ CliOptions parsePorts(CliOptions o, const QCommandLineParser &parser, const QStr
     if (positional.size() > 1) {
         o.error = QStringLiteral("ports takes no argument: %1").arg(positional.at(1));
         return o;
-    }
-    for (const char *other : {"port", "ports", "output", "no-verify", "as-found", "keep-inputs",
-                              "tag", "note", "since", "outcome", "limit", "csv", "pattern"}) {
-        if (parser.isSet(QString::fromLatin1(other))) {
-            o.error = QStringLiteral("--%1 is not for ports.").arg(QLatin1String(other));
-            return o;
-        }
     }
     o.json = parser.isSet(QStringLiteral("json"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
@@ -417,38 +406,20 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         return o;
     }
     const QString name = commandName(o.command);
-    if (o.command == Command::Fit) {
-        for (const QCommandLineOption *jobOnly :
-             {&tag, &note, &since, &outcome, &limit, &csv, &asFound, &pattern}) {
-            if (parser.isSet(*jobOnly)) {
-                o.error = QStringLiteral("--%1 is not for fit.").arg(jobOnly->names().constFirst());
-                return o;
-            }
-        }
-        return parseFit(o, parser, positional, output, keepInputs, noVerify);
+    // One table says which options each command takes.
+    if (const QString refused = CommandOptions::refusal(o.command, parser); !refused.isEmpty()) {
+        o.error = refused;
+        return o;
     }
+    if (o.command == Command::Fit)
+        return parseFit(o, parser, positional, output, keepInputs);
     if (o.command == Command::History)
         return parseHistory(o, parser, positional);
     if (o.command == Command::LineJob)
         return parseLineJob(o, parser, positional);
     if (o.command == Command::Ports)
         return parsePorts(o, parser, positional);
-    if (parser.isSet(pattern)) {
-        o.error = QStringLiteral("--pattern is for line-job only.");
-        return o;
-    }
-    for (const QCommandLineOption *historyOnly : {&since, &outcome, &limit, &csv}) {
-        if (parser.isSet(*historyOnly)) {
-            o.error =
-                QStringLiteral("--%1 is for history only.").arg(historyOnly->names().constFirst());
-            return o;
-        }
-    }
     if (parser.isSet(tag) || parser.isSet(note)) {
-        if (!o.recordsJob()) {
-            o.error = QStringLiteral("--tag and --note are for read, write, verify and compare.");
-            return o;
-        }
         o.tag = parser.value(tag);
         o.note = parser.value(note);
     }
@@ -485,10 +456,6 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     }
 
     if (parser.isSet(output)) {
-        if (o.command != Command::Read) {
-            o.error = QStringLiteral("-o is for read and fit only.");
-            return o;
-        }
         o.output = parser.value(output);
         if (o.output.isEmpty()) {
             o.error = QStringLiteral("-o needs a file name.");
@@ -500,24 +467,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             return o;
         }
     }
-    if (parser.isSet(keepInputs)) {
-        o.error = QStringLiteral("--keep-inputs is for fit only.");
-        return o;
-    }
-    if (parser.isSet(noVerify)) {
-        if (o.command != Command::Write) {
-            o.error = QStringLiteral("--no-verify is for write only.");
-            return o;
-        }
-        o.verify = false;
-    }
-    if (parser.isSet(asFound)) {
-        if (o.command != Command::Write) {
-            o.error = QStringLiteral("--as-found is for write only.");
-            return o;
-        }
-        o.asFound = true;
-    }
+    o.verify = !parser.isSet(noVerify);
+    o.asFound = parser.isSet(asFound);
     o.json = parser.isSet(json);
     o.quiet = parser.isSet(quiet);
     o.action = Action::Run;

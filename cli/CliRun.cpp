@@ -1,5 +1,7 @@
 #include "cli/CliRun.h"
 
+#include "cli/OutcomeJudge.h"
+
 #include "cli/CliRecorder.h"
 #include "cli/PortRun.h"
 #include "cli/ProgressLine.h"
@@ -109,7 +111,7 @@ void CliRun::refuseFile(const QString &message)
         o.command = m_options.command;
         o.device = PortSetting::deviceFor(m_settings, port);
         o.code = ExitCode::UsageOrFile;
-        o.outcome = QStringLiteral("file-error");
+        o.outcome = OutcomeJudge::fileErrorWord();
         o.message = message;
         o.file = m_options.file;
         m_outcomes << o;

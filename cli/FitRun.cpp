@@ -1,5 +1,7 @@
 #include "cli/FitRun.h"
 
+#include "cli/OutcomeJudge.h"
+
 #include "fit/LinearizerFit.h"
 #include "fit/MeasuredData.h"
 #include "model/DataFile.h"
@@ -53,7 +55,7 @@ FitRun::Output FitRun::run(const CliOptions &options)
 
     const MeasuredData::Result data = MeasuredData::read(options.file);
     if (!data.ok())
-        return r.refuse(QStringLiteral("file-error"),
+        return r.refuse(OutcomeJudge::fileErrorWord(),
                         QStringLiteral("%1: %2 %3")
                             .arg(options.file, MessageCatalogue::text(MessageId::FitDataRefused),
                                  FitText::dataRefused(data)));
@@ -63,7 +65,7 @@ FitRun::Output FitRun::run(const CliOptions &options)
         const DataFileCheck::Result file =
             DataFileCheck::read(options.keepInputs, DataFileCheck::Range::Settable);
         if (!file.ok)
-            return r.refuse(QStringLiteral("file-error"),
+            return r.refuse(OutcomeJudge::fileErrorWord(),
                             DataFileCheck::oneLine(options.keepInputs, file));
         for (int k = 1; k <= PointTable::kPointsPerAxis; ++k)
             kept << file.table.value(k);
@@ -84,7 +86,7 @@ FitRun::Output FitRun::run(const CliOptions &options)
     const PointTable table = FittedTable::of(fit);
     const DataFile::WriteResult written = DataFile::write(options.output, table);
     if (!written.ok())
-        return r.refuse(QStringLiteral("file-error"),
+        return r.refuse(OutcomeJudge::fileErrorWord(),
                         FileErrorText::oneLine(options.output, FileErrorText::write(written)));
 
     const QString figure = FitText::figure(fit.worstDeviation, fit.worstInput);

@@ -1,10 +1,15 @@
 #include "cli/HistoryRun.h"
 
 #include "cli/TextWidth.h"
+#include "texts/StoredText.h"
+
+#include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
+#include "records/JobJournal.h"
 #include "records/RecordKeeper.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +65,11 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
                        t(MessageId::OperationColumn), t(MessageId::Port),
                        t(MessageId::TagColumn),       t(MessageId::ModelColumn),
                        t(MessageId::OutcomeColumn)};
+    // Who stored each record, where the database names its logins (a shared server).
+    const bool logins = std::any_of(records.cbegin(), records.cend(),
+                                    [](const JobRecord &r) { return !r.serverUser.isEmpty(); });
+    if (logins)
+        header << t(JobMessageId::StoredByColumn);
     QList<QStringList> rows;
     for (const JobRecord &r : records) {
         if (r.unreadable) {
@@ -67,6 +77,8 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
             rows << QStringList{
                 QString::number(r.id),       QString(), QString(), QString(), QString(), QString(),
                 t(MessageId::UnreadableWord)};
+            if (logins)
+                rows.last() << QString();
             continue;
         }
         rows << QStringList{QString::number(r.id),
@@ -76,6 +88,8 @@ QString HistoryRun::textTable(const QList<JobRecord> &records)
                             r.tag,
                             r.modelCode ? QString::number(*r.modelCode) : QString(),
                             JobRecord::word(r.outcome)};
+        if (logins)
+            rows.last() << r.serverUser;
     }
     // In terminal columns: a tag in Japanese takes two a character.
     QList<int> widths;
@@ -116,6 +130,8 @@ QStringList csvColumns()
                        QStringLiteral("corrects"),    QStringLiteral("sha256")};
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         header << QStringLiteral("read_") + PointTable::itemName(k);
+    // What the database said when it stored the record, after the columns older readers know.
+    header << QStringLiteral("stored_by") << QStringLiteral("stored_at_utc");
     return header;
 }
 
@@ -165,6 +181,8 @@ QString HistoryRun::csvLine(const JobRecord &r)
         r.sha256};
     for (const JobRecord::Item &item : r.items)
         cells << valueText(item.read);
+    cells << r.serverUser
+          << (r.insertedAt.isValid() ? JobRecord::timeText(r.insertedAt) : QString());
     for (QString &cell : cells)
         cell = csvField(cell);
     return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
@@ -199,13 +217,21 @@ QString HistoryRun::detail(const JobRecord &r)
     field(t(MessageId::TimeColumn), JobRecord::timeText(r.time));
     field(t(MessageId::ComputerColumn), r.computer);
     field(t(MessageId::UserColumn), r.osUser);
+    // Who stored it, as the database says: two logins on one server are told apart.
+    if (const QString stored = StoredText::line(r.serverUser, r.insertedAt); !stored.isEmpty())
+        text += stored + QLatin1Char('\n');
     field(t(MessageId::ProgramColumn),
           QStringLiteral("%1 %2 (%3)").arg(r.program, r.programVersion, JobRecord::word(r.origin)));
     field(t(MessageId::OperationColumn), JobRecord::word(r.operation));
     field(t(MessageId::Port), r.port);
-    field(t(MessageId::Device), r.device);
-    field(t(MessageId::ConnectionField),
-          r.connected ? QStringLiteral("yes") : QStringLiteral("no %1").arg(r.portError).trimmed());
+    // A job its program never finished says what its journal saw, and only that.
+    const bool unknown = r.outcome == JobRecord::Outcome::Interrupted && !r.connected;
+    field(t(MessageId::Device),
+          unknown && r.device.isEmpty() ? t(JobMessageId::UnknownWord) : r.device);
+    field(t(MessageId::ConnectionField), unknown ? t(JobMessageId::UnknownWord)
+                                         : r.connected
+                                             ? QStringLiteral("yes")
+                                             : QStringLiteral("no %1").arg(r.portError).trimmed());
     field(t(MessageId::ModelColumn), r.modelCode ? QString::number(*r.modelCode) : QString());
     field(t(MessageId::StationColumn), r.station ? QString(*r.station) : QString());
     field(t(MessageId::TagColumn), r.tag);
@@ -252,11 +278,28 @@ QString HistoryRun::detail(const JobRecord &r)
     return text;
 }
 
+int HistoryRun::recoverJournal(RecordKeeper &keeper)
+{
+    JobJournal journal(JobJournal::folderBeside(keeper.config().sqlitePath));
+    int recovered = 0;
+    for (const JobJournal::Orphan &orphan : journal.takeOrphans()) {
+        // Not stored: the entry stays for the next start.
+        if (keeper.store(orphan.record).stored()) {
+            orphan.entry->remove();
+            ++recovered;
+        }
+    }
+    return recovered;
+}
+
 HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig &config,
                                    const std::function<void(const QString &)> &write)
 {
     Output o;
     RecordKeeper keeper(config);
+    // Jobs a stopped program left go on record before anything is read or pushed.
+    if (const int recovered = recoverJournal(keeper); recovered > 0)
+        o.err += t(MessageId::JobsInterrupted).arg(recovered) + QLatin1Char('\n');
     if (query.action == HistoryQuery::Action::Push) {
         if (!config.server && config.settingError.isEmpty()) {
             o.err = t(MessageId::NoSharedDatabase) + QLatin1Char('\n');

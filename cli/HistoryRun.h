@@ -11,6 +11,8 @@
 #include <functional>
 
 // kurvix7-cli history: lists, shows, checks and pushes the job records. No port, no event loop.
+class RecordKeeper;
+
 class HistoryRun {
 public:
     struct Output {
@@ -26,6 +28,8 @@ public:
 
     // The list forms, also for the tests.
     static QString textTable(const QList<JobRecord> &records);
+    // Records the jobs stopped programs left in the journal; how many were stored.
+    static int recoverJournal(RecordKeeper &keeper);
     static QString csv(const QList<JobRecord> &records);
     static QString csvHeader();
     static QString csvLine(const JobRecord &record);

@@ -27,9 +27,21 @@ ExitCode::Code OutcomeJudge::exitCodeOf(JobRecord::Outcome outcome)
 OutcomeJudge::Verdict OutcomeJudge::judgeIdentity(bool online, qint16 modelCode)
 {
     if (online)
-        return {ExitCode::Success, QStringLiteral("ok")};
+        return {ExitCode::Success, JobOutcome::Ok};
     // The session tells only "not online"; a model code read that is not ours is the other model.
     if (modelCode != 0 && modelCode != ConverterSession::kSupportedModel)
-        return {ExitCode::NoConnection, QStringLiteral("wrong-model")};
-    return {ExitCode::NoConnection, QStringLiteral("no-connection")};
+        return {ExitCode::NoConnection, JobOutcome::WrongModel};
+    return {ExitCode::NoConnection, JobOutcome::NoConnection};
 }
+
+QString OutcomeJudge::fileErrorWord() { return QStringLiteral("file-error"); }
+
+QStringList OutcomeJudge::outcomeWords()
+{
+    QStringList words;
+    for (int o = int(JobOutcome::Ok); o <= int(JobOutcome::Interrupted); ++o)
+        words << JobRecord::word(JobOutcome(o));
+    return words;
+}
+
+QStringList OutcomeJudge::runWords() { return outcomeWords() << fileErrorWord(); }

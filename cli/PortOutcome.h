@@ -35,6 +35,7 @@ struct PortOutcome {
     std::optional<PointTable> expected;    // the file's table for write, verify and compare
     std::optional<PointTable> asFound;     // write --as-found: all 50 values read before writing
     QString file;                          // the file read or written
+    QString fileError;                     // why the job's output file could not be written
     std::chrono::milliseconds elapsed{0};  // whole run of the port, checks included
     bool recorded = false;                 // the run ended in a record of the history
     std::optional<StoreResult> record;     // where it was stored; none while still pending

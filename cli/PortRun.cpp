@@ -97,7 +97,7 @@ void PortRun::onConnectionChecked(bool online)
     if (m_options.command == CliOptions::Command::Info) {
         if (m_cancelled) {
             m_outcome.code = ExitCode::ItemsFailed;
-            m_outcome.outcome = QStringLiteral("cancelled");
+            m_outcome.outcome = JobRecord::word(JobOutcome::Cancelled);
             finish();
             return;
         }
@@ -122,8 +122,8 @@ void PortRun::onIdentityChecked(bool online)
         m_outcome.station = m_session.stationSeen();
     const OutcomeJudge::Verdict v = OutcomeJudge::judgeIdentity(online, m_outcome.modelCode);
     m_outcome.code = v.code;
-    m_outcome.outcome = v.outcome;
-    if (v.outcome == QLatin1String("wrong-model"))
+    m_outcome.outcome = JobRecord::word(v.outcome);
+    if (v.outcome == JobOutcome::WrongModel)
         m_outcome.message = CliMessages::wrongModel(m_outcome.modelCode);
     else if (!online)
         m_outcome.message = noConnectionMessage();
@@ -155,11 +155,12 @@ void PortRun::onJobFinished(const JobResult &result)
     }
     if (result.plan.kind == JobPlan::Kind::Read && !result.plan.outputPath.isEmpty()) {
         m_outcome.file = result.plan.outputPath;
+        // The job's word stays its record's; the file it could not write is said beside it.
         if (result.output && !result.output->ok()) {
             m_outcome.code = ExitCode::UsageOrFile;
-            m_outcome.outcome = QStringLiteral("file-error");
-            m_outcome.message = FileErrorText::oneLine(result.plan.outputPath,
-                                                       FileErrorText::write(*result.output));
+            m_outcome.fileError = FileErrorText::oneLine(result.plan.outputPath,
+                                                         FileErrorText::write(*result.output));
+            m_outcome.message = m_outcome.fileError;
             m_outcome.messageLines.clear();
         }
     }

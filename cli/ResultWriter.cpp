@@ -73,6 +73,8 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
     json.insert(QStringLiteral("port_error"), o.portError);
     if (!o.file.isEmpty())
         json.insert(QStringLiteral("file"), o.file);
+    if (!o.fileError.isEmpty())
+        json.insert(QStringLiteral("file_error"), o.fileError);
     json.insert(QStringLiteral("duration_ms"), qint64(o.elapsed.count()));
     if (o.recorded)
         json.insert(QStringLiteral("record"), recordJson(o.record, o.recordUuid));
@@ -84,12 +86,12 @@ QByteArray ResultWriter::jsonLine(const PortOutcome &o)
         json.insert(QStringLiteral("value_unit"), QStringLiteral("0.1 %"));
         QJsonArray items;
         QJsonArray differing;
-        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-            const QJsonObject item = record.itemJson(k);
-            if (item.value(QStringLiteral("verdict")).toString() == QLatin1String("differs"))
-                differing.append(k);
-            items.append(item);
-        }
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+            items.append(record.itemJson(k));
+        for (int k : record.differences())
+            differing.append(k);
+        // The pass rule of the job core: a write without read-back never passes.
+        json.insert(QStringLiteral("pass"), record.verdict().passes());
         json.insert(QStringLiteral("differences"), differing);
         json.insert(QStringLiteral("items"), items);
     }

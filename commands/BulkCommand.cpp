@@ -79,11 +79,24 @@ void BulkCommand::showReport(const JobReport &report)
     // A partial or failed job must not look like a good one; a verified download also says
     // which values came back different, in the same message.
     QStringList parts;
-    if (!report.fullySucceeded())
+    if (report.end == JobReport::End::KeysDuringWrite) {
+        // One event, one box: the keys stopped the download, so many values are now in, and
+        // which were not written.
+        parts << MessageCatalogue::text(MessageId::KeysDuringDownload)
+              << ReportText::windowText(ReportText::parts(report));
+        m_services.prompter->notify(MessageCatalogue::text(MessageId::Title),
+                                    parts.join(QStringLiteral("\n\n")), Prompter::Icon::None);
+        return;
+    }
+    // The job core's judgement: items that failed are told item by item; values that differ
+    // are told against what was sent.
+    const bool download = report.job == JobReport::Job::Download;
+    const JobVerdict verdict =
+        report.verdict(download ? std::optional<PointTable>(report.written) : std::nullopt);
+    if (verdict.outcome() != JobOutcome::Ok && verdict.outcome() != JobOutcome::Differences)
         parts << ReportText::windowText(ReportText::parts(report));
     if (report.verified && report.end == JobReport::End::Completed) {
-        // Against what was sent: a value read back that is not the value written.
-        const QList<int> differences = report.differences(report.written);
+        const QList<int> differences = verdict.itemsWith(ItemVerdict::Differs);
         if (!differences.isEmpty()) {
             parts << DifferenceText::readBack(report, report.written);
             m_points.markDifferences(differences);

@@ -1,5 +1,7 @@
 #include "history/Certificate.h"
 
+#include "texts/StoredText.h"
+
 #include "display/GraphView.h"
 #include "history/CertificateVerdict.h"
 #include "history/HistoryTexts.h"
@@ -32,7 +34,6 @@ QString difference(const RecordValues::Row &row)
         return QStringLiteral("0.0");
     return (d > 0 ? QStringLiteral("+") : QString()) + PointTable::formatValue(d);
 }
-
 }  // namespace
 
 void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r)
@@ -244,6 +245,13 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
                          Qt::AlignLeft | Qt::AlignBottom, T::text(MessageId::CertDate));
         painter.drawLine(QPointF(x + colW * 0.66, footY + 2 * rowH + 0.5 * mm),
                          QPointF(x + colW, footY + 2 * rowH + 0.5 * mm));
+    }
+    // Who stored the record, as the database says, under who performed the job.
+    const QString stored = StoredText::line(r.serverUser, r.insertedAt);
+    if (!stored.isEmpty()) {
+        painter.setFont(font(2.6));
+        painter.drawText(QRectF(left, footY + 2 * rowH + 1.0 * mm, half - 6 * mm, rowH),
+                         Qt::AlignLeft | Qt::AlignTop, stored);
     }
     // Key of the colours, under the graph.
     double ky = tableTop + graphSide + 8 * mm;

@@ -7,10 +7,6 @@ using T = HistoryTexts;
 
 constexpr int kItems = PointTable::kLastItem;
 
-bool acknowledged(JobRecord::Verdict v)
-{
-    return v == JobRecord::Verdict::Done || v == JobRecord::Verdict::Confirmed;
-}
 }  // namespace
 
 QString CertificateVerdict::itemList(const QList<int> &items)
@@ -31,15 +27,16 @@ QString CertificateVerdict::itemList(const QList<int> &items)
 CertificateVerdict CertificateVerdict::of(const JobRecord &r)
 {
     CertificateVerdict v;
+    const JobVerdict verdict = r.verdict();
     QList<int> notOk;
     QList<int> differ;
     QList<int> other;
     for (int k = PointTable::kFirstItem; k <= kItems; ++k) {
-        const QString word = r.itemVerdict(k);
-        if (word == QLatin1String("ok"))
+        const ItemVerdict item = verdict.item(k);
+        if (item == ItemVerdict::Ok || item == ItemVerdict::WrittenNotVerified)
             continue;
         notOk << k;
-        (word == QLatin1String("differs") ? differ : other) << k;
+        (item == ItemVerdict::Differs ? differ : other) << k;
     }
     const auto line = [&v](MessageId id, const QList<int> &items) {
         if (!items.isEmpty())
@@ -55,7 +52,7 @@ CertificateVerdict CertificateVerdict::of(const JobRecord &r)
         if (unverifiedWrite) {
             QList<int> notWritten;
             for (int k = PointTable::kFirstItem; k <= kItems; ++k) {
-                if (!acknowledged(r.items.at(std::size_t(k - 1)).write))
+                if (!JobVerdict::acknowledged(r.items.at(std::size_t(k - 1)).write))
                     notWritten << k;
             }
             v.summary << T::text(MessageId::CertAcknowledged).arg(kItems - notWritten.size());
@@ -86,7 +83,7 @@ CertificateVerdict CertificateVerdict::of(const JobRecord &r)
         line(MessageId::CertNotRead, other);
         break;
     }
-    v.pass = r.outcome == JobRecord::Outcome::Ok && notOk.isEmpty() && !unverifiedWrite;
+    v.pass = verdict.passes();
     if (v.pass) {
         v.headline = T::text(MessageId::CertPass);
         return v;

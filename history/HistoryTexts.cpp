@@ -1,35 +1,11 @@
 #include "history/HistoryTexts.h"
 
 #include "platform/MessageCatalogue.h"
+#include "texts/VerdictText.h"
 
 QString HistoryTexts::text(MessageId id) { return MessageCatalogue::text(id); }
 
-QString HistoryTexts::outcome(JobRecord::Outcome outcome)
-{
-    switch (outcome) {
-    case JobRecord::Outcome::Ok:
-        return text(MessageId::OutcomeOk);
-    case JobRecord::Outcome::Differences:
-        return text(MessageId::OutcomeDifferences);
-    case JobRecord::Outcome::ItemsFailed:
-        return text(MessageId::OutcomeItemsFailed);
-    case JobRecord::Outcome::Cancelled:
-        return text(MessageId::OutcomeCancelled);
-    case JobRecord::Outcome::KeysInUse:
-        return text(MessageId::OutcomeKeysInUse);
-    case JobRecord::Outcome::KeysDuringWrite:
-        return text(MessageId::OutcomeKeysDuringWrite);
-    case JobRecord::Outcome::WrongModel:
-        return text(MessageId::OutcomeWrongModel);
-    case JobRecord::Outcome::NoConnection:
-        return text(MessageId::OutcomeNoConnection);
-    case JobRecord::Outcome::Ended:
-        return text(MessageId::OutcomeEnded);
-    case JobRecord::Outcome::Interrupted:
-        return text(MessageId::OutcomeInterrupted);
-    }
-    return {};
-}
+QString HistoryTexts::outcome(JobRecord::Outcome outcome) { return VerdictText::outcome(outcome); }
 
 QString HistoryTexts::operation(JobRecord::Operation operation)
 {

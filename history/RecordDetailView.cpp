@@ -1,5 +1,7 @@
 #include "history/RecordDetailView.h"
 
+#include "texts/StoredText.h"
+
 #include "history/HistoryTexts.h"
 #include "history/RecordValues.h"
 
@@ -71,6 +73,8 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
     lines << QStringLiteral("%1: %2 @ %3   %4: %5 %6")
                  .arg(T::text(T::kMsgUser), r.osUser, r.computer, T::text(T::kMsgProgram),
                       r.program, r.programVersion);
+    if (const QString stored = StoredText::line(r.serverUser, r.insertedAt); !stored.isEmpty())
+        lines << stored;
     if (!r.fileName.isEmpty())
         lines << QStringLiteral("%1: %2  sha256 %3")
                      .arg(T::text(T::kMsgFile), r.fileName, r.fileSha256);

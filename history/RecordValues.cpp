@@ -16,8 +16,7 @@ RecordValues RecordValues::of(const JobRecord &record)
         row.written = item.expected;
         if (item.read) {
             row.left = item.read;
-        } else if (write && (item.write == JobRecord::Verdict::Done ||
-                             item.write == JobRecord::Verdict::Confirmed)) {
+        } else if (write && JobVerdict::acknowledged(item.write)) {
             // Acknowledged but not read back: the converter holds what it acknowledged.
             row.left = item.expected;
         }

@@ -127,10 +127,11 @@ void StationModel::endProgram()
 }
 
 void StationModel::onJobEnded(int number, const JobResult &result, bool passed,
-                              const QString &reason)
+                              const QString &reason, const QString &verdict)
 {
     (passed ? m_counters.passed : m_counters.failed) += 1;
-    m_attempts.prepend({QDateTime::currentDateTime(), number, result.plan.tag, passed, reason});
+    m_attempts.prepend(
+        {QDateTime::currentDateTime(), number, result.plan.tag, passed, reason, verdict});
     while (m_attempts.size() > kLastAttempts)
         m_attempts.removeLast();
     Q_EMIT countersChanged();

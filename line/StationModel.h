@@ -27,6 +27,7 @@ public:
         QString tag;
         bool passed = false;
         QString reason;
+        QString verdict;  // "PASS", "FAIL: X5 refused (code 3)", "written, not verified"
     };
     struct Counters {
         int passed = 0;
@@ -72,7 +73,8 @@ Q_SIGNALS:
     void messageChanged(const QString &message, bool refused);
 
 private:
-    void onJobEnded(int number, const JobResult &result, bool passed, const QString &reason);
+    void onJobEnded(int number, const JobResult &result, bool passed, const QString &reason,
+                    const QString &verdict);
     void say(const QString &message, bool refused);
 
     LineJob m_job;

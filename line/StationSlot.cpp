@@ -3,6 +3,7 @@
 #include "platform/MessageCatalogue.h"
 #include "records/JobRecord.h"
 #include "session/LNZCom.h"
+#include "texts/VerdictText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -90,16 +91,12 @@ void StationSlot::onIdentityChecked(bool online)
     const bool wasPresent = m_unitPresent;
     m_unitPresent = online;
     if (m_pending) {
+        // A scan that reached the slot is a job, whatever the poll before it found: the job's
+        // own check says whether a unit answers, and its record keeps that.
         JobPlan plan = *m_pending;
         m_pending.reset();
-        if (online) {
-            m_engine.start(plan);
-            return;
-        }
-        // Removed before its job started: the tag is free again.
-        const QString tag = m_tag;
-        m_tag.clear();
-        Q_EMIT tagGivenBack(m_number, tag);
+        m_engine.start(plan);
+        return;
     }
     if (online) {
         // The same unit still there keeps its verdict and its reason; a new one starts afresh.
@@ -182,84 +179,25 @@ void StationSlot::onFinished(const JobResult &result)
 {
     const JobRecord record =
         JobRecord::fromResult(result, QString(), QCoreApplication::applicationVersion());
-    const bool passed = record.outcome == JobRecord::Outcome::Ok;
-    m_reason = passed ? QString() : failureReason(record);
+    const JobVerdict verdict = record.verdict();
+    const bool gone = deviceGone();
+    const bool passed = verdict.passes();
+    m_reason = passed ? QString() : VerdictText::reason(verdict, result.modelCode, gone);
+    m_lastStanding = verdict.standing();
+    m_lastVerdictText = VerdictText::verdictWithReason(verdict, result.modelCode, gone);
     m_modelCode = result.modelCode;
     m_lastTag = m_tag;
     m_lastPassed = passed;
     m_unitPresent = result.connected && result.report.end != JobReport::End::NoConnection;
     // An adapter pulled during the job: the slot says so, the verdict stays beside it.
-    m_state = deviceGone() ? State::Disconnected : passed ? State::Pass : State::Fail;
-    Q_EMIT jobEnded(m_number, result, passed, m_reason);
+    m_state = gone ? State::Disconnected : passed ? State::Pass : State::Fail;
+    Q_EMIT jobEnded(m_number, result, passed, m_reason, m_lastVerdictText);
     Q_EMIT changed(m_number);
 }
 
-QString StationSlot::failureReason(const JobRecord &record)
+QString StationSlot::verdictText() const
 {
-    using O = JobRecord::Outcome;
-    switch (record.outcome) {
-    case O::Ok:
-        return {};
-    case O::NoConnection:
-        return t(MessageId::ReasonNoConverter);
-    case O::WrongModel:
-        return t(MessageId::ReasonWrongModel).arg(record.modelCode.value_or(0));
-    case O::KeysInUse:
-    case O::KeysDuringWrite:
-        return t(MessageId::ReasonKeys);
-    case O::Cancelled:
-        return t(MessageId::ReasonCancelled);
-    case O::Ended:
-    case O::Interrupted:
-        return t(MessageId::ReasonEnded);
-    case O::Differences:
-    case O::ItemsFailed:
-        break;
-    }
-    // The first item not as it should be, by its verdict; a write that failed before a read-back
-    // that did (an adapter pulled at X10 is said at X10, not at X1's read-back).
-    const auto writeFailed = [&record](int k) {
-        const JobRecord::Verdict w = record.items.at(std::size_t(k - 1)).write;
-        return w != JobRecord::Verdict::Done && w != JobRecord::Verdict::Confirmed;
-    };
-    int first = 0;
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem && first == 0; ++k) {
-        if (record.itemVerdict(k) != QLatin1String("ok") &&
-            (record.operation != JobRecord::Operation::Write || writeFailed(k)))
-            first = k;
-    }
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem && first == 0; ++k) {
-        if (record.itemVerdict(k) != QLatin1String("ok"))
-            first = k;
-    }
-    if (first > 0) {
-        const int k = first;
-        const QString verdict = record.itemVerdict(k);
-        const QString name = PointTable::itemName(k);
-        const JobRecord::Item &item = record.items.at(std::size_t(k - 1));
-        if (verdict.startsWith(QLatin1String("refused"))) {
-            const QChar code =
-                item.write == JobRecord::Verdict::Refused ? item.code : item.readBackCode;
-            return t(MessageId::ReasonRefused)
-                .arg(name, code.isNull() ? QStringLiteral("?") : QString(code));
-        }
-        if (verdict == QLatin1String("unconfirmed"))
-            return t(MessageId::ReasonNotConfirmed).arg(name);
-        if (verdict == QLatin1String("not-read-back"))
-            return t(MessageId::ReasonNotReadBack).arg(name);
-        if (verdict == QLatin1String("differs"))
-            return t(MessageId::ReasonDiffers)
-                .arg(name, item.read ? PointTable::formatValue(*item.read) : QStringLiteral("?"),
-                     item.expected ? PointTable::formatValue(*item.expected) : QStringLiteral("?"));
-        if (verdict == QLatin1String("no-reply"))
-            return t(MessageId::ReasonNoReply).arg(name);
-        if (verdict == QLatin1String("port-lost"))
-            return t(MessageId::ReasonPortLost).arg(name);
-        if (verdict == QLatin1String("bad-data"))
-            return t(MessageId::ReasonBadData).arg(name);
-        return t(MessageId::ReasonNotSent).arg(name);
-    }
-    return JobRecord::word(record.outcome);
+    return m_lastPassed ? VerdictText::standing(m_lastStanding) : QString();
 }
 
 QString StationSlot::stateText(State state)

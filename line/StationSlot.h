@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobVerdict.h"
 #include "line/LineJob.h"
 #include "session/ConverterSession.h"
 #include "session/JobEngine.h"
@@ -37,6 +38,11 @@ public:
     // The last verdict's tag and word, kept when the unit is gone.
     QString lastTag() const { return m_lastTag; }
     std::optional<bool> lastPassed() const { return m_lastPassed; }
+    // The last verdict's standing in words: "PASS", "FAIL", "written, not verified"; empty before
+    // the first.
+    QString verdictText() const;
+    // The last verdict with its reason: "FAIL: X5 refused (code 3)".
+    QString lastVerdictText() const { return m_lastVerdictText; }
     qint16 modelCode() const { return m_modelCode; }
     // Ordinal of the moment the slot last became present without a tag; 0 when it is not so.
     quint64 presentOrder() const { return m_state == State::WaitingForTag ? m_presentOrder : 0; }
@@ -60,9 +66,6 @@ public:
     // The program ends: a running job ends with its report.
     void endProgram();
 
-    // The failure of a job in one line: "Y5 refused (code 3)", "X9 not confirmed",
-    // "no converter".
-    static QString failureReason(const JobRecord &record);
     static QString stateText(State state);
     static QString phaseText(Phase phase);
 
@@ -71,8 +74,10 @@ Q_SIGNALS:
     // A unit answered after none did: the slot waits for a tag.
     void becamePresent(int number);
     void tagGivenBack(int number, const QString &tag);
-    // A job of the slot ended, with its verdict.
-    void jobEnded(int number, const JobResult &result, bool passed, const QString &reason);
+    // A job of the slot ended, with its verdict: passed by the one pass rule, why not, and the
+    // verdict in words ("PASS", "FAIL: X5 refused (code 3)", "written, not verified").
+    void jobEnded(int number, const JobResult &result, bool passed, const QString &reason,
+                  const QString &verdict);
 
 private:
     void onIdentityChecked(bool online);
@@ -94,6 +99,8 @@ private:
     QString m_reason;
     QString m_lastTag;
     std::optional<bool> m_lastPassed;
+    JobVerdict::Standing m_lastStanding = JobVerdict::Standing::Fail;
+    QString m_lastVerdictText;
     qint16 m_modelCode = 0;
     quint64 m_presentOrder = 0;
     bool m_unitPresent = false;

@@ -490,6 +490,22 @@ const MessageEntry kMessageTable[] = {
     {2080, "Serial number", "シリアル番号"},
     {2081, "reading the records...", "記録を読んでいます..."},
     {2082, "the records could not be read: %1", "記録を読めませんでした: %1"},
+    {2100, "%1 answered with a spoiled reply", "%1 不正な応答"},
+    {2101, "adapter pulled at %1: the unit is half written",
+     "%1 でアダプタが抜かれました: 書込みは途中までです"},
+    {2102, "port lost at %1: the unit is half written",
+     "%1 でポートが切れました: 書込みは途中までです"},
+    {2103, "written, not verified", "書込み済み、未検証"},
+    {2104, "%1: %2", "%1: %2"},
+    {2105, "Slot %1, %2, %3", "スロット %1、%2、%3"},
+    {2106, "in use by another program", "他のプログラムが使用中"},
+    {2107, "in use by another program (%1, process %2)",
+     "他のプログラムが使用中 (%1、プロセス %2)"},
+    {2108, "Stored by %1 at %2", "保存: %1、%2"},
+    {2109, "Stored by %1", "保存: %1"},
+    {2110, "Stored at %1", "保存: %1"},
+    {2111, "Stored by", "保存者"},
+    {2112, "unknown", "不明"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -114,6 +114,17 @@ void JobJournal::makeDurable(JournalEntry &entry)
 #endif
 }
 
+void JobJournal::noteIdentity(JournalEntry &entry, const JobResult &job)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("connected"), job.connected);
+    o.insert(QStringLiteral("device"), job.device);
+    o.insert(QStringLiteral("model_code"), int(job.modelCode));
+    if (job.station)
+        o.insert(QStringLiteral("station"), QString(*job.station));
+    entry.append("c " + QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 void JobJournal::noteWrite(JournalEntry &entry, int item, qint16 value)
 {
     entry.append("w " + QByteArray::number(item) + ' ' + QByteArray::number(value));
@@ -190,6 +201,18 @@ QList<JobJournal::Orphan> JobJournal::takeOrphans()
             c.fileName.isEmpty() ? QString() : h.value(QStringLiteral("file_sha256")).toString();
         // What went out may or may not be in the converter now.
         for (int i = 1; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith("c ")) {
+                // The converter the check accepted before the first write.
+                const QJsonObject id = QJsonDocument::fromJson(lines.at(i).mid(2)).object();
+                record.connected = id.value(QStringLiteral("connected")).toBool();
+                record.device = id.value(QStringLiteral("device")).toString();
+                if (const int model = id.value(QStringLiteral("model_code")).toInt(); model != 0)
+                    record.modelCode = model;
+                const QString station = id.value(QStringLiteral("station")).toString();
+                if (station.size() == 1)
+                    record.station = station.at(0);
+                continue;
+            }
             const QList<QByteArray> f = lines.at(i).split(' ');
             bool ok = false;
             const int item = f.size() == 3 && f.at(0) == "w" ? f.at(1).toInt(&ok) : 0;

@@ -24,12 +24,16 @@ public:
                                         const QString &programVersion, QString *error);
     // The entry and its name synced to disk: slow on some disks, so off the window's thread.
     static void makeDurable(JournalEntry &entry);
+    // The converter the job's check accepted: connection, device, model and station.
+    static void noteIdentity(JournalEntry &entry, const JobResult &job);
     // A write of the job is going out.
     static void noteWrite(JournalEntry &entry, int item, qint16 value);
 
     struct Orphan {
         std::shared_ptr<JournalEntry> entry;  // locked by this program now
-        JobRecord record;                     // outcome interrupted, the writes sent as unconfirmed
+        // Outcome interrupted, the writes sent as unconfirmed; the connection, device and model
+        // as the journal saw them.
+        JobRecord record;
     };
     // The entries whose program is gone, each taken (locked) by this program; an entry that
     // cannot be read is recorded with what could be read of it.

@@ -178,28 +178,7 @@ std::optional<JobRecord::Verdict> JobRecord::verdictFrom(QChar c)
     return std::nullopt;
 }
 
-JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item)
-{
-    switch (item) {
-    case JobReport::Item::NotAttempted:
-        return Verdict::NotAttempted;
-    case JobReport::Item::Done:
-        return Verdict::Done;
-    case JobReport::Item::NoReply:
-        return Verdict::NoReply;
-    case JobReport::Item::Refused:
-        return Verdict::Refused;
-    case JobReport::Item::BadData:
-        return Verdict::BadData;
-    case JobReport::Item::PortLost:
-        return Verdict::PortLost;
-    case JobReport::Item::Unconfirmed:
-        return Verdict::Unconfirmed;
-    case JobReport::Item::InvalidReply:
-        return Verdict::InvalidReply;
-    }
-    return Verdict::NotAttempted;
-}
+JobRecord::Verdict JobRecord::verdictOf(JobReport::Item item) { return JobReport::stepOf(item); }
 
 QString JobRecord::timeText(const QDateTime &time)
 {
@@ -219,30 +198,7 @@ QString JobRecord::currentUser()
 JobRecord::Outcome JobRecord::outcomeOf(const JobReport &report,
                                         const std::optional<PointTable> &expected)
 {
-    switch (report.end) {
-    case JobReport::End::KeysAtProbe:
-        return Outcome::KeysInUse;
-    case JobReport::End::KeysDuringWrite:
-        return Outcome::KeysDuringWrite;
-    case JobReport::End::WrongModel:
-        return Outcome::WrongModel;
-    case JobReport::End::NoConnection:
-        return Outcome::NoConnection;
-    case JobReport::End::Cancelled:
-        return Outcome::Cancelled;
-    case JobReport::End::Ended:
-        return Outcome::Ended;
-    case JobReport::End::Completed:
-        break;
-    }
-    if (!report.notDone().isEmpty())
-        return Outcome::ItemsFailed;
-    if (report.verified && report.readBackCount() != PointTable::kLastItem)
-        return Outcome::ItemsFailed;
-    const bool compares = expected && (report.job != JobReport::Job::Download || report.verified);
-    if (compares && !report.differences(*expected).isEmpty())
-        return Outcome::Differences;
-    return Outcome::Ok;
+    return report.verdict(expected).outcome();
 }
 
 JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
@@ -345,28 +301,14 @@ JobRecord JobRecord::fromResult(const JobResult &result, const QString &program,
 
 JobRecord JobRecord::fromReport(const JobReport &report, const Context &c)
 {
-    JobRecord r = withoutReport(outcomeOf(report, c.expected), c);
+    JobRecord r = withoutReport(Outcome::Ok, c);
     r.verified = report.verified;
     r.durationMs = report.duration.count();
-    const bool download = report.job == JobReport::Job::Download;
-    for (int k = 1; k <= kItems; ++k) {
-        const auto i = std::size_t(k);
-        Item &item = r.items.at(i - 1);
-        item.read = report.values.at(i);
-        if (download) {
-            // What the report counts as written, the record does too.
-            item.write =
-                report.confirmedByReadBack(k) ? Verdict::Confirmed : verdictOf(report.items.at(i));
-            item.code = report.codes.at(i);
-            if (report.verified) {
-                item.readVerdict = verdictOf(report.readItems.at(i));
-                item.readBackCode = report.readCodes.at(i);
-            }
-        } else {
-            item.readVerdict = verdictOf(report.items.at(i));
-            item.code = report.codes.at(i);
-        }
-    }
+    // The record keeps what the job core judged from the report, item by item.
+    const JobVerdict verdict = report.verdict(c.expected);
+    for (int k = 1; k <= kItems; ++k)
+        r.items.at(std::size_t(k - 1)) = verdict.facts(k);
+    r.outcome = verdict.outcome();
     return r;
 }
 
@@ -479,15 +421,7 @@ bool JobRecord::setItemColumns(const QString &expected, const QString &read,
     return true;
 }
 
-QList<int> JobRecord::differences() const
-{
-    QList<int> list;
-    for (int k = 1; k <= kItems; ++k) {
-        if (itemVerdict(k) == QLatin1String("differs"))
-            list << k;
-    }
-    return list;
-}
+QList<int> JobRecord::differences() const { return verdict().itemsWith(ItemVerdict::Differs); }
 
 QByteArray JobRecord::canonicalContent() const
 {
@@ -551,30 +485,44 @@ QString JobRecord::stepWord(Verdict verdict, QChar code)
                : verdictWord(verdict);
 }
 
-QString JobRecord::itemVerdict(int item) const
+JobVerdict JobRecord::verdict() const
 {
-    const Item &i = items.at(std::size_t(item - 1));
-    if (operation == Operation::Write) {
-        if (i.write == Verdict::Confirmed)
-            return QStringLiteral("ok");
-        // Read back, but not as written: the write without a reply did not take.
-        if (verified && i.write == Verdict::Unconfirmed && i.readVerdict == Verdict::Done)
-            return QStringLiteral("differs");
-        if (i.write != Verdict::Done)
-            return stepWord(i.write, i.code);
-        if (!verified)
-            return QStringLiteral("ok");
-        // Written and acknowledged; the read-back stopped before it.
-        if (i.readVerdict == Verdict::NotAttempted)
-            return QStringLiteral("not-read-back");
-        if (i.readVerdict != Verdict::Done)
-            return stepWord(i.readVerdict, i.readBackCode);
-    } else if (i.readVerdict != Verdict::Done) {
-        return stepWord(i.readVerdict, i.code);
-    }
-    if (i.expected && i.read != i.expected)
+    return JobVerdict(operation == Operation::Write, verified, items, outcome);
+}
+
+QString JobRecord::word(ItemVerdict verdict, QChar code)
+{
+    switch (verdict) {
+    case ItemVerdict::Ok:
+    // The word the records have always given it; the pass rule is the job core's, not the word's.
+    case ItemVerdict::WrittenNotVerified:
+        return QStringLiteral("ok");
+    case ItemVerdict::NotReadBack:
+        return QStringLiteral("not-read-back");
+    case ItemVerdict::Differs:
         return QStringLiteral("differs");
-    return QStringLiteral("ok");
+    case ItemVerdict::NotSent:
+        return verdictWord(Verdict::NotAttempted);
+    case ItemVerdict::NoReply:
+        return verdictWord(Verdict::NoReply);
+    case ItemVerdict::Refused:
+        return stepWord(Verdict::Refused, code);
+    case ItemVerdict::BadData:
+        return verdictWord(Verdict::BadData);
+    case ItemVerdict::PortLost:
+        return verdictWord(Verdict::PortLost);
+    case ItemVerdict::Unconfirmed:
+        return verdictWord(Verdict::Unconfirmed);
+    case ItemVerdict::InvalidReply:
+        break;
+    }
+    return verdictWord(Verdict::InvalidReply);
+}
+
+QString JobRecord::itemWord(int item) const
+{
+    const JobVerdict v = verdict();
+    return word(v.item(item), v.code(item));
 }
 
 QJsonObject JobRecord::itemJson(int k) const
@@ -594,7 +542,7 @@ QJsonObject JobRecord::itemJson(int k) const
              !write || verified
                  ? QJsonValue(stepWord(item.readVerdict, write ? item.readBackCode : item.code))
                  : QJsonValue());
-    i.insert(QStringLiteral("verdict"), itemVerdict(k));
+    i.insert(QStringLiteral("verdict"), itemWord(k));
     if (!item.code.isNull())
         i.insert(QStringLiteral("code"), QString(item.code));
     if (!item.readBackCode.isNull())

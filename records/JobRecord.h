@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobVerdict.h"
 #include "model/PointTable.h"
 #include "session/JobReport.h"
 #include "session/JobResult.h"
@@ -16,42 +17,13 @@
 // One job's record for the audit trail: who, where, what was written, what was read, and how it
 // ended. Typed inside; the canonical JSON form is what its hash covers.
 struct JobRecord {
-    // The same steps as JobReport::Item. Unconfirmed: a write without a valid reply that no
-    // read-back settled; Confirmed: such a write whose value was then read back as written.
-    enum class Verdict {
-        NotAttempted,
-        Done,
-        NoReply,
-        Refused,
-        BadData,
-        PortLost,
-        Unconfirmed,
-        Confirmed,
-        InvalidReply,
-    };
+    // What happened to a step, decided by the job core; the record keeps it by letter.
+    using Verdict = JobStep;
     enum class Operation { Read, Write, Verify, Compare };
     enum class Origin { Window, CommandLine, LineStation };
-    enum class Outcome {
-        Ok,
-        Differences,
-        ItemsFailed,
-        Cancelled,
-        KeysInUse,        // refused at the key-operation probe: nothing written
-        KeysDuringWrite,  // a write was refused for key operation
-        WrongModel,
-        NoConnection,
-        Ended,        // the program ended during the job
-        Interrupted,  // the program stopped without a word (killed, power cut) during the job
-    };
+    using Outcome = JobOutcome;
 
-    struct Item {
-        std::optional<qint16> expected;  // the file's value: written by a download
-        std::optional<qint16> read;      // read by an upload, a verify, or a download's read-back
-        Verdict write = Verdict::NotAttempted;
-        Verdict readVerdict = Verdict::NotAttempted;
-        QChar code;          // the refusal code of the write, or of the read of a read job
-        QChar readBackCode;  // the refusal code of a write's read-back
-    };
+    using Item = JobItem;
 
     // What the caller knows beside the session's report.
     struct Context {
@@ -143,9 +115,13 @@ struct JobRecord {
 
     // The record in full, for history show --json.
     QJsonObject toJson() const;
-    // Item k's verdict, the one every front, record and report uses: ok, differs,
-    // not-read-back (written, the read-back not reached), or why not done.
-    QString itemVerdict(int item) const;
+    // The job core's judgement of this record: every item's verdict, the pass rule.
+    JobVerdict verdict() const;
+    ItemVerdict itemVerdict(int item) const { return verdict().item(item); }
+    // Item k's verdict as its word at the JSON edge: ok, differs, not-read-back, refused:3 ...
+    QString itemWord(int item) const;
+    // An item verdict's word with its refusal code.
+    static QString word(ItemVerdict verdict, QChar code);
     // Item k as history show --json and kurvix7-cli --json give it. Values in tenths of a percent.
     QJsonObject itemJson(int item) const;
     // A step's word with its refusal code: "refused:3".

@@ -25,6 +25,7 @@ JobRecorder::~JobRecorder()
 void JobRecorder::observe(JobEngine &engine)
 {
     connect(&engine, &JobEngine::started, this, &JobRecorder::onStarted);
+    connect(&engine, &JobEngine::identified, this, &JobRecorder::onIdentified);
     connect(&engine, &JobEngine::writing, this, &JobRecorder::onWriting);
     connect(&engine, &JobEngine::finished, this, &JobRecorder::onFinished);
 }
@@ -48,6 +49,12 @@ void JobRecorder::onStarted(const JobResult &job)
     // A sync takes tens of milliseconds on some disks: on the records thread, while the
     // identification check (read-only) goes out, so the window never stalls for it.
     m_writer->run([entry] { JobJournal::makeDurable(*entry); });
+}
+
+void JobRecorder::onIdentified(const JobResult &job)
+{
+    if (const std::shared_ptr<JournalEntry> entry = m_open.value(job.uuid))
+        JobJournal::noteIdentity(*entry, job);
 }
 
 void JobRecorder::onWriting(const QString &uuid, int item, qint16 value)

@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 private:
     void onStarted(const JobResult &job);
+    void onIdentified(const JobResult &job);
     void onWriting(const QString &uuid, int item, qint16 value);
     void onFinished(const JobResult &result);
     void submit(const JobRecord &record, std::shared_ptr<JournalEntry> entry);

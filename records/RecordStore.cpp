@@ -620,13 +620,16 @@ std::optional<RecordStore::LineRuns> RecordStore::countLineRuns(const QString &f
         return runs;
     // The origin and operation as words in the statement, so the partial index of the line
     // station's writes (RecordSchema::indexes) serves it; a run wrote all fifty values.
+    // Passed as JobVerdict::passes() has it for a write: outcome ok and read back; a write
+    // without read-back is never counted as passed.
     QStringList cases;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         cases << QStringLiteral("WHEN %1 THEN ?").arg(k);
     QSqlQuery q(m_db);
     q.prepare(
-        QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' THEN 1 ELSE 0 END), 0), "
-                       "coalesce(sum(CASE WHEN r.outcome = '%1' THEN 0 ELSE 1 END), 0) FROM "
+        QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 1 ELSE 0 "
+                       "END), 0), coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 0 "
+                       "ELSE 1 END), 0) FROM "
                        "records r WHERE %2 AND r.file_sha256 = ? AND r.id > ? AND r.id <= ? "
                        "AND (SELECT count(*) FROM record_items i WHERE i.record_id = r.id "
                        "AND i.expected = CASE i.item %3 END) = %4")

@@ -1,5 +1,7 @@
 #include "session/JobEngine.h"
 
+#include <utility>
+
 #include "platform/ContentHash.h"
 
 #include <QFileInfo>
@@ -14,8 +16,15 @@ JobEngine::JobEngine(ConverterSession &session, QObject *parent)
     connect(&m_session, &ConverterSession::jobFinished, this, &JobEngine::onJobFinished);
     connect(&m_session, &ConverterSession::bulkRefused, this, &JobEngine::onRefused);
     connect(&m_session, &ConverterSession::writing, this, [this](int item, qint16 value) {
-        if (m_result)
-            Q_EMIT writing(m_result->uuid, item, value);
+        if (!m_result)
+            return;
+        // Writes go out only to a converter the check accepted: what it found is noted before
+        // the first, so a job the program never finishes is recorded with it.
+        if (!std::exchange(m_identified, true)) {
+            noteIdentity();
+            Q_EMIT identified(*m_result);
+        }
+        Q_EMIT writing(m_result->uuid, item, value);
     });
 }
 
@@ -45,6 +54,7 @@ bool JobEngine::start(const JobPlan &plan, bool run)
     job.started = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
     job.plan = plan;
     m_result = job;
+    m_identified = false;
     m_cancelled = false;
     m_readingAsFound = plan.writes() && plan.asFound;
     if (!plan.port.isEmpty())

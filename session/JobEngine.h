@@ -31,6 +31,8 @@ public:
 Q_SIGNALS:
     // Before the first frame of the job goes out; the journal notes the job here.
     void started(const JobResult &job);
+    // The converter the job's check accepted, before the job's first write.
+    void identified(const JobResult &job);
     // A write of the job is about to go out.
     void writing(const QString &uuid, int item, qint16 value);
     // The as-found read of a write is over and the writes follow.
@@ -52,5 +54,6 @@ private:
     ConverterSession &m_session;
     std::optional<JobResult> m_result;
     bool m_readingAsFound = false;
+    bool m_identified = false;  // noted before the job's first write
     bool m_cancelled = false;
 };

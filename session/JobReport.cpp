@@ -1,9 +1,19 @@
 #include "session/JobReport.h"
 
 #include "platform/MessageCatalogue.h"
+#include "wire/LinkReply.h"
 
 namespace {
 QString t(MessageId id) { return MessageCatalogue::text(id); }
+
+// A refusal for the converter's keys being operated: said as such, never as a refusal code.
+bool keysRefusal(QChar code)
+{
+    LinkReply reply;
+    reply.verdict = LinkReply::Verdict::Refused;
+    reply.code = code;
+    return reply.keysOperated();
+}
 
 constexpr MessageId kMsgNotRead = MessageId::NotRead;
 constexpr MessageId kMsgNotWritten = MessageId::NotWritten;
@@ -23,6 +33,8 @@ QString JobReport::reason(Item item, QChar code)
     case Item::InvalidReply:
         return t(kMsgNoValidReply);
     case Item::Refused:
+        if (keysRefusal(code))
+            return t(MessageId::ReasonKeys);
         return t(MessageId::RefusedWithCode)
             .arg(code.isNull() ? QStringLiteral("?") : QString(code));
     case Item::BadData:
@@ -112,4 +124,52 @@ QList<JobReport::Part> JobReport::parts() const
     add(Group::ConfirmedByReadBack, QString(), [](int) { return t(kMsgConfirmedByReadBack); });
     add(Group::NotReadBack, t(kMsgNotReadBack), readReason);
     return list;
+}
+
+JobStep JobReport::stepOf(Item item)
+{
+    switch (item) {
+    case Item::NotAttempted:
+        return JobStep::NotAttempted;
+    case Item::Done:
+        return JobStep::Done;
+    case Item::NoReply:
+        return JobStep::NoReply;
+    case Item::Refused:
+        return JobStep::Refused;
+    case Item::BadData:
+        return JobStep::BadData;
+    case Item::PortLost:
+        return JobStep::PortLost;
+    case Item::Unconfirmed:
+        return JobStep::Unconfirmed;
+    case Item::InvalidReply:
+        return JobStep::InvalidReply;
+    }
+    return JobStep::NotAttempted;
+}
+
+JobVerdict JobReport::verdict(const std::optional<PointTable> &expected) const
+{
+    JobVerdict::Items list{};
+    const bool download = job == Job::Download;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+        const auto i = std::size_t(k);
+        JobItem &item = list.at(i - 1);
+        if (expected)
+            item.expected = expected->value(k);
+        item.read = values.at(i);
+        item.code = codes.at(i);
+        if (download) {
+            // What the report counts as written, the verdict does too.
+            item.write = confirmedByReadBack(k) ? JobStep::Confirmed : stepOf(items.at(i));
+            if (verified) {
+                item.readVerdict = stepOf(readItems.at(i));
+                item.readBackCode = readCodes.at(i);
+            }
+        } else {
+            item.readVerdict = stepOf(items.at(i));
+        }
+    }
+    return JobVerdict::ofEnd(download, verified, list, end);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "job/JobEnd.h"
+#include "job/JobVerdict.h"
 #include "model/PointTable.h"
 
 #include <QChar>
@@ -17,15 +19,7 @@
 struct JobReport {
     // Upload stores what it reads in the point table; ReadBack only reports it.
     enum class Job { Upload, Download, ReadBack };
-    enum class End {
-        Completed,        // every item was tried
-        KeysAtProbe,      // the key-operation probe was refused: nothing written
-        KeysDuringWrite,  // a write was refused for key operation: the job stopped there
-        Cancelled,        // the operator stopped it
-        WrongModel,       // the identification check read another model
-        NoConnection,     // the port did not open or the converter did not answer
-        Ended,            // the program ended during the job
-    };
+    using End = JobEnd;
     enum class Item {
         NotAttempted,  // the request was never sent
         Done,          // read and stored, or written and acknowledged
@@ -131,6 +125,12 @@ struct JobReport {
                              QList<int> *sizes = nullptr);
     // Why an item was not done, as the report says it.
     static QString reason(Item item, QChar code);
+
+    // The job core's judgement of this report, against the table expected (a write's, a
+    // verify's or a compare's): each item's verdict, the outcome, the pass rule.
+    JobVerdict verdict(const std::optional<PointTable> &expected) const;
+    // The job core's step for what happened to one exchange.
+    static JobStep stepOf(Item item);
 
     // The job got as far as its items (not stopped by the checks before it).
     bool reachedItems() const

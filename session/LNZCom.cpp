@@ -2,6 +2,7 @@
 
 #include "platform/MessageCatalogue.h"
 #include "session/DriverSerialLatency.h"
+#include "session/PortLockOwner.h"
 #include "wire/LinkFrame.h"
 
 #include <QFileInfo>
@@ -213,7 +214,8 @@ bool LNZCom::OpenPort()
 
     m_opening = true;
     const bool opened = m_port.open(QIODevice::ReadWrite);
-    m_portError = opened ? QString() : m_port.errorString();
+    // A port another program holds is said to be in use, by whom where the lock file says.
+    m_portError = opened ? QString() : PortLockOwner::openError(m_device, m_port.errorString());
     if (opened)
         requestLowLatency();
     // A port that cannot drive modem lines (pseudo-terminal, some adapters) is still usable.

@@ -219,7 +219,7 @@ SlotTile::View StationWindow::viewOf(int number) const
     case S::Pass:
     case S::Fail:
         v.verdict = slot.state() == S::Pass ? SlotTile::Verdict::Pass : SlotTile::Verdict::Fail;
-        v.verdictText = StationSlot::stateText(slot.state());
+        v.verdictText = slot.verdictText();
         v.state = t(MessageId::SlotNumber).arg(number);
         v.tag = slot.lastTag();
         break;
@@ -231,9 +231,7 @@ SlotTile::View StationWindow::viewOf(int number) const
     case S::Empty:
     case S::Disconnected:
         if (slot.lastPassed())
-            v.detail = t(MessageId::SlotLast)
-                           .arg(slot.lastTag(),
-                                StationSlot::stateText(*slot.lastPassed() ? S::Pass : S::Fail));
+            v.detail = t(MessageId::SlotLast).arg(slot.lastTag(), slot.verdictText());
         break;
     }
     return v;
@@ -274,9 +272,7 @@ void StationWindow::refreshCounters()
 namespace {
 QStringList attemptCells(const StationModel::Attempt &a)
 {
-    const QString verdict = a.passed ? t(MessageId::SlotPass)
-                                     : t(MessageId::SlotFail) + QStringLiteral(": ") + a.reason;
-    return {a.time.toString(QStringLiteral("HH:mm:ss")), QString::number(a.slot), a.tag, verdict};
+    return {a.time.toString(QStringLiteral("HH:mm:ss")), QString::number(a.slot), a.tag, a.verdict};
 }
 
 void setAttemptRow(QTableWidget &table, int row, const StationModel::Attempt &a)

@@ -157,7 +157,8 @@ void tst_cli_fit::refused_data()
         << good << QStringList{"--keep-inputs", narrowPath}
         << "The 25 points cannot be fitted to these measurements.";
     QTest::newRow("no -o") << good << QStringList{"--no-output"} << "fit needs -o FILE";
-    QTest::newRow("with a port") << good << QStringList{"--port", "COM1"} << "fit uses no port";
+    QTest::newRow("with a port") << good << QStringList{"--port", "COM1"}
+                                 << "--port is not for fit";
 }
 
 void tst_cli_fit::refused()

@@ -1,6 +1,7 @@
 // The rules of kurvix7-cli without a converter: exit codes, the command line, the input file.
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandOptions.h"
 #include "cli/ExitCode.h"
 #include "cli/HistoryRun.h"
 #include "cli/OutcomeJudge.h"
@@ -93,6 +94,10 @@ private Q_SLOTS:
     void identity();
     void parse_data();
     void parse();
+    void optionsTable_data();
+    void optionsTable();
+    void helpNamesEveryOutcomeWord();
+    void storedByInEveryHumanOutput();
     void historySince_data();
     void historySince();
     void outputPerPort_data();
@@ -290,7 +295,7 @@ void tst_cli_logic::itemVerdicts()
     const QString step =
         job == JobReport::Job::Download ? QStringLiteral("write") : QStringLiteral("read_verdict");
     QCOMPARE(item.value(step).toString(), writeWord);
-    QCOMPARE(record.itemVerdict(k), verdict);
+    QCOMPARE(record.itemWord(k), verdict);
     QCOMPARE(item.value(QStringLiteral("verdict")).toString(), verdict);
 }
 
@@ -314,7 +319,7 @@ void tst_cli_logic::bothCodesKept()
         QCOMPARE(item.value(QStringLiteral("write")).toString(), QStringLiteral("refused:4"));
         QCOMPARE(item.value(QStringLiteral("read_verdict")).toString(),
                  QStringLiteral("refused:6"));
-        QCOMPARE(rec.itemVerdict(30), QStringLiteral("refused:4"));
+        QCOMPARE(rec.itemWord(30), QStringLiteral("refused:4"));
     }
 }
 
@@ -439,7 +444,7 @@ void tst_cli_logic::identity()
     QFETCH(QString, outcome);
     const OutcomeJudge::Verdict v = OutcomeJudge::judgeIdentity(online, qint16(model));
     QCOMPARE(int(v.code), code);
-    QCOMPARE(v.outcome, outcome);
+    QCOMPARE(JobRecord::word(v.outcome), outcome);
 }
 
 void tst_cli_logic::parse_data()
@@ -472,6 +477,82 @@ void tst_cli_logic::parse_data()
     QTest::newRow("help wins") << QStringList{"write", "--help"} << A::Help << QStringList{}
                                << true;
     QTest::newRow("version") << QStringList{"-v"} << A::Version << QStringList{} << true;
+    // Each option refused by the one table of which options each command takes.
+    QTest::newRow("--pattern with write")
+        << QStringList{"write", "--port", "COM1", "f.dat", "--pattern", "x"} << A::Error
+        << QStringList{} << true;
+    QTest::newRow("--tag with info")
+        << QStringList{"info", "--port", "COM1", "--tag", "t"} << A::Error << QStringList{} << true;
+    QTest::newRow("--csv with read")
+        << QStringList{"read", "--port", "COM1", "--csv"} << A::Error << QStringList{} << true;
+    QTest::newRow("--port with fit") << QStringList{"fit", "m.csv", "-o", "f.dat", "--port", "COM1"}
+                                     << A::Error << QStringList{} << true;
+    QTest::newRow("--as-found with verify")
+        << QStringList{"verify", "--port", "COM1", "f.dat", "--as-found"} << A::Error
+        << QStringList{} << true;
+    QTest::newRow("--tag with write")
+        << QStringList{"write", "--port", "COM1", "f.dat", "--tag", "SN-1"} << A::Run
+        << QStringList{"COM1"} << true;
+}
+
+void tst_cli_logic::optionsTable_data()
+{
+    QTest::addColumn<CliOptions::Command>("command");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("takes");
+    using C = CliOptions::Command;
+    QTest::newRow("history --port") << C::History << "port" << true;
+    QTest::newRow("history --note") << C::History << "note" << false;
+    QTest::newRow("line-job --pattern") << C::LineJob << "pattern" << true;
+    QTest::newRow("ports --port") << C::Ports << "port" << false;
+    QTest::newRow("fit --keep-inputs") << C::Fit << "keep-inputs" << true;
+    QTest::newRow("read --output") << C::Read << "output" << true;
+    QTest::newRow("compare --output") << C::Compare << "output" << false;
+    QTest::newRow("ports --json") << C::Ports << "json" << true;
+}
+
+void tst_cli_logic::optionsTable()
+{
+    QFETCH(CliOptions::Command, command);
+    QFETCH(QString, option);
+    QFETCH(bool, takes);
+    QCOMPARE(CommandOptions::takes(command, option), takes);
+}
+
+void tst_cli_logic::helpNamesEveryOutcomeWord()
+{
+    const CliOptions o = CliOptions::parse({"kurvix7-cli", "--help"});
+    QCOMPARE(o.action, CliOptions::Action::Help);
+    const QString help = QString(o.helpText).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char *word : {"interrupted", "ended", "file-error", "keys-during-write"})
+        QVERIFY2(help.contains(QLatin1String(word)), word);
+    for (const QString &word : OutcomeJudge::runWords())
+        QVERIFY2(help.contains(word), qPrintable(word));
+}
+
+void tst_cli_logic::storedByInEveryHumanOutput()
+{
+    JobRecord r;
+    r.id = 7;
+    r.uuid = QStringLiteral("u-7");
+    r.osUser = QStringLiteral("root");
+    r.computer = QStringLiteral("vm");
+    r.serverUser = QStringLiteral("alice");
+    r.insertedAt = QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    JobRecord older = r;
+    older.serverUser.clear();
+    older.insertedAt = QDateTime();
+    QVERIFY(HistoryRun::detail(r).contains(
+        QStringLiteral("Stored by alice at 2026-12-14 08:00:00 UTC")));
+    QVERIFY(!HistoryRun::detail(older).contains(QLatin1String("Stored")));
+    const QStringList table = HistoryRun::textTable({r, older}).split(QLatin1Char('\n'));
+    QVERIFY2(table.at(0).endsWith(QLatin1String("Stored by")), qPrintable(table.at(0)));
+    QVERIFY2(table.at(1).endsWith(QLatin1String("alice")), qPrintable(table.at(1)));
+    QVERIFY(!HistoryRun::textTable({older}).contains(QLatin1String("Stored by")));
+    QVERIFY(HistoryRun::csvHeader().endsWith(QLatin1String(",stored_by,stored_at_utc\r\n")));
+    QVERIFY2(HistoryRun::csvLine(r).endsWith(QLatin1String(",alice,2026-12-14T08:00:00.000Z\r\n")),
+             qPrintable(HistoryRun::csvLine(r)));
+    QVERIFY(HistoryRun::csvLine(older).endsWith(QLatin1String(",,\r\n")));
 }
 
 void tst_cli_logic::parse()

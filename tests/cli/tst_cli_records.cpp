@@ -105,10 +105,11 @@ void tst_cli_records::usage_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
     QTest::newRow("--tag on info")
-        << QStringList{"info", "--port", "COM1", "--tag", "x"} << 2 << "--tag and --note";
+        << QStringList{"info", "--port", "COM1", "--tag", "x"} << 2
+        << "--tag is not for info; it goes with read, write, verify, compare, history.";
     QTest::newRow("--since on write")
         << QStringList{"write", "--port", "COM1", "x.dat", "--since", "2026-01-01"} << 2
-        << "history only";
+        << "--since is not for write; it goes with history.";
     QTest::newRow("show without number")
         << QStringList{"history", "show"} << 2 << "one record number";
     QTest::newRow("--json and --csv")
@@ -128,7 +129,8 @@ void tst_cli_records::usage_data()
         << QStringList{"history", "push"} << 0 << "nothing to push";
     QTest::newRow("check of an empty history") << QStringList{"history", "check"} << 0 << "";
     QTest::newRow("--as-found on read")
-        << QStringList{"read", "--port", "COM1", "--as-found"} << 2 << "for write only";
+        << QStringList{"read", "--port", "COM1", "--as-found"} << 2
+        << "--as-found is not for read; it goes with write, line-job.";
     QTest::newRow("--as-found on history")
         << QStringList{"history", "--as-found"} << 2 << "not for history";
 }
@@ -845,12 +847,13 @@ void tst_cli_records::killedMidWriteIsRecordedInterrupted()
     QCOMPARE(cli.finish().signal, SIGKILL);
     const std::optional<SimProcess::Dump> after = sim.dump();
     QVERIFY(after);
-    QVERIFY(records(cli.run({"history", "--json"})).isEmpty());
 
-    // The next start of the program records it, once, and says so.
-    const CliProcess::Result next = cli.run({"info", "--port", sim.linkPath()});
+    // The next start of any program that opens the records, history too, records it, once,
+    // and says so.
+    const CliProcess::Result next = cli.run({"history", "--json"});
     QVERIFY2(next.errText().contains(QLatin1String("recorded as interrupted")),
              qPrintable(next.errText()));
+    QCOMPARE(records(next).size(), 1);
     QVERIFY(!cli.run({"info", "--port", sim.linkPath()})
                  .errText()
                  .contains(QLatin1String("interrupted")));
@@ -858,6 +861,13 @@ void tst_cli_records::killedMidWriteIsRecordedInterrupted()
     QCOMPARE(history.size(), 1);
     const QJsonObject record = history.at(0);
     QCOMPARE(record.value("outcome").toString(), QStringLiteral("interrupted"));
+    // What the journal saw before the first write: the converter answered, of our model.
+    QCOMPARE(record.value("connected").toBool(), true);
+    QCOMPARE(record.value("model_code").toInt(), 1428);
+    QVERIFY(!record.value("device").toString().isEmpty());
+    const QString shown =
+        cli.run({"history", "show", QString::number(record.value("id").toInteger())}).outText();
+    QVERIFY2(shown.contains(QLatin1String("\nConnection: yes\n")), qPrintable(shown));
     QCOMPARE(record.value("tag").toString(), QStringLiteral("SN-9"));
     QCOMPARE(record.value("file_name").toString(), QStringLiteral("cut.dat"));
     // Every write that went out may be in the converter; none that did not is.
@@ -922,9 +932,14 @@ void tst_cli_records::readOutputRecordsTheBytesWritten()
     const QString blocked = m_dir.filePath(QStringLiteral("no-such-folder/r.dat"));
     CliProcess::Result r = cli.run({"read", "--port", sim.linkPath(), "-o", blocked, "--json"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.jsonFor(sim.linkPath()).value("outcome").toString(), QStringLiteral("file-error"));
+    // One word in --json and the record: the job's; the file it could not write said beside it.
+    const QJsonObject line = r.jsonFor(sim.linkPath());
+    QVERIFY2(line.value("file_error").toString().contains(blocked),
+             qPrintable(line.value("file_error").toString()));
     QList<QJsonObject> history = records(cli.run({"history", "--json"}));
     QCOMPARE(history.size(), 1);
+    QCOMPARE(line.value("outcome").toString(), history.at(0).value("outcome").toString());
+    QCOMPARE(line.value("outcome").toString(), QStringLiteral("ok"));
     QCOMPARE(history.at(0).value("file_name").toString(), QString());
     QCOMPARE(history.at(0).value("file_sha256").toString(), QString());
 
@@ -988,6 +1003,7 @@ void tst_cli_records::faultRows()
     QVERIFY(r.finished);
     const QJsonObject line = r.jsonFor(sim.linkPath());
     QCOMPARE(line.value("outcome").toString(), QString::fromLatin1(f.outcome));
+    QCOMPARE(line.value("pass").toBool(), jobFaultRowPasses(f));
     const QJsonArray lineItems = line.value("items").toArray();
     QCOMPARE(lineItems.size(), 50);
     QCOMPARE(lineItems.at(f.item - 1)["verdict"].toString(), QString::fromLatin1(f.verdict));

@@ -163,7 +163,7 @@ void tst_cli_sim::helpAndUsage_data()
                                 << "Port given twice";
     QTest::newRow("-o with write")
         << QStringList{"write", "--port", "COM1", "x.dat", "-o", "y"} << 2 << ""
-        << "-o is for read and fit only";
+        << "--output is not for write; it goes with read, fit, line-job.";
     QTest::newRow("several ports, one output")
         << QStringList{"read", "--ports", "COM1,COM2", "-o", "y.dat"} << 2 << ""
         << "{port}";

@@ -160,7 +160,7 @@ void tst_job_engine::planTimesFault()
     const std::optional<JobRecord> record = store.findUuid(result.uuid);
     QVERIFY(record);
     QCOMPARE(JobRecord::word(record->outcome), outcome);
-    QCOMPARE(record->itemVerdict(item), verdict);
+    QCOMPARE(record->itemWord(item), verdict);
     // The report the front shows and the record kept say the same of every item.
     const JobRecord fromResult = r.recorder->recordOf(result);
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
@@ -181,7 +181,7 @@ void tst_job_engine::planTimesFault()
         return;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
         const QString wrong =
-            heldDisagrees(k, record->itemVerdict(k), after->values.at(std::size_t(k - 1)),
+            heldDisagrees(k, record->itemWord(k), after->values.at(std::size_t(k - 1)),
                           plan.table.value(k), before->values.at(std::size_t(k - 1)));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
@@ -245,8 +245,8 @@ void tst_job_engine::journalOrphanBecomesInterrupted()
     QCOMPARE(record.time, job.started);
     QCOMPARE(record.tag, job.plan.tag);
     QCOMPARE(record.fileSha256, job.plan.source.sha256);
-    QCOMPARE(record.itemVerdict(3), QStringLiteral("unconfirmed"));
-    QCOMPARE(record.itemVerdict(4), QStringLiteral("not-sent"));
+    QCOMPARE(record.itemWord(3), QStringLiteral("unconfirmed"));
+    QCOMPARE(record.itemWord(4), QStringLiteral("not-sent"));
     // Recorded once: the entry is gone.
     QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 0);
     QCOMPARE(recorder.recoverInterrupted(), 0);

@@ -186,10 +186,19 @@ void tst_fault_matrix::matrix()
                                                ? QRegularExpressionMatch()
                                                : counted.match(c.prompter.shown.last().text);
     const int reportedDone = report.hasMatch() ? report.captured(1).toInt() : -1;
+    // Keys operated during a download: one box says both the keys and how many values are now
+    // written, and never calls the keys a refusal.
+    const bool keysStoppedDownload = keysMidway && command == Command::Download;
+    const bool oneBox = keysStoppedDownload && report.hasMatch();
+    if (keysStoppedDownload) {
+        QVERIFY(oneBox);
+        QVERIFY2(!c.prompter.shown.last().text.contains(QLatin1String("refused")),
+                 qPrintable(c.prompter.shown.last().text));
+    }
     QCOMPARE(c.prompter.shown.size(),
              command == Command::StartUp
                  ? 0
-                 : 1 + (message.isEmpty() ? 0 : 1) + (report.hasMatch() ? 1 : 0));
+                 : 1 + (message.isEmpty() ? 0 : 1) + (report.hasMatch() && !oneBox ? 1 : 0));
     // The message, and after it the device tried when the port did not open.
     if (!message.isEmpty())
         QVERIFY2(c.prompter.shown.at(1).text.startsWith(message),

@@ -400,9 +400,9 @@ void tst_window_records::closedDuringDownloadIsRecorded()
     const std::optional<JobRecord> r = store.find(result.id);
     QVERIFY(r);
     QCOMPARE(r->outcome, JobRecord::Outcome::Ended);
-    QCOMPARE(r->itemVerdict(9), QStringLiteral("ok"));
-    QCOMPARE(r->itemVerdict(10), QStringLiteral("unconfirmed"));
-    QCOMPARE(r->itemVerdict(11), QStringLiteral("not-sent"));
+    QCOMPARE(r->itemWord(9), QStringLiteral("ok"));
+    QCOMPARE(r->itemWord(10), QStringLiteral("unconfirmed"));
+    QCOMPARE(r->itemWord(11), QStringLiteral("not-sent"));
     const PointTable now = simTable(b.c.sim);
     for (int k = 1; k <= 9; ++k)
         QCOMPARE(now.value(k), table.value(k));
@@ -440,8 +440,8 @@ void tst_window_records::interruptedJobRecordedAtStart()
     const JobRecord r = *store.findUuid(QStringLiteral("9d7d4f60-0000-4000-8000-00000000000a"));
     QCOMPARE(r.outcome, JobRecord::Outcome::Interrupted);
     QCOMPARE(r.port, QStringLiteral("COM2"));
-    QCOMPARE(r.itemVerdict(1), QStringLiteral("unconfirmed"));
-    QCOMPARE(r.itemVerdict(2), QStringLiteral("not-sent"));
+    QCOMPARE(r.itemWord(1), QStringLiteral("unconfirmed"));
+    QCOMPARE(r.itemWord(2), QStringLiteral("not-sent"));
 }
 
 void tst_window_records::faultRows_data()
@@ -499,7 +499,7 @@ void tst_window_records::faultRows()
     });
     QVERIFY(r);
     QCOMPARE(JobRecord::word(r->outcome), QString::fromLatin1(f.outcome));
-    QCOMPARE(r->itemVerdict(f.item), QString::fromLatin1(f.verdict));
+    QCOMPARE(r->itemWord(f.item), QString::fromLatin1(f.verdict));
     if (f.plan == P::WriteAsFound) {
         QVERIFY(r->asFound);
         for (int k = 1; k <= 50; ++k)
@@ -513,7 +513,7 @@ void tst_window_records::faultRows()
     const PointTable now = simTable(b.c.sim);
     for (int k = 1; k <= 50; ++k) {
         const QString wrong =
-            heldDisagrees(k, r->itemVerdict(k), now.value(k), table.value(k), held.value(k));
+            heldDisagrees(k, r->itemWord(k), now.value(k), table.value(k), held.value(k));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }

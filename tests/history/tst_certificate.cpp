@@ -64,6 +64,7 @@ private Q_SLOTS:
     void verdictAtTheTop_data();
     void verdictAtTheTop();
     void unreadableRecordIsNotCertified();
+    void storedByBesidePerformedBy();
 
 private:
     JobRecord stored(const QString &path);
@@ -247,7 +248,8 @@ void tst_certificate::dialogSavesAndPrints()
     QCOMPARE(printers.printed.size(), 1);
     const QImage page = printers.printed.constFirst();
     QVERIFY(qAbs(double(page.height()) / page.width() - 297.0 / 210.0) < 0.005);
-    QCOMPARE(page, Certificate::image(r));
+    // The record as the database gave it back, with when it stored it.
+    QCOMPARE(page, Certificate::image(*dialog.detail()->record()));
 
     // The tag filter narrows the list to the other record.
     dialog.tagFilter()->setText(QStringLiteral("SN-0"));
@@ -421,6 +423,24 @@ void tst_certificate::unreadableRecordIsNotCertified()
     QVERIFY(!dialog.certificateButton()->isEnabled());
     QVERIFY(!dialog.printButton()->isEnabled());
     QVERIFY(!dialog.loadButton()->isEnabled());
+}
+
+void tst_certificate::storedByBesidePerformedBy()
+{
+    // Two logins on one server are told apart: who stored the record, as the database says.
+    QTemporaryDir dir;
+    JobRecord r = stored(dir.filePath(QStringLiteral("records.sqlite")));
+    r.osUser = QStringLiteral("root");
+    r.serverUser = QStringLiteral("alice");
+    r.insertedAt = QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    const QString pdf = dir.filePath(QStringLiteral("stored.pdf"));
+    QString error;
+    QVERIFY2(Certificate::writePdf(pdf, r, &error), qPrintable(error));
+    const QString words = pdfText(pdf).simplified();
+    QVERIFY2(words.contains(QStringLiteral("Stored by alice at 2026-12-14 08:00:00 UTC")),
+             qPrintable(words));
+    QVERIFY(words.indexOf(QStringLiteral("Performed by")) <
+            words.indexOf(QStringLiteral("Stored by alice")));
 }
 
 QTEST_MAIN(tst_certificate)

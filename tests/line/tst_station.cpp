@@ -58,7 +58,7 @@ private Q_SLOTS:
     void scanNotMatchingSendsNothing();
     void chosenSlotTakesTheScan();
     void unplugDuringWriteThenReplug();
-    void removedBeforeItsJobGivesTheTagBack();
+    void removedBeforeItsJobIsStillAJob();
     void idlePortHeldBetweenPolls();
 
 private:
@@ -192,7 +192,7 @@ void tst_station::fourSlotsOneRefused()
         QCOMPARE(JobRecord::word(record->outcome),
                  n == 2 ? QStringLiteral("items-failed") : QStringLiteral("ok"));
         if (n == 2)
-            QCOMPARE(record->itemVerdict(30), QStringLiteral("refused:3"));
+            QCOMPARE(record->itemWord(30), QStringLiteral("refused:3"));
     }
     // What the passing converters hold is the job's table.
     const std::optional<SimProcess::Dump> held = m_sims.at(0)->dump();
@@ -261,7 +261,8 @@ void tst_station::unplugDuringWriteThenReplug()
     QVERIFY(pulled);
     QCOMPARE(slot.state(), StationSlot::State::Disconnected);
     QVERIFY(!ended.at(0).at(2).toBool());
-    QVERIFY2(slot.reason().contains(QStringLiteral("X10")), qPrintable(slot.reason()));
+    // The tile says the unit is half written, not a lost item among others.
+    QCOMPARE(slot.reason(), QStringLiteral("adapter pulled at X10: the unit is half written"));
 
     // The record says what was sent: the first nine written, X10 on the line when it went.
     QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 1, kWait);
@@ -269,10 +270,15 @@ void tst_station::unplugDuringWriteThenReplug()
     QVERIFY(record);
     QCOMPARE(record->note, StationModel::noteFor(1));
     QVERIFY(record->outcome != JobRecord::Outcome::Ok);
-    for (int k = 1; k <= 9; ++k)
+    // Written items stay written (never the word of the items the pull kept from the line).
+    for (int k = 1; k <= 9; ++k) {
         QCOMPARE(record->items.at(std::size_t(k - 1)).write, JobRecord::Verdict::Done);
+        QVERIFY2(record->itemVerdict(k) == ItemVerdict::NotReadBack ||
+                     record->itemVerdict(k) == ItemVerdict::WrittenNotVerified,
+                 qPrintable(record->itemWord(k)));
+    }
     for (int k = 10; k <= PointTable::kLastItem; ++k)
-        QVERIFY(record->itemVerdict(k) != QLatin1String("ok"));
+        QVERIFY(JobVerdict::isFault(record->itemVerdict(k)));
 
     // Plugged in again under the same name: identified again before any write.
     const int framesBefore = int(sim.receivedFrames().size());
@@ -298,7 +304,7 @@ void tst_station::unplugDuringWriteThenReplug()
     QCOMPARE(held->values.at(49), jobTable().value(50));
 }
 
-void tst_station::removedBeforeItsJobGivesTheTagBack()
+void tst_station::removedBeforeItsJobIsStillAJob()
 {
     rig({{QStringLiteral("--delay"), QStringLiteral("300")}});
     StationSlot &slot = m_model->slotAt(1);
@@ -306,26 +312,31 @@ void tst_station::removedBeforeItsJobGivesTheTagBack()
     QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
     QSignalSpy givenBack(&slot, &StationSlot::tagGivenBack);
     QSignalSpy started(&slot.engine(), &JobEngine::started);
+    QSignalSpy ended(&slot, &StationSlot::jobEnded);
     // The scan comes while the slot's check is on the line: its job waits for the check.
     QTRY_VERIFY_WITH_TIMEOUT(slot.session().busy(), kWait);
     QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
     QVERIFY(slot.hasPendingTag());
-    // The unit is pulled before the check ends: nothing starts, the tag is free again.
+    // The unit is pulled before the check ends: the scan is still a job, as it is when no check
+    // is on the line, and its own check finds no converter; the poll's timing decides nothing.
     QVERIFY(sim.unplug());
-    QVERIFY(givenBack.wait(kWait) || givenBack.size() == 1);
-    QCOMPARE(givenBack.at(0).at(1).toString(), QStringLiteral("SN-00300"));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, kWait);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(givenBack.size(), 0);
+    const JobResult result = ended.at(0).at(1).value<JobResult>();
+    QCOMPARE(result.plan.tag, QStringLiteral("SN-00300"));
+    QVERIFY(result.report.end == JobReport::End::NoConnection);
+    QVERIFY(!ended.at(0).at(2).toBool());
     QVERIFY(!slot.hasPendingTag());
-    QVERIFY(slot.tag().isEmpty());
-    QCOMPARE(started.size(), 0);
-    QVERIFY(m_model->message().contains(QStringLiteral("SN-00300")));
+    QCOMPARE(m_model->counters().failed, 1);
     // Back in its slot, the unit takes the same tag; its Cancel ends that job with its report.
     QVERIFY(sim.replug());
     QTRY_COMPARE_WITH_TIMEOUT(slot.state(), StationSlot::State::WaitingForTag, kWait);
     QCOMPARE(m_model->scan(QStringLiteral("SN-00300")), StationModel::ScanResult::Started);
     QCOMPARE(slot.tag(), QStringLiteral("SN-00300"));
-    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 2, kWait);
     m_model->cancelSlot(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 2, kWait);
     QCOMPARE(slot.state(), StationSlot::State::Fail);
     QCOMPARE(slot.reason(), QStringLiteral("cancelled"));
 }
@@ -344,7 +355,9 @@ void tst_station::idlePortHeldBetweenPolls()
         LNZCom other([](const QString &port) { return port; });
         other.setPortName(m_sims.at(0)->linkPath());
         QVERIFY(!other.OpenPort());
-        QVERIFY(!other.portError().isEmpty());
+        // Said as in use, never as a permission to ask the administrator for.
+        QVERIFY2(other.portError().startsWith(QLatin1String("in use by another program")),
+                 qPrintable(other.portError()));
     }
     QCOMPARE(slot.state(), StationSlot::State::WaitingForTag);
     // The station ends: the port is free.

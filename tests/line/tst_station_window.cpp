@@ -213,7 +213,7 @@ void tst_station_window::scansTypedAsKeys()
 
 void tst_station_window::jobCountsFromRecords()
 {
-    // Earlier runs in the records: three of this job, two passed; beside them, more than a page
+    // Earlier runs in the records: four of this job, two passed; beside them, more than a page
     // of records that are not this job's.
     const LineJob line = job();
     const auto run = [&line](JobRecord::Outcome outcome, int n) {
@@ -224,8 +224,15 @@ void tst_station_window::jobCountsFromRecords()
         r.note = StationModel::noteFor(1);
         r.fileName = line.dataFileName;
         r.fileSha256 = line.dataSha256;
-        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-            r.items.at(std::size_t(k - 1)).expected = line.table.value(k);
+        // Written and read back as written: a pass by the one pass rule when its outcome is ok.
+        r.verified = true;
+        for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
+            JobRecord::Item &item = r.items.at(std::size_t(k - 1));
+            item.expected = line.table.value(k);
+            item.write = JobRecord::Verdict::Done;
+            item.readVerdict = JobRecord::Verdict::Done;
+            item.read = item.expected;
+        }
         return r;
     };
     QList<JobRecord> records;
@@ -249,6 +256,14 @@ void tst_station_window::jobCountsFromRecords()
         records << other;
     }
     records << run(JobRecord::Outcome::Ok, 3);
+    // Outcome ok, written without read-back: not a pass, so counted as failed.
+    JobRecord unverified = run(JobRecord::Outcome::Ok, 5);
+    unverified.verified = false;
+    for (JobRecord::Item &item : unverified.items) {
+        item.readVerdict = JobRecord::Verdict::NotAttempted;
+        item.read.reset();
+    }
+    records << unverified;
     {
         RecordStore store;
         QVERIFY2(store.openSqlite(recordConfig().sqlitePath), qPrintable(store.lastError()));
@@ -263,9 +278,9 @@ void tst_station_window::jobCountsFromRecords()
         QStringLiteral("This job, from the records")));
     QTRY_VERIFY_WITH_TIMEOUT(m_tally->ready(), kWait);
     QCOMPARE(m_tally->counters().passed, 2);
-    QCOMPARE(m_tally->counters().failed, 1);
+    QCOMPARE(m_tally->counters().failed, 2);
     QVERIFY2(m_window->jobCountersLabel()->text().startsWith(
-                 QStringLiteral("Passed 2    Failed 1    Total 3    Yield 66.7 %")),
+                 QStringLiteral("Passed 2    Failed 2    Total 4    Yield 50.0 %")),
              qPrintable(m_window->jobCountersLabel()->text()));
     // The station's own counters start at nought.
     QVERIFY(m_window->countersLabel()->text().contains(QStringLiteral("Total 0")));
@@ -275,10 +290,10 @@ void tst_station_window::jobCountsFromRecords()
     QTest::keyClicks(m_window->scanField(), QStringLiteral("SN-00004"));
     QTest::keyClick(m_window->scanField(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_model->counters().total(), 1, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(m_tally->counters().total(), 4, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tally->counters().total(), 5, kWait);
     QCOMPARE(m_tally->counters().passed, 3);
     QVERIFY2(m_window->jobCountersLabel()->text().startsWith(
-                 QStringLiteral("Passed 3    Failed 1    Total 4    Yield 75.0 %")),
+                 QStringLiteral("Passed 3    Failed 2    Total 5    Yield 60.0 %")),
              qPrintable(m_window->jobCountersLabel()->text()));
     QVERIFY(m_window->countersLabel()->text().contains(QStringLiteral("Total 1")));
 }
@@ -294,7 +309,8 @@ void tst_station_window::lastAttemptsNewestFirst()
         result.plan.tag = QStringLiteral("SN-%1").arg(i, 5, 10, QLatin1Char('0'));
         const bool passed = i % 2 == 0;
         Q_EMIT m_model->slotAt(1).jobEnded(
-            1, result, passed, passed ? QString() : QStringLiteral("Y%1 refused").arg(i));
+            1, result, passed, passed ? QString() : QStringLiteral("Y%1 refused").arg(i),
+            passed ? QStringLiteral("PASS") : QStringLiteral("FAIL: Y%1 refused").arg(i));
     }
     QTableWidget *table = m_window->attemptsTable();
     QCOMPARE(table->rowCount(), StationModel::kLastAttempts);

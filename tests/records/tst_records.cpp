@@ -769,9 +769,9 @@ void tst_records::writeWithoutReply()
     QCOMPARE(r.itemDone(kItem), write == QLatin1String("confirmed"));
     const JobRecord record = JobRecord::fromReport(r, context(JobRecord::Operation::Write));
     QCOMPARE(JobRecord::verdictWord(record.items.at(i - 1).write), write);
-    QCOMPARE(record.itemVerdict(kItem), verdict);
+    QCOMPARE(record.itemWord(kItem), verdict);
     QCOMPARE(JobRecord::word(record.outcome), outcome);
-    QCOMPARE(record.itemVerdict(kItem + 1), QStringLiteral("ok"));
+    QCOMPARE(record.itemWord(kItem + 1), QStringLiteral("ok"));
     // The verdict letters survive the database's columns.
     JobRecord back;
     QVERIFY(back.setItemColumns(record.expectedColumn(), record.readColumn(),
@@ -791,7 +791,7 @@ void tst_records::writeWithoutReadBackDiffersNowhere()
     QCOMPARE(record.outcome, JobRecord::Outcome::Ok);
     QCOMPARE(record.differences(), QList<int>{});
     for (int k = 1; k <= PointTable::kLastItem; ++k)
-        QCOMPARE(record.itemVerdict(k), QStringLiteral("ok"));
+        QCOMPARE(record.itemWord(k), QStringLiteral("ok"));
 }
 
 void tst_records::shippedSchemaIsTheColumnList()

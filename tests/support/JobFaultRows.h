@@ -59,7 +59,22 @@ inline QList<JobFaultRow> jobFaultRows()
          "not-read-back"},
         {"cancel with the last item on the line", P::Write, {"--baud", "9600"}, 50, "ok", 50, "ok"},
         {"cancel with the last read on the line", P::Read, {"--baud", "9600"}, 50, "ok", 50, "ok"},
+        {"read-back reply spoiled",
+         P::WriteReadBack,
+         {"--spoil-bcc", "1009:read"},
+         0,
+         "items-failed",
+         9,
+         "invalid-reply"},
+        {"write without read-back", P::Write, {}, 0, "ok", 30, "ok"},
     };
+}
+
+// The one pass rule: outcome ok, and a write read back (a write without read-back never passes).
+inline bool jobFaultRowPasses(const JobFaultRow &row)
+{
+    return QLatin1String(row.outcome) == QLatin1String("ok") &&
+           row.plan != JobFaultRow::Plan::Write;
 }
 
 // What the converter holds after a write agrees with item k's verdict: the value written where

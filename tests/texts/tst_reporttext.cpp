@@ -1,10 +1,12 @@
 #include "cli/CliMessages.h"
 #include "platform/MessageCatalogue.h"
+#include "session/PortLockOwner.h"
 #include "texts/DataFileCheck.h"
 #include "texts/FileErrorText.h"
 #include "texts/PortText.h"
 #include "texts/ReportText.h"
 
+#include <unistd.h>
 #include <QtTest>
 
 using Item = JobReport::Item;
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void tooLargeFileOnOneLine();
     void portDetail_data();
     void portDetail();
+    void portHeldByAnotherProgram_data();
+    void portHeldByAnotherProgram();
 };
 
 void tst_reporttext::samePartsForWindowAndCommandLine_data()
@@ -189,6 +193,47 @@ void tst_reporttext::portDetail()
     QCOMPARE(window.contains(access), hint);
     QCOMPARE(line.contains(access), hint);
     QVERIFY(PortText::detail(QString(), why).isEmpty());
+}
+
+void tst_reporttext::portHeldByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("systemError");
+    QTest::addColumn<QByteArray>("lockFile");  // empty: none
+    QTest::addColumn<QString>("said");         // %1: the owner's process id
+    QTest::addColumn<bool>("hint");
+    const QByteArray owner = QByteArray::number(qint64(::getppid())) + "\nkurvix7-cli\nvm\n";
+    QTest::newRow("lock held, owner readable")
+        << "Permission error while locking the device" << owner
+        << "in use by another program (kurvix7-cli, process %1)" << false;
+    QTest::newRow("lock held, owner not readable")
+        << "Permission error while locking the device" << QByteArray()
+        << "in use by another program" << false;
+    QTest::newRow("held exclusively")
+        << "Device or resource busy" << QByteArray() << "in use by another program" << false;
+    // A lock its owner left behind when it died holds nothing: the system's own words stand.
+    QTest::newRow("a real permission error, a stale lock")
+        << "Permission denied" << QByteArray("999999999\nkurvix7\nvm\n") << "Permission denied"
+        << true;
+}
+
+void tst_reporttext::portHeldByAnotherProgram()
+{
+    QFETCH(QString, systemError);
+    QFETCH(QByteArray, lockFile);
+    QFETCH(QString, said);
+    QFETCH(bool, hint);
+    QTemporaryDir locks;
+    QVERIFY(locks.isValid());
+    if (!lockFile.isEmpty()) {
+        QFile file(locks.filePath(QStringLiteral("LCK..ttyUSB7")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lockFile);
+    }
+    const QString text =
+        PortLockOwner::openError(QStringLiteral("/dev/ttyUSB7"), systemError, {locks.path()});
+    QCOMPARE(text, said.contains(QLatin1String("%1")) ? said.arg(::getppid()) : said);
+    // Advice on the group only for a real permission error.
+    QCOMPARE(!PortText::accessHint(text).isEmpty(), hint);
 }
 
 QTEST_GUILESS_MAIN(tst_reporttext)
