@@ -622,7 +622,7 @@ std::optional<RecordStore::LineRuns> RecordStore::countLineRuns(const QString &f
     // station's writes (RecordSchema::indexes) serves it; a run wrote all fifty values.
     QStringList cases;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-        cases << QStringLiteral("WHEN %1 THEN ?").arg(k);
+        cases << QStringLiteral("WHEN %1 THEN CAST(? AS integer)").arg(k);
     QSqlQuery q(m_db);
     q.prepare(
         QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' THEN 1 ELSE 0 END), 0), "
