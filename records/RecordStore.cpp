@@ -624,7 +624,7 @@ std::optional<RecordStore::LineRuns> RecordStore::countLineRuns(const QString &f
     // without read-back is never counted as passed.
     QStringList cases;
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
-        cases << QStringLiteral("WHEN %1 THEN ?").arg(k);
+        cases << QStringLiteral("WHEN %1 THEN CAST(? AS integer)").arg(k);
     QSqlQuery q(m_db);
     q.prepare(
         QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 1 ELSE 0 "

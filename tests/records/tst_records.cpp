@@ -20,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <memory>
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void hostList_data();
     void hostList();
     void backupRestore();
+    void countLineRuns_data() { addBackends(); }
+    void countLineRuns();
     void tlsSettings_data();
     void tlsSettings();
     void tlsModeReachesTheServer_data();
@@ -449,6 +452,62 @@ void tst_records::backupRestore()
     QCOMPARE(next.prevSha256, hashes.constLast());
     QVERIFY(!PgTestServer::exec(copy, admin, QStringLiteral("UPDATE records SET tag = 'x'")));
     QCOMPARE(store.check().checked, qint64(4));
+}
+
+void tst_records::countLineRuns()
+{
+    // The station's count of a job's runs, in the database: only the line station's writes of
+    // the job's file with the job's fifty values, and only those after the last count.
+    QFETCH(QString, backend);
+    SKIP_WITHOUT(backend);
+    QString error;
+    const auto config = freshConfig(backend, &error);
+    QVERIFY2(config, qPrintable(error));
+    RecordStore store;
+    QVERIFY2(open(store, *config), qPrintable(store.lastError()));
+    const JobRecord job = [] {
+        JobRecord r = sampleRecord(QStringLiteral("write, verified"));
+        r.origin = JobRecord::Origin::LineStation;
+        return r;
+    }();
+    PointTable table;
+    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
+        table.setValue(k, *job.items.at(std::size_t(k - 1)).expected);
+    const auto add = [&store](JobRecord r) {
+        r.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return store.append(r);
+    };
+    QVERIFY(add(job));
+    JobRecord failed = job;
+    failed.outcome = JobRecord::Outcome::ItemsFailed;
+    QVERIFY(add(failed));
+    JobRecord window = job;
+    window.origin = JobRecord::Origin::Window;
+    QVERIFY(add(window));
+    JobRecord otherFile = job;
+    otherFile.fileSha256 = QString(64, QLatin1Char('c'));
+    QVERIFY(add(otherFile));
+    JobRecord otherValue = job;
+    otherValue.items.at(6).expected = qint16(*otherValue.items.at(6).expected + 1);
+    QVERIFY(add(otherValue));
+    const std::optional<RecordStore::LineRuns> first =
+        store.countLineRuns(job.fileSha256.toUpper(), table, 0);
+    QVERIFY2(first, qPrintable(store.lastError()));
+    QCOMPARE(first->passed, qint64(1));
+    QCOMPARE(first->failed, qint64(1));
+    QCOMPARE(first->topId, qint64(5));
+    // Only what came after.
+    QVERIFY(add(job));
+    const std::optional<RecordStore::LineRuns> next =
+        store.countLineRuns(job.fileSha256, table, first->topId);
+    QVERIFY2(next, qPrintable(store.lastError()));
+    QCOMPARE(next->passed, qint64(1));
+    QCOMPARE(next->failed, qint64(0));
+    QCOMPARE(next->topId, qint64(6));
+    const std::optional<RecordStore::LineRuns> none =
+        store.countLineRuns(job.fileSha256, table, next->topId);
+    QVERIFY(none);
+    QCOMPARE(none->passed + none->failed, qint64(0));
 }
 
 void tst_records::tlsSettings_data()
