@@ -96,7 +96,8 @@ void BulkCommand::showReport(const JobReport &report)
     if (verdict.outcome() != JobOutcome::Ok && verdict.outcome() != JobOutcome::Differences)
         parts << ReportText::windowText(ReportText::parts(report));
     if (report.verified && report.end == JobReport::End::Completed) {
-        const QList<int> differences = verdict.itemsWith(ItemVerdict::Differs);
+        // Every value read back that is not the one sent, a refused write's too.
+        const QList<int> differences = report.differences(report.written);
         if (!differences.isEmpty()) {
             parts << DifferenceText::readBack(report, report.written);
             m_points.markDifferences(differences);

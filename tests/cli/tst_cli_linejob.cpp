@@ -97,8 +97,8 @@ void tst_cli_linejob::refused_data()
     QTest::newRow("seventeen slots") << seventeen << "1 to 16 ports";
     QTest::newRow("missing data file")
         << QStringList{"line-job", path("none.dat"), "--port", "COM1", "-o", job} << "none.dat";
-    QTest::newRow("pattern elsewhere")
-        << QStringList{"info", "--port", "COM1", "--pattern", "x"} << "for line-job only";
+    QTest::newRow("pattern elsewhere") << QStringList{"info", "--port", "COM1", "--pattern", "x"}
+                                       << "--pattern is not for info; it goes with line-job.";
     QTest::newRow("ports with a port") << QStringList{"ports", "--port", "COM1"} << "not for ports";
 }
 

@@ -398,20 +398,24 @@ void BulkScenarios::keyOperationDuringDownload()
         QCOMPARE(refused, kKeysFrom);
     else
         QVERIFY2(refused > kKeysFrom && refused < 50, qPrintable(QString::number(refused)));
-    QCOMPARE(b->prompter.shown.size(), 3);
-    QCOMPARE(b->prompter.shown[1].text,
-             QString("It is impossible to download data during key operation."));
-    // Then what was and was not written: the ones before done, the refused one, the rest unsent.
-    const QString report = b->prompter.shown[2].text;
+    // One event, one box: the keys, then what was and was not written (the ones before done,
+    // the refused one, the rest unsent).
+    QCOMPARE(b->prompter.shown.size(), 2);
+    const QString report = b->prompter.shown[1].text;
+    QVERIFY2(report.startsWith(QString("It is impossible to download data during key operation.")),
+             qPrintable(report));
     QVERIFY2(
         report.contains(
             QStringLiteral("%1 of 50 values were confirmed written to LNZP.").arg(refused - 1)),
         qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("Not written:\n  %1").arg(pointName(refused))),
              qPrintable(report));
-    QVERIFY2(report.contains(
-                 QStringLiteral("  %1: refused by the converter (code 5)").arg(pointName(refused))),
-             qPrintable(report));
+    // The keys are said as the keys, never as a refusal code.
+    QVERIFY2(
+        report.contains(
+            QStringLiteral("  %1: keys in operation at the converter").arg(pointName(refused))),
+        qPrintable(report));
+    QVERIFY2(!report.contains(QLatin1String("refused")), qPrintable(report));
     if (refused < 49)
         QVERIFY2(
             report.contains(QStringLiteral("  %1 to Y25: not sent").arg(pointName(refused + 1))),
