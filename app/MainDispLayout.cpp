@@ -7,6 +7,7 @@
 #include "display/TitledLabelAccessible.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
 #include "texts/FitText.h"
 
 #include <QEvent>
@@ -259,6 +260,9 @@ void MainDispLayout::buildStatusBar()
     m_textReadmsg2->setGeometry(Twips::px(8880), Twips::px(9210 - kTabHeight), Twips::px(3015),
                                 Twips::px(300));
     m_textReadmsg2->hide();
+    // Heard, not seen: the status panels already show what a transfer did.
+    m_spokenLine = new SpokenLine(status);
+    m_spokenLine->setGeometry(0, 0, 0, 0);
 }
 
 void MainDispLayout::setCaptions()

@@ -490,6 +490,11 @@ const MessageEntry kMessageTable[] = {
     {2080, "Serial number", "シリアル番号"},
     {2081, "reading the records...", "記録を読んでいます..."},
     {2082, "the records could not be read: %1", "記録を読めませんでした: %1"},
+    // What a screen reader speaks beyond what is shown (2400-2449).
+    {2400, "Slot %1, %2, %3.", "スロット %1、%2、%3。"},
+    {2401, "tag %1", "タグ %1"},
+    {2402, "no tag", "タグなし"},
+    {2403, "1 record shown", "1 件の記録を表示"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);
