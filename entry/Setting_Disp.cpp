@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,11 +96,11 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     m_changeData->hide();
 
     // Set only by the dialog: every key goes through the filter, nothing is pasted or dropped.
+    // Not read-only, though: a screen reader would call it so while typing works.
     m_dispSetdata = new QLineEdit(this);
     m_dispSetdata->setObjectName(QStringLiteral("Disp_setdata"));
     m_dispSetdata->setGeometry(Twips::rect(360, 1080, 1935, kButtonHeight));
     m_dispSetdata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_dispSetdata->setReadOnly(true);
     m_dispSetdata->setContextMenuPolicy(Qt::NoContextMenu);
     m_dispSetdata->setAcceptDrops(false);
     m_dispSetdata->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -290,6 +291,12 @@ void Setting_Disp::startNegative()
 
 bool Setting_Disp::eventFilter(QObject *watched, QEvent *event)
 {
+    // The middle button pastes the X selection into an editable field: not into this one.
+    const bool mouse =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_dispSetdata && mouse &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+        return true;
     if (watched != m_dispSetdata || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

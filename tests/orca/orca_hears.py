@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""What a blind operator hears: the console and the line station run under Xvfb with Orca, the
+screen reader, on a private D-Bus, against simulated converters; the keys go in as X key events
+and the test reads what Orca said from its debug log's speech lines.
+
+Run inside dbus-run-session:  orca_hears.py KURVIX7 KURVIX7_CLI LNZP_SIM en|ja
+Exit 0 when every line was heard, 1 when one was not, 77 when the reader cannot run here.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+# Generous: a loaded two-core machine starts Orca in seconds, not milliseconds. Each wait ends
+# as soon as its line is heard.
+START_WAIT = 90
+HEAR_WAIT = 45
+
+# What is heard, per language: the console's texts in its language, Orca's own words in English.
+TEXTS = {
+    "en": {
+        "scan": "Scan",
+        "to_slot1": "SN-00001 to slot 1.",
+        "to_slot2": "SN-00002 to slot 2.",
+        "cannot_take": "cannot take a tag now",
+        "pass1": "Slot 1, SN-00001, PASS.",
+        "fail2": "Slot 2, SN-00002, FAIL: X5 refused (code 3).",
+        "refused": "SN-12 does not match the job's pattern ^SN-[0-9]{5}$: nothing started.",
+        "attempts": "Last attempts",
+        "ports": "Communication ports",
+        "ask_upload": "Do you want to upload the LNZP data on to the Main display?",
+        "read_all": "50 of 50 values were read from LNZP.",
+        "tab_list": "Main display page tab list",
+    },
+    "ja": {
+        "scan": "スキャン",
+        "to_slot1": "SN-00001 → スロット 1。",
+        "to_slot2": "SN-00002 → スロット 2。",
+        "cannot_take": "今タグを受け付けられません",
+        "pass1": "スロット 1、SN-00001、合格。",
+        "fail2": "スロット 2、SN-00002、不合格: X5 拒否 (コード 3)。",
+        "refused": "SN-12 はジョブのパターン ^SN-[0-9]{5}$ に一致しません。何も開始しません。",
+        "attempts": "最近の実行",
+        "ports": "通信ポート",
+        "ask_upload": "LNZP の設定データを、メイン画面上にアップロードしますか？",
+        "read_all": "LNZP から 50 個中 50 個の設定値を読み取りました。",
+        "tab_list": "メイン画面 page tab list",
+    },
+}
+
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{|\s*$)")
+
+
+class Failure(Exception):
+    pass
+
+
+class Rig:
+    def __init__(self, kurvix7, cli, sim, lang):
+        self.kurvix7, self.cli, self.sim, self.lang = kurvix7, cli, sim, lang
+        self.t = TEXTS[lang]
+        self.work = tempfile.mkdtemp(prefix="kurvix-orca-")
+        self.procs = []
+        self.log = os.path.join(self.work, "orca.log")
+        self.heard_upto = 0  # speech lines already matched
+        self.transcript = []
+        env = dict(os.environ)
+        for key in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+            env.pop(key, None)
+        env.update({
+            "HOME": self.work,
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_DATA_HOME": os.path.join(self.work, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.work, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
+            "LANG": "C.UTF-8",
+        })
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.env = env
+
+    # --- processes ---------------------------------------------------------------------------
+    def start(self, args, env=None, name="proc"):
+        out = open(os.path.join(self.work, name + ".out"), "wb")
+        p = subprocess.Popen(args, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def stop(self, p):
+        if p.poll() is None:
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+
+    def close(self):
+        for p in reversed(self.procs):
+            self.stop(p)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def display(self):
+        r, w = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24",
+                              "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(p)
+        os.close(w)
+        number = b""
+        deadline = time.time() + START_WAIT
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if not number.strip():
+            raise Failure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def reader(self):
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], name="atspi")
+        self.start(["orca", "--replace", "-u", os.path.join(self.work, "orca-prefs"),
+                    "--debug-file", self.log], name="orca")
+        self.hear("Screen reader on.", START_WAIT, "Orca starting")
+
+    def app_env(self):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "QT_ACCESSIBILITY": "1",
+                    "LANG": "ja_JP.UTF-8" if self.lang == "ja" else "en_US.UTF-8"})
+        return env
+
+    def focus_window_of(self, p, what):
+        deadline = time.time() + START_WAIT
+        while time.time() < deadline:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)],
+                               env=self.env, capture_output=True, text=True)
+            ids = r.stdout.split()
+            if ids:
+                subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], env=self.env,
+                               capture_output=True, timeout=30)
+                return
+            if p.poll() is not None:
+                raise Failure("%s ended before its window showed" % what)
+            time.sleep(0.3)
+        raise Failure("no window of %s" % what)
+
+    # --- keys and speech ---------------------------------------------------------------------
+    def keys(self, *names):
+        for name in names:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env, check=True)
+            time.sleep(0.15)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env, check=True)
+
+    def speech(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        return [m.group(1) for m in map(SPEECH.search, lines) if m]
+
+    def hear(self, wanted, timeout=HEAR_WAIT, what=None, alternatives=()):
+        """Waits until Orca says a line containing wanted (or one of alternatives) after the
+        lines already matched; returns the line. Raises when it is not heard in time."""
+        deadline = time.time() + timeout
+        options = (wanted,) + tuple(alternatives)
+        while time.time() < deadline:
+            said = self.speech()
+            for i in range(self.heard_upto, len(said)):
+                if any(o in said[i] for o in options):
+                    self.transcript.extend(said[self.heard_upto:i + 1])
+                    self.heard_upto = i + 1
+                    return said[i]
+            time.sleep(0.2)
+        said = self.speech()
+        raise Failure("not heard: %r (%s); Orca said after the last match:\n  %s" % (
+            wanted, what or "", "\n  ".join(said[self.heard_upto:]) or "(nothing)"))
+
+    def not_heard_since(self, mark, unwanted):
+        said = self.speech()[mark:self.heard_upto]
+        for line in said:
+            if unwanted in line:
+                raise Failure("heard %r, which should not be said: %r" % (unwanted, line))
+
+    def section(self, title):
+        self.transcript.append("== " + title)
+
+    # --- the two programs --------------------------------------------------------------------
+    def converters(self):
+        links = []
+        for n, options in ((1, []), (2, ["--refuse", "1005"])):
+            link = os.path.join(self.work, "x%d" % n)
+            self.start([self.sim, "--link", link] + options, name="sim%d" % n)
+            links.append(link)
+        deadline = time.time() + START_WAIT
+        while not all(os.path.exists(l) for l in links):
+            if time.time() > deadline:
+                raise Failure("the simulators made no terminals")
+            time.sleep(0.1)
+        conf_dir = os.path.join(self.env["XDG_CONFIG_HOME"], "VORTAL SYSTEMS")
+        os.makedirs(conf_dir)
+        with open(os.path.join(conf_dir, "KURVIX-7.conf"), "w") as f:
+            f.write("[General]\nPort=COM1\n[Devices]\nCOM1=%s\nCOM2=%s\n" % tuple(links))
+        return links
+
+    def line_job(self, links):
+        data = os.path.join(self.work, "line.dat")
+        with open(data, "wb") as f:
+            f.write(b'"LNZP"\r\n')
+            for i in range(25):
+                f.write(b"%d\r\n" % (i * 45 - 50))
+            for i in range(25):
+                f.write(b"%d\r\n" % (i * 40))
+        job = os.path.join(self.work, "line.kxjob")
+        subprocess.run([self.cli, "line-job", data, "--port", links[0], "--port", links[1],
+                        "--pattern", "^SN-[0-9]{5}$", "--no-verify", "-o", job],
+                       env=self.env, check=True, capture_output=True)
+        return job
+
+    def scan_to(self, slot, tag, assigned):
+        # The slot takes a tag once its converter has been seen: until then the scan is refused
+        # and scanned again.
+        deadline = time.time() + START_WAIT
+        while True:
+            self.type(str(slot))
+            self.keys("Return")
+            self.type(tag)
+            self.keys("Return")
+            line = self.hear(assigned, HEAR_WAIT, "scan of " + tag,
+                             alternatives=(self.t["cannot_take"],))
+            if assigned in line:
+                return
+            if time.time() > deadline:
+                raise Failure("slot %d never took a tag" % slot)
+            time.sleep(1)
+
+    def station(self, links):
+        t = self.t
+        self.section("line station")
+        job = self.line_job(links)
+        p = self.start([self.kurvix7, "--station", job], env=self.app_env(), name="station")
+        self.focus_window_of(p, "the station")
+        self.hear(t["scan"], START_WAIT, "the scan field focused")
+        self.scan_to(1, "SN-00001", t["to_slot1"])
+        self.hear(t["pass1"], START_WAIT, "slot 1's verdict")
+        self.type("SN-12")
+        self.keys("Return")
+        self.hear(t["refused"], HEAR_WAIT, "a refused scan")
+        self.scan_to(2, "SN-00002", t["to_slot2"])
+        self.hear(t["fail2"], START_WAIT, "slot 2's verdict with its reason")
+        self.keys("Tab")
+        self.hear(t["attempts"], HEAR_WAIT, "Tab out of the scan field")
+        self.keys("shift+Tab")
+        self.hear(t["scan"], HEAR_WAIT, "Shift+Tab back to the scan field")
+        self.stop(p)
+
+    def main_window(self):
+        t = self.t
+        self.section("main window")
+        p = self.start([self.kurvix7], env=self.app_env(), name="console")
+        self.focus_window_of(p, "the opening screen")
+        self.hear(t["ports"], START_WAIT, "the port box focused")
+        self.hear("COM1", HEAR_WAIT, "the port box's value as it takes the focus")
+        self.keys("Down")
+        self.hear("COM2", HEAR_WAIT, "the port as Down changes it")
+        self.keys("Up")
+        self.hear("COM1", HEAR_WAIT, "the port as Up changes it")
+        self.keys("Return")
+        self.focus_window_of(p, "the main window")
+        time.sleep(2)
+        self.keys("alt+f")
+        self.hear("File", HEAR_WAIT, "the File menu")
+        self.keys("u")
+        self.hear(t["ask_upload"], HEAR_WAIT, "the upload question")
+        mark = self.heard_upto
+        self.keys("Return")
+        self.hear(t["read_all"], START_WAIT, "the end of the upload")
+        time.sleep(1.5)
+        # Whatever followed the end: not the tabs, which had no focus before.
+        said = self.speech()
+        self.transcript.extend(said[self.heard_upto:])
+        self.heard_upto = len(said)
+        self.not_heard_since(mark, "page tab list")
+        self.stop(p)
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[4] not in TEXTS:
+        print(__doc__)
+        return 2
+    missing = [tool for tool in ("orca", "Xvfb", "xdotool")
+               if shutil.which(tool) is None]
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        missing.append("at-spi-bus-launcher")
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        missing.append("a private D-Bus (dbus-run-session)")
+    if missing:
+        print("SKIP: cannot run the screen reader here; missing: " + ", ".join(missing))
+        return SKIP
+    rig = Rig(*sys.argv[1:5])
+    code = 0
+    try:
+        rig.display()
+        rig.reader()
+        links = rig.converters()
+        rig.station(links)
+        rig.main_window()
+    except Failure as e:
+        print("FAIL: %s" % e)
+        code = 1
+    finally:
+        print("Orca said (%s):" % rig.lang)
+        for line in rig.transcript:
+            print("  " + line)
+        keep = os.environ.get("KURVIX_ORCA_LOG")
+        if keep and os.path.exists(rig.log):
+            shutil.copy(rig.log, keep)
+        rig.close()
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())
