@@ -1,7 +1,5 @@
 #include "app/OpeningDisp.h"
 
-#include "platform/gui/SpokenLine.h"
-#include "platform/gui/SpokenValue.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/PortSetting.h"
@@ -9,6 +7,8 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
+#include "platform/gui/SpokenValue.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -186,8 +186,9 @@ void HistoryDialog::updateStatus()
     else if (m_model->fetching() && m_model->rowCount() == 0)
         m_status->setText(T::text(T::kMsgReading));
     else
-        m_status->setText(m_model->rowCount() == 1 ? T::text(T::kMsgShownOne)
-                                                   : T::text(T::kMsgShown).arg(m_model->rowCount()));
+        m_status->setText(m_model->rowCount() == 1
+                              ? T::text(T::kMsgShownOne)
+                              : T::text(T::kMsgShown).arg(m_model->rowCount()));
 }
 
 void HistoryDialog::onCurrentChanged()

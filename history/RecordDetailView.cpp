@@ -98,9 +98,9 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
                 cell->setBackground(kChanged);
             // A screen reader hears the column with the value: "As left 16.7".
             if (c != Item)
-                cell->setData(Qt::AccessibleTextRole,
-                              m_table->horizontalHeaderItem(c)->text() + QLatin1Char(' ') +
-                                  texts.at(std::size_t(c)));
+                cell->setData(Qt::AccessibleTextRole, m_table->horizontalHeaderItem(c)->text() +
+                                                          QLatin1Char(' ') +
+                                                          texts.at(std::size_t(c)));
             m_table->setItem(k - 1, c, cell);
         }
     }

@@ -1,10 +1,10 @@
 #include "port/SubDisp_comm.h"
 
-#include "platform/gui/SpokenLine.h"
-#include "platform/gui/SpokenValue.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/PortSetting.h"
+#include "platform/gui/SpokenLine.h"
+#include "platform/gui/SpokenValue.h"
 
 #include <QComboBox>
 #include <QFileInfo>

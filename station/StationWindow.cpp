@@ -278,7 +278,8 @@ SlotTile::View StationWindow::viewOf(int number) const
     }
     // The name says the slot once, its tag, and the state or else the verdict with its reason;
     // not the running phase, which changes many times a second.
-    const QString tag = v.tag.isEmpty() ? t(MessageId::SlotNoTag) : t(MessageId::SlotTag).arg(v.tag);
+    const QString tag =
+        v.tag.isEmpty() ? t(MessageId::SlotNoTag) : t(MessageId::SlotTag).arg(v.tag);
     QString state = v.verdict != SlotTile::Verdict::None
                         ? verdictWords(v.verdict == SlotTile::Verdict::Pass, v.reason)
                         : StationSlot::stateText(slot.state());
@@ -329,9 +330,8 @@ void StationWindow::speakVerdicts()
     m_verdictsSpoken = given;
     for (int i = fresh - 1; i >= 0; --i) {
         const StationModel::Attempt &a = attempts.at(i);
-        m_spoken->say(t(MessageId::SpokenVerdict)
-                          .arg(a.slot)
-                          .arg(a.tag, verdictWords(a.passed, a.reason)));
+        m_spoken->say(
+            t(MessageId::SpokenVerdict).arg(a.slot).arg(a.tag, verdictWords(a.passed, a.reason)));
     }
 }
 

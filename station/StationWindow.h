@@ -16,8 +16,9 @@ class SpokenLine;
 class StationModel;
 
 // The line station's window: the counters at the top, a tile per slot, the scan field that
-// has the focus, and the last attempts; a screen reader hears each scan's routing and verdict. It shows the model and passes the operator's
-// scans and Cancel on; the job's values are shown nowhere to be edited.
+// has the focus, and the last attempts; a screen reader hears each scan's routing and verdict. It
+// shows the model and passes the operator's scans and Cancel on; the job's values are shown nowhere
+// to be edited.
 class StationWindow : public QMainWindow {
     Q_OBJECT
 public:

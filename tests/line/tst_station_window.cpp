@@ -10,8 +10,8 @@
 #include "line/JobTally.h"
 #include "line/StationModel.h"
 #include "platform/MessageCatalogue.h"
-#include "platform/gui/SpokenLine.h"
 #include "platform/Services.h"
+#include "platform/gui/SpokenLine.h"
 #include "records/JobRecorder.h"
 #include "records/RecordStore.h"
 #include "station/StationStart.h"
@@ -422,8 +422,9 @@ void tst_station_window::spokenLines_data()
                                             QStringLiteral("SN-12 does not match the job's "
                                                            "pattern ^SN-[0-9]{5}$: nothing "
                                                            "started.")}
-                             << QStringLiteral("Slot 1, port %1, tag SN-00001, FAIL: X5 refused "
-                                               "(code 3)");
+                             << QStringLiteral(
+                                    "Slot 1, port %1, tag SN-00001, FAIL: X5 refused "
+                                    "(code 3)");
     QTest::newRow("Japanese") << true
                               << QStringList{QStringLiteral("SN-00001 → スロット 1。"),
                                              QStringLiteral("スロット 1、SN-00001、不合格: X5 "
@@ -431,8 +432,9 @@ void tst_station_window::spokenLines_data()
                                              QStringLiteral("SN-12 はジョブのパターン "
                                                             "^SN-[0-9]{5}$ "
                                                             "に一致しません。何も開始しません。")}
-                              << QStringLiteral("スロット 1、ポート %1、タグ SN-00001、不合格: X5 "
-                                                "拒否 (コード 3)");
+                              << QStringLiteral(
+                                     "スロット 1、ポート %1、タグ SN-00001、不合格: X5 "
+                                     "拒否 (コード 3)");
 }
 
 void tst_station_window::spokenLines()
