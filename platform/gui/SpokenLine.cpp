@@ -5,26 +5,43 @@
 
 namespace {
 // Lines closer together than this are gathered into one.
-constexpr std::chrono::milliseconds kGather{60};
+constexpr std::chrono::milliseconds kGather{200};
 
-class SpokenLineAccessible : public QAccessibleWidget {
+// One spoken line. Orca drops an event on an object when a newer one on the same object waits
+// behind it, so each line is an object of its own.
+class SpokenNotice : public QWidget {
+    Q_OBJECT
 public:
-    explicit SpokenLineAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Notification)
+    SpokenNotice(const QString &text, QWidget *parent)
+        : QWidget(parent),
+          m_text(text)
+    {
+        setGeometry(0, 0, 0, 0);
+    }
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class SpokenNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit SpokenNoticeAccessible(SpokenNotice *notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
     {
     }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return static_cast<const QLabel *>(widget())->text();
+            return static_cast<const SpokenNotice *>(widget())->text();
         return QAccessibleWidget::text(t);
     }
 };
 
-QAccessibleInterface *spokenLineFactory(const QString &, QObject *object)
+QAccessibleInterface *spokenNoticeFactory(const QString &, QObject *object)
 {
-    if (auto *line = qobject_cast<SpokenLine *>(object))
-        return new SpokenLineAccessible(line);
+    if (auto *notice = qobject_cast<SpokenNotice *>(object))
+        return new SpokenNoticeAccessible(notice);
     return nullptr;
 }
 }  // namespace
@@ -33,7 +50,7 @@ SpokenLine::SpokenLine(QWidget *parent)
     : QLabel(parent)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(spokenLineFactory);
+        QAccessible::installFactory(spokenNoticeFactory);
         return true;
     }();
     Q_UNUSED(installed);
@@ -57,10 +74,15 @@ void SpokenLine::speak()
 {
     const QString line = std::exchange(m_pending, {}).join(QLatin1Char(' '));
     setText(line);
-    // Orca speaks a notification when it is shown; the same line twice is spoken twice.
-    QAccessibleEvent hidden(this, QAccessible::ObjectHide);
-    QAccessible::updateAccessibility(&hidden);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    // Orca speaks a notification as it is shown.
+    auto *notice = new SpokenNotice(line, this);
+    notice->show();
+    m_notices << notice;
+    while (m_notices.size() > kKept) {
+        if (QWidget *old = m_notices.takeFirst())
+            old->deleteLater();
+    }
     Q_EMIT said(line);
 }
+
+#include "SpokenLine.moc"

@@ -37,6 +37,7 @@ TEXTS = {
         "ask_upload": "Do you want to upload the LNZP data on to the Main display?",
         "read_all": "50 of 50 values were read from LNZP.",
         "tab_list": "Main display page tab list",
+        "upload_item": "Reading all values from LNZP",
     },
     "ja": {
         "scan": "スキャン",
@@ -51,8 +52,25 @@ TEXTS = {
         "ask_upload": "LNZP の設定データを、メイン画面上にアップロードしますか？",
         "read_all": "LNZP から 50 個中 50 個の設定値を読み取りました。",
         "tab_list": "メイン画面 page tab list",
+        "upload_item": "LNZP→全設定値読取り",
     },
 }
+
+# Orca writes its debug log through a block buffer: run it with that one file line-buffered, so
+# each line can be read as it is said.
+ORCA_LAUNCHER = """
+import builtins, runpy, sys
+log = sys.argv[1]
+plain_open = builtins.open
+def line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
+    if file == log and "w" in mode:
+        buffering = 1
+    return plain_open(file, mode, buffering, *args, **kwargs)
+builtins.open = line_buffered
+orca = sys.argv[2]
+sys.argv = [orca] + sys.argv[3:]
+runpy.run_path(orca, run_name="__main__")
+"""
 
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{|\s*$)")
 
@@ -68,7 +86,8 @@ class Rig:
         self.work = tempfile.mkdtemp(prefix="kurvix-orca-")
         self.procs = []
         self.log = os.path.join(self.work, "orca.log")
-        self.heard_upto = 0  # speech lines already matched
+        self.heard_upto = 0  # speech lines matched, the last one up to heard_offset
+        self.heard_offset = 0
         self.transcript = []
         env = dict(os.environ)
         for key in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
@@ -130,7 +149,12 @@ class Rig:
 
     def reader(self):
         self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], name="atspi")
-        self.start(["orca", "--replace", "-u", os.path.join(self.work, "orca-prefs"),
+        orca = shutil.which("orca")
+        # Orca's own interpreter, the one its modules are installed for.
+        with open(orca) as f:
+            interpreter = f.readline()[2:].split()
+        self.start(interpreter + ["-c", ORCA_LAUNCHER, self.log, orca,
+                    "--replace", "-u", os.path.join(self.work, "orca-prefs"),
                     "--debug-file", self.log], name="orca")
         self.hear("Screen reader on.", START_WAIT, "Orca starting")
 
@@ -141,16 +165,17 @@ class Rig:
                     "LANG": "ja_JP.UTF-8" if self.lang == "ja" else "en_US.UTF-8"})
         return env
 
-    def focus_window_of(self, p, what):
+    def focus_window_of(self, p, what, not_these=()):
+        """Gives the X focus to the program's visible window (none of not_these); its id."""
         deadline = time.time() + START_WAIT
         while time.time() < deadline:
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)],
                                env=self.env, capture_output=True, text=True)
-            ids = r.stdout.split()
+            ids = [i for i in r.stdout.split() if i not in not_these]
             if ids:
                 subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], env=self.env,
                                capture_output=True, timeout=30)
-                return
+                return ids[-1]
             if p.poll() is not None:
                 raise Failure("%s ended before its window showed" % what)
             time.sleep(0.3)
@@ -174,16 +199,24 @@ class Rig:
         return [m.group(1) for m in map(SPEECH.search, lines) if m]
 
     def hear(self, wanted, timeout=HEAR_WAIT, what=None, alternatives=()):
-        """Waits until Orca says a line containing wanted (or one of alternatives) after the
-        lines already matched; returns the line. Raises when it is not heard in time."""
+        """Waits until Orca says wanted (or one of alternatives) after what was already matched,
+        lines said together being one speech line; returns the line. Raises when it is not heard
+        in time."""
         deadline = time.time() + timeout
         options = (wanted,) + tuple(alternatives)
         while time.time() < deadline:
             said = self.speech()
-            for i in range(self.heard_upto, len(said)):
-                if any(o in said[i] for o in options):
+            for i in range(max(self.heard_upto - 1, 0), len(said)):
+                rest = said[i][self.heard_offset:] if i == self.heard_upto - 1 else said[i]
+                if i == self.heard_upto - 1 and not rest:
+                    continue
+                found = [(rest.find(o), o) for o in options if o in rest]
+                if found:
+                    at, option = min(found)
+                    start = len(said[i]) - len(rest)
                     self.transcript.extend(said[self.heard_upto:i + 1])
                     self.heard_upto = i + 1
+                    self.heard_offset = start + at + len(option)
                     return said[i]
             time.sleep(0.2)
         said = self.speech()
@@ -272,28 +305,36 @@ class Rig:
         t = self.t
         self.section("main window")
         p = self.start([self.kurvix7], env=self.app_env(), name="console")
-        self.focus_window_of(p, "the opening screen")
-        self.hear(t["ports"], START_WAIT, "the port box focused")
-        self.hear("COM1", HEAR_WAIT, "the port box's value as it takes the focus")
+        opening = self.focus_window_of(p, "the opening screen")
+        # The box has the focus from the start: its name is heard as the window is, or before.
+        self.hear("COM1", START_WAIT, "the port box's value as it takes the focus")
         self.keys("Down")
         self.hear("COM2", HEAR_WAIT, "the port as Down changes it")
         self.keys("Up")
         self.hear("COM1", HEAR_WAIT, "the port as Up changes it")
         self.keys("Return")
-        self.focus_window_of(p, "the main window")
-        time.sleep(2)
-        self.keys("alt+f")
-        self.hear("File", HEAR_WAIT, "the File menu")
+        self.focus_window_of(p, "the main window", not_these=(opening,))
+        self.hear(t["tab_list"], START_WAIT, "the main window focused")
+        # The menus are given once the converter has been checked.
+        for attempt in range(6):
+            self.keys("alt+f")
+            try:
+                self.hear(t["upload_item"], 8 if attempt < 5 else HEAR_WAIT, "the File menu")
+                break
+            except Failure:
+                if attempt == 5:
+                    raise
+                self.keys("Escape")
         self.keys("u")
         self.hear(t["ask_upload"], HEAR_WAIT, "the upload question")
         mark = self.heard_upto
         self.keys("Return")
         self.hear(t["read_all"], START_WAIT, "the end of the upload")
         time.sleep(1.5)
-        # Whatever followed the end: not the tabs, which had no focus before.
+        # Whatever followed the end: not the tabs again, which had the focus before the menu.
         said = self.speech()
         self.transcript.extend(said[self.heard_upto:])
-        self.heard_upto = len(said)
+        self.heard_upto, self.heard_offset = len(said), 0
         self.not_heard_since(mark, "page tab list")
         self.stop(p)
 
@@ -326,6 +367,12 @@ def main():
         print("Orca said (%s):" % rig.lang)
         for line in rig.transcript:
             print("  " + line)
+        if code:
+            for name in sorted(os.listdir(rig.work)):
+                if name.endswith(".out"):
+                    with open(os.path.join(rig.work, name), errors="replace") as f:
+                        tail = f.read().splitlines()[-15:]
+                    print("-- %s:\n  %s" % (name, "\n  ".join(tail)))
         keep = os.environ.get("KURVIX_ORCA_LOG")
         if keep and os.path.exists(rig.log):
             shutil.copy(rig.log, keep)
