@@ -313,7 +313,7 @@ class Rig:
         self.keys("Up")
         self.hear("COM1", HEAR_WAIT, "the port as Up changes it")
         self.keys("Return")
-        self.focus_window_of(p, "the main window", not_these=(opening,))
+        main = self.focus_window_of(p, "the main window", not_these=(opening,))
         self.hear(t["tab_list"], START_WAIT, "the main window focused")
         # The menus are given once the converter has been checked.
         for attempt in range(6):
@@ -336,6 +336,15 @@ class Rig:
         self.transcript.extend(said[self.heard_upto:])
         self.heard_upto, self.heard_offset = len(said), 0
         self.not_heard_since(mark, "page tab list")
+        # Tab on to the first button: no "layered pane" on the way. Xvfb has no window manager
+        # to give the window back the keys the closed question had: the test does.
+        subprocess.run(["xdotool", "windowfocus", "--sync", main], env=self.env,
+                       capture_output=True, timeout=30)
+        self.hear(t["tab_list"], HEAR_WAIT, "the main window focused again")
+        mark = self.heard_upto
+        self.keys("Tab")
+        self.hear("push button", HEAR_WAIT, "Tab to the first button")
+        self.not_heard_since(mark, "layered pane")
         self.stop(p)
 
 
