@@ -57,9 +57,18 @@ TEXTS = {
 }
 
 # Orca writes its debug log through a block buffer: run it with that one file line-buffered, so
-# each line can be read as it is said.
+# each line can be read as it is said. Orca also refuses to start beside another Orca of the user
+# (and --replace would kill that one, a desktop's reader or another test's): it looks for others
+# in its own session only, which is the test's.
 ORCA_LAUNCHER = """
-import builtins, runpy, sys
+import builtins, runpy, subprocess, sys
+plain_popen = subprocess.Popen
+class SessionPopen(plain_popen):
+    def __init__(self, args, *more, **named):
+        if isinstance(args, str) and args.startswith("pgrep -u ") and args.endswith(" -x orca"):
+            args = "pgrep -s 0 -x orca"
+        super().__init__(args, *more, **named)
+subprocess.Popen = SessionPopen
 log = sys.argv[1]
 plain_open = builtins.open
 def line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
@@ -154,7 +163,7 @@ class Rig:
         with open(orca) as f:
             interpreter = f.readline()[2:].split()
         self.start(interpreter + ["-c", ORCA_LAUNCHER, self.log, orca,
-                    "--replace", "-u", os.path.join(self.work, "orca-prefs"),
+                    "-u", os.path.join(self.work, "orca-prefs"),
                     "--debug-file", self.log], name="orca")
         self.hear("Screen reader on.", START_WAIT, "Orca starting")
 
