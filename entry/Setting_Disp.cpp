@@ -5,6 +5,7 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +110,12 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     fieldFont.setBold(true);
     m_dispSetdata->setFont(fieldFont);
     m_dispSetdata->installEventFilter(this);
+    // The values are told with their captions and in the entry's description; tied to the hidden
+    // raw value, a reader does not read them again on their own.
+    m_nowData->setBuddy(m_changeData);
+    m_limitData->setBuddy(m_changeData);
+    m_spoken = new SpokenLine(this);
+    m_spoken->setGeometry(0, 0, 0, 0);
 
     // The field shows the decimal point itself; operators new to it type one and wonder.
     m_entryHint = new QLabel(MessageCatalogue::text(kMsgEntryHint), this);
@@ -185,6 +192,14 @@ void Setting_Disp::describeEntry()
         if (m_dispSetdata->accessibleName() != m_itemName)
             m_dispSetdata->setAccessibleName(m_itemName);
     }
+    // Orca opens a dialog with its labels of three words or more that label nothing: each caption
+    // carries its value, so the current value is heard before the range.
+    const QString current = m_label1->text() + QStringLiteral(": ") + m_nowData->text();
+    if (m_label1->accessibleName() != current)
+        m_label1->setAccessibleName(current);
+    const QString range = m_label2->text() + QStringLiteral(": ") + m_limitData->text();
+    if (m_label2->accessibleName() != range)
+        m_label2->setAccessibleName(range);
     // The caller fills the current value and the range after creating the dialog.
     m_dispSetdata->setAccessibleDescription(
         MessageCatalogue::text(kMsgEntryDescription)
@@ -206,9 +221,9 @@ void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
     m_dispSetdata->setText(entry.field());
-    // The whole value selected: a screen reader then says the new value, not only the key typed.
-    // Keys never edit the field itself, so the selection changes nothing of the entry.
-    m_dispSetdata->selectAll();
+    // The new value, not the key typed nor "selected" at each key.
+    if (m_dispSetdata->hasFocus())
+        m_spoken->say(entry.field());
 }
 
 void Setting_Disp::notify(MessageId messageId)

@@ -38,6 +38,9 @@ TEXTS = {
         "read_all": "50 of 50 values were read from LNZP.",
         "tab_list": "Main display page tab list",
         "upload_item": "Reading all values from LNZP",
+        "set_value": "Set value setting display",
+        "current": "Current set value",
+        "range": "Setting range",
     },
     "ja": {
         "scan": "スキャン",
@@ -53,6 +56,9 @@ TEXTS = {
         "read_all": "LNZP から 50 個中 50 個の設定値を読み取りました。",
         "tab_list": "メイン画面 page tab list",
         "upload_item": "LNZP→全設定値読取り",
+        "set_value": "設定値変更画面",
+        "current": "現在の設定値",
+        "range": "設定可能範囲",
     },
 }
 
@@ -354,6 +360,23 @@ class Rig:
         self.keys("Tab")
         self.hear("push button", HEAR_WAIT, "Tab to the first button")
         self.not_heard_since(mark, "layered pane")
+        # On to X1, and a digit typed there opens the set-value dialog.
+        for _ in range(4):
+            self.keys("Tab")
+        self.hear("X1", HEAR_WAIT, "the point table's first cell")
+        self.type("1")
+        # The opening says the current value, then the range; the entry is no read-only text.
+        mark = self.heard_upto
+        self.hear(t["set_value"], HEAR_WAIT, "the set-value dialog opening")
+        self.hear(t["current"] + ": -5.0", HEAR_WAIT, "the current value at the opening")
+        self.hear(t["range"] + ": -10.0", HEAR_WAIT, "the range after the current value")
+        self.hear("text", HEAR_WAIT, "the entry focused")
+        self.not_heard_since(mark, "read only")
+        # A key typed: the new value, without "Selection deleted".
+        mark = self.heard_upto
+        self.type("2")
+        self.hear("1.2", HEAR_WAIT, "the value after a key")
+        self.not_heard_since(mark, "Selection deleted")
         self.stop(p)
 
 
