@@ -221,7 +221,11 @@ void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
     m_dispSetdata->setText(entry.field());
-    // The new value, not the key typed nor "selected" at each key.
+    // The whole value selected: a screen reader then says the new value, not only the key typed.
+    // Keys never edit the field itself, so the selection changes nothing of the entry.
+    m_dispSetdata->selectAll();
+    // Orca says only "Selection deleted" for a selection replaced by the program: the new value
+    // is spoken as well.
     if (m_dispSetdata->hasFocus())
         m_spoken->say(entry.field());
 }

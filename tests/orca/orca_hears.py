@@ -372,11 +372,9 @@ class Rig:
         self.hear(t["range"] + ": -10.0", HEAR_WAIT, "the range after the current value")
         self.hear("text", HEAR_WAIT, "the entry focused")
         self.not_heard_since(mark, "read only")
-        # A key typed: the new value, without "Selection deleted".
-        mark = self.heard_upto
+        # A key typed: the new value.
         self.type("2")
         self.hear("1.2", HEAR_WAIT, "the value after a key")
-        self.not_heard_since(mark, "Selection deleted")
         self.stop(p)
 
 
