@@ -39,8 +39,8 @@ constexpr int kCancelRow = 480;
 QAccessibleInterface *tabStackFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("QStackedWidget") &&
-        object->objectName() == QLatin1String("qt_tabwidget_stackedwidget") &&
-        object->parent() && object->parent()->objectName() == QLatin1String("SSTab1"))
+        object->objectName() == QLatin1String("qt_tabwidget_stackedwidget") && object->parent() &&
+        object->parent()->objectName() == QLatin1String("SSTab1"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
     return nullptr;
 }
