@@ -194,7 +194,9 @@ void Setting_Disp::describeEntry()
     }
     // Orca opens a dialog with its labels of three words or more that label nothing: each caption
     // carries its value, so the current value is heard before the range.
-    const QString current = m_label1->text() + QStringLiteral(": ") + m_nowData->text();
+    // With its unit, as the table says it: "-5.0 %" (and three words in Japanese too).
+    const QString current =
+        m_label1->text() + QStringLiteral(": ") + m_nowData->text() + QStringLiteral(" %");
     if (m_label1->accessibleName() != current)
         m_label1->setAccessibleName(current);
     const QString range = m_label2->text() + QStringLiteral(": ") + m_limitData->text();
