@@ -24,8 +24,10 @@
 #include "platform/PortSetting.h"
 #include "platform/Prompter.h"
 #include "platform/Services.h"
+#include "platform/gui/SpokenLine.h"
 #include "port/SubDisp_comm.h"
 #include "session/JobEngine.h"
+#include "texts/ReportText.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -229,6 +231,24 @@ void MainDisp::onBulkRefused(ConverterSession::Refusal why)
     m_bulk->showRefusal(why);
 }
 
+namespace {
+// A transfer's end as a screen reader says it: the report's first line (cancelled, how many
+// values), then the first thing that failed.
+QString spokenEnd(const JobReport &report)
+{
+    QStringList words;
+    for (const ReportText::Part &part : ReportText::parts(report)) {
+        if (part.kind == ReportText::Kind::Group) {
+            words << part.heading << part.entries.value(0);
+            break;
+        }
+        words << part.heading;
+    }
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' '));
+}
+}  // namespace
+
 void MainDisp::onJobFinished(const JobResult &result)
 {
     // A port without a converter or a wrong model is told by onBulkRefused.
@@ -243,6 +263,7 @@ void MainDisp::onJobFinished(const JobResult &result)
     m_bulk->applyUpload(report);
     if (!m_presenter->showJobEnd(report))
         return;
+    m_layout->spokenLine()->say(spokenEnd(report));
     if (asFoundFailed)
         m_bulk->showAsFoundNotRead(report);
     else if (result.plan.kind == JobPlan::Kind::Compare)

@@ -7,8 +7,10 @@
 #include "display/TitledLabelAccessible.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
 #include "texts/FitText.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,12 +33,28 @@ constexpr std::array<int, 13> kYaxisTop{8490, 7770, 7140, 6510, 5880, 5250, 4620
 
 // Frame4 grows by a row for the Cancel button.
 constexpr int kCancelRow = 480;
+
+// The tab widget's page stack is a plain pane to a screen reader: as a "layered pane" Orca says
+// so before the first button.
+QAccessibleInterface *tabStackFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QStackedWidget") &&
+        object->objectName() == QLatin1String("qt_tabwidget_stackedwidget") && object->parent() &&
+        object->parent()->objectName() == QLatin1String("SSTab1"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
+    return nullptr;
+}
 }  // namespace
 
 MainDispLayout::MainDispLayout(QMainWindow &window)
     : QObject(&window),
       m_window(window)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(tabStackFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     buildMenus();
     buildControls();
 }
@@ -259,6 +277,9 @@ void MainDispLayout::buildStatusBar()
     m_textReadmsg2->setGeometry(Twips::px(8880), Twips::px(9210 - kTabHeight), Twips::px(3015),
                                 Twips::px(300));
     m_textReadmsg2->hide();
+    // Heard, not seen: the status panels already show what a transfer did.
+    m_spokenLine = new SpokenLine(status);
+    m_spokenLine->setGeometry(0, 0, 0, 0);
 }
 
 void MainDispLayout::setCaptions()

@@ -12,6 +12,7 @@ class PointTableView;
 class QAction;
 class QGroupBox;
 class QLabel;
+class SpokenLine;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
@@ -46,6 +47,8 @@ public:
     QLabel *Text_readmsg2() const { return m_textReadmsg2; }
     QLabel *Text_readmsg3() const { return m_textReadmsg3; }
     QLabel *Picture2() const { return m_picture2; }
+    // What a screen reader speaks at a transfer's end.
+    SpokenLine *spokenLine() const { return m_spokenLine; }
     QLabel *statusPanel(int index) const { return m_statusPanels.at(std::size_t(index)); }
     QLabel *Lbl_Xaxis(int index) const { return m_lblXaxis.at(std::size_t(index)); }
     QLabel *Lbl_Yaxis(int index) const { return m_lblYaxis.at(std::size_t(index)); }
@@ -83,6 +86,7 @@ private:
     QLabel *m_textReadmsg3 = nullptr;
     QLabel *m_picture2 = nullptr;
     std::array<QLabel *, 3> m_statusPanels{};
+    SpokenLine *m_spokenLine = nullptr;
     std::array<QLabel *, 13> m_lblXaxis{};
     std::array<QLabel *, 14> m_lblYaxis{};
 

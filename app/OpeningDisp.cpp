@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
+#include "platform/gui/SpokenValue.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,6 +97,10 @@ OpeningDisp::OpeningDisp(Services &services, QString &portText, QWidget *parent)
     // The label names the list; on Linux a reader takes the name from this tie.
     m_lblPort->setBuddy(m_cmbPort);
     m_cmbPort->setAccessibleName(m_lblPort->text());
+    // Heard, not seen: the port as the box takes the focus and as the keys change it.
+    auto *spoken = new SpokenLine(this);
+    spoken->setGeometry(0, 0, 0, 0);
+    new SpokenValue(m_cmbPort, spoken);
     m_exit->setText(MessageCatalogue::text(MessageId::ButtonExit));
     m_portText = PortSetting::read(*m_services.settings);
     m_cmbPort->setCurrentIndex(PortSetting::listIndexFor(m_portText));

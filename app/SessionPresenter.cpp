@@ -9,6 +9,7 @@
 #include "session/JobReport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -89,11 +90,13 @@ bool SessionPresenter::showJobEnd(const JobReport &report)
     switch (report.end) {
     case JobReport::End::KeysAtProbe:
         setCommandSetEnabled(true);
+        restoreFocus();
         return false;
     case JobReport::End::KeysDuringWrite:
         // The report's one box says the keys and how many values are now written.
         hideTransferFrame();
         setCommandSetEnabled(true);
+        restoreFocus();
         return true;
     case JobReport::End::Ended:
         return false;
@@ -102,7 +105,7 @@ bool SessionPresenter::showJobEnd(const JobReport &report)
         hideTransferFrame();
         setStatusPanel(QString());
         setCommandSetEnabled(true);
-        m_layout.SSTab1()->setFocus();
+        restoreFocus();
         return true;
     }
 }
@@ -135,8 +138,23 @@ void SessionPresenter::flushView()
         m_layout.ProgressBar1()->setValue(*std::exchange(m_pendingProgress, std::nullopt));
 }
 
+void SessionPresenter::restoreFocus()
+{
+    QWidget *before = std::exchange(m_focusBefore, nullptr);
+    if (before && before->isEnabled() && before->isVisible())
+        before->setFocus();
+    else
+        m_layout.SSTab1()->setFocus();
+}
+
 void SessionPresenter::setCommandSetEnabled(bool enabled)
 {
+    // Locking the commands may take the focus from a button that is locked; the job's end puts
+    // it back.
+    QWidget *focus = QApplication::focusWidget();
+    const bool locking = !enabled && m_layout.mnuSet()->menuAction()->isEnabled();
+    if (locking && focus && focus->window() == m_layout.SSTab1()->window())
+        m_focusBefore = focus;
     m_layout.Cmd_UpDown(0)->setEnabled(enabled);
     m_layout.Cmd_File(0)->setEnabled(enabled);
     m_layout.Cmd_UpDown(1)->setEnabled(enabled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <optional>
@@ -8,6 +9,7 @@
 class ConverterSession;
 class JobReport;
 class MainDispLayout;
+class QWidget;
 struct Services;
 
 // Shows on the main window what the session is doing: the transfer frame with its caption and
@@ -44,6 +46,8 @@ public:
     bool showJobEnd(const JobReport &report);
 
 private:
+    // The focus goes back where it was before the commands were locked, or else to the tabs.
+    void restoreFocus();
     void onKeysInOperation();
     void onActivityChanged();
 
@@ -56,4 +60,6 @@ private:
     QTimer m_viewRefresh;
     std::optional<QString> m_pendingStatus;
     std::optional<int> m_pendingProgress;
+    // Where the focus was when the commands were locked for a job.
+    QPointer<QWidget> m_focusBefore;
 };

@@ -5,10 +5,12 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Twips.h"
+#include "platform/gui/SpokenLine.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -95,11 +97,11 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     m_changeData->hide();
 
     // Set only by the dialog: every key goes through the filter, nothing is pasted or dropped.
+    // Not read-only, though: a screen reader would call it so while typing works.
     m_dispSetdata = new QLineEdit(this);
     m_dispSetdata->setObjectName(QStringLiteral("Disp_setdata"));
     m_dispSetdata->setGeometry(Twips::rect(360, 1080, 1935, kButtonHeight));
     m_dispSetdata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_dispSetdata->setReadOnly(true);
     m_dispSetdata->setContextMenuPolicy(Qt::NoContextMenu);
     m_dispSetdata->setAcceptDrops(false);
     m_dispSetdata->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -108,6 +110,12 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
     fieldFont.setBold(true);
     m_dispSetdata->setFont(fieldFont);
     m_dispSetdata->installEventFilter(this);
+    // The values are told with their captions and in the entry's description; tied to the hidden
+    // raw value, a reader does not read them again on their own.
+    m_nowData->setBuddy(m_changeData);
+    m_limitData->setBuddy(m_changeData);
+    m_spoken = new SpokenLine(this);
+    m_spoken->setGeometry(0, 0, 0, 0);
 
     // The field shows the decimal point itself; operators new to it type one and wonder.
     m_entryHint = new QLabel(MessageCatalogue::text(kMsgEntryHint), this);
@@ -184,6 +192,16 @@ void Setting_Disp::describeEntry()
         if (m_dispSetdata->accessibleName() != m_itemName)
             m_dispSetdata->setAccessibleName(m_itemName);
     }
+    // Orca opens a dialog with its labels of three words or more that label nothing: each caption
+    // carries its value, so the current value is heard before the range.
+    // With its unit, as the table says it: "-5.0 %" (and three words in Japanese too).
+    const QString current =
+        m_label1->text() + QStringLiteral(": ") + m_nowData->text() + QStringLiteral(" %");
+    if (m_label1->accessibleName() != current)
+        m_label1->setAccessibleName(current);
+    const QString range = m_label2->text() + QStringLiteral(": ") + m_limitData->text();
+    if (m_label2->accessibleName() != range)
+        m_label2->setAccessibleName(range);
     // The caller fills the current value and the range after creating the dialog.
     m_dispSetdata->setAccessibleDescription(
         MessageCatalogue::text(kMsgEntryDescription)
@@ -208,6 +226,10 @@ void Setting_Disp::apply(const EntryLogic &entry)
     // The whole value selected: a screen reader then says the new value, not only the key typed.
     // Keys never edit the field itself, so the selection changes nothing of the entry.
     m_dispSetdata->selectAll();
+    // Orca says only "Selection deleted" for a selection replaced by the program: the new value
+    // is spoken as well.
+    if (m_dispSetdata->hasFocus())
+        m_spoken->say(entry.field());
 }
 
 void Setting_Disp::notify(MessageId messageId)
@@ -290,6 +312,12 @@ void Setting_Disp::startNegative()
 
 bool Setting_Disp::eventFilter(QObject *watched, QEvent *event)
 {
+    // The middle button pastes the X selection into an editable field: not into this one.
+    const bool mouse =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_dispSetdata && mouse &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+        return true;
     if (watched != m_dispSetdata || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -9,6 +9,7 @@ class Beeper;
 class EntryLogic;
 class Prompter;
 class QLabel;
+class SpokenLine;
 class QLineEdit;
 class QPushButton;
 
@@ -83,6 +84,7 @@ private:
     QLabel *m_changeData = nullptr;
     QLineEdit *m_dispSetdata = nullptr;
     QLabel *m_entryHint = nullptr;
+    SpokenLine *m_spoken = nullptr;
     std::array<QPushButton *, kDigitKeys> m_tenKey{};
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command2 = nullptr;

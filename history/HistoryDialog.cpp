@@ -46,16 +46,20 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     m_model = new HistoryModel(*m_reader, this);
 
     auto *filters = new QHBoxLayout;
-    const auto label = [this, filters](MessageId id) {
-        filters->addWidget(new QLabel(T::text(id), this));
+    // Each filter named by its label, for a screen reader as for the eye.
+    const auto label = [this, filters](MessageId id, QWidget *field) {
+        auto *text = new QLabel(T::text(id), this);
+        text->setBuddy(field);
+        field->setAccessibleName(text->text());
+        filters->addWidget(text);
     };
-    label(T::kMsgTag);
     m_tag = new QLineEdit(this);
     m_tag->setObjectName(QStringLiteral("TagFilter"));
+    label(T::kMsgTag, m_tag);
     filters->addWidget(m_tag, 2);
-    label(T::kMsgPort);
     m_port = new QLineEdit(this);
     m_port->setObjectName(QStringLiteral("PortFilter"));
+    label(T::kMsgPort, m_port);
     filters->addWidget(m_port, 1);
     m_sinceOn = new QCheckBox(T::text(T::kMsgSince), this);
     m_sinceOn->setObjectName(QStringLiteral("SinceEnabled"));
@@ -66,9 +70,9 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     m_since->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_since->setEnabled(false);
     filters->addWidget(m_since);
-    label(T::kMsgOutcome);
     m_outcome = new QComboBox(this);
     m_outcome->setObjectName(QStringLiteral("OutcomeFilter"));
+    label(T::kMsgOutcome, m_outcome);
     m_outcome->addItem(T::text(T::kMsgAll));
     for (JobRecord::Outcome o : kOutcomes)
         m_outcome->addItem(T::outcome(o), int(o));
@@ -79,6 +83,8 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table; the arrows move in it.
+    m_list->setTabKeyNavigation(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     // Widths from the font, not from the rows: a page more never moves the columns.
@@ -141,6 +147,8 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     connect(m_print, &QPushButton::clicked, this, &HistoryDialog::printCertificate);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     applyFilters();
+    // The keys start in the tag filter, and a screen reader is told so.
+    m_tag->setFocus();
 }
 
 HistoryDialog::~HistoryDialog() = default;
@@ -178,7 +186,9 @@ void HistoryDialog::updateStatus()
     else if (m_model->fetching() && m_model->rowCount() == 0)
         m_status->setText(T::text(T::kMsgReading));
     else
-        m_status->setText(T::text(T::kMsgShown).arg(m_model->rowCount()));
+        m_status->setText(m_model->rowCount() == 1
+                              ? T::text(T::kMsgShownOne)
+                              : T::text(T::kMsgShown).arg(m_model->rowCount()));
 }
 
 void HistoryDialog::onCurrentChanged()

@@ -34,6 +34,7 @@ public:
     static constexpr MessageId kMsgNothingToLoad = MessageId::NothingToLoad;
     static constexpr MessageId kMsgReading = MessageId::HistoryReading;
     static constexpr MessageId kMsgShown = MessageId::RecordsShown;
+    static constexpr MessageId kMsgShownOne = MessageId::RecordShownOne;
     static constexpr MessageId kMsgPdfFilter = MessageId::PdfFilter;
     static constexpr MessageId kMsgNextTag = MessageId::NextTag;
     static constexpr MessageId kMsgVerify = MessageId::VerifyColumn;

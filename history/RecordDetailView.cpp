@@ -35,6 +35,7 @@ RecordDetailView::RecordDetailView(QWidget *parent)
     m_table = new QTableWidget(PointTable::kLastItem, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("RecordValues"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(Item, QHeaderView::ResizeToContents);
@@ -99,6 +100,11 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
                 cell->setBackground(kDiffers);
             else if (c == AsLeft && row.changed())
                 cell->setBackground(kChanged);
+            // A screen reader hears the column with the value: "As left 16.7".
+            if (c != Item)
+                cell->setData(Qt::AccessibleTextRole, m_table->horizontalHeaderItem(c)->text() +
+                                                          QLatin1Char(' ') +
+                                                          texts.at(std::size_t(c)));
             m_table->setItem(k - 1, c, cell);
         }
     }

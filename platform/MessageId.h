@@ -384,7 +384,11 @@
     X(PortStableName, 2079) \
     X(PortSerialNumber, 2080) \
     X(TallyReading, 2081) \
-    X(TallyNotRead, 2082)
+    X(TallyNotRead, 2082) \
+    X(SpokenVerdict, 2400) \
+    X(SlotTag, 2401) \
+    X(SlotNoTag, 2402) \
+    X(RecordShownOne, 2403)
 // clang-format on
 
 enum class MessageId : quint16 {

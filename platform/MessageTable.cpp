@@ -506,6 +506,11 @@ const MessageEntry kMessageTable[] = {
     {2110, "Stored at %1", "保存: %1"},
     {2111, "Stored by", "保存者"},
     {2112, "unknown", "不明"},
+    // What a screen reader speaks beyond what is shown (2400-2449).
+    {2400, "Slot %1, %2, %3.", "スロット %1、%2、%3。"},
+    {2401, "tag %1", "タグ %1"},
+    {2402, "no tag", "タグなし"},
+    {2403, "1 record shown", "1 件の記録を表示"},
 };
 
 const std::size_t kMessageTableSize = sizeof(kMessageTable) / sizeof(kMessageTable[0]);

@@ -3,6 +3,8 @@
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/PortSetting.h"
+#include "platform/gui/SpokenLine.h"
+#include "platform/gui/SpokenValue.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -80,6 +82,10 @@ SubDisp_comm::SubDisp_comm(Beeper &beeper, SettingsStore &settings, QString &por
     m_cmbPort->setCurrentIndex(-1);
     m_cmbPort->setMinimumContentsLength(6);
     m_cmbPort->setAccessibleName(t(kMsgTitle));
+    // Heard, not seen: the port as the box takes the focus and as the keys change it.
+    auto *spoken = new SpokenLine(this);
+    spoken->setGeometry(0, 0, 0, 0);
+    new SpokenValue(m_cmbPort, spoken);
     auto *frameLayout = new QHBoxLayout(m_frame1);
     frameLayout->addWidget(m_cmbPort);
     frameLayout->addStretch();

@@ -14,12 +14,14 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
 # file type, dpkg-shlibdeps for the package's Depends,
 # a PostgreSQL server for a throwaway cluster of the record tests, groff and man-db to render the
 # manual pages, lintian to check the Debian package as Debian does, python3 for the records
-# verification script shipped for auditors.
+# verification script shipped for auditors; Orca, the screen reader, with Xvfb, xdotool for its
+# keys, the accessibility bus (at-spi2-core) and dbus-run-session (dbus-daemon) for a private
+# D-Bus, to test what a blind operator hears.
 # lld links the test programs quickly and ccache compiles only what changed (the build takes
 # each when it is there).
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
                desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev postgresql groff-base man-db lld ccache
-               lintian python3)
+               lintian python3 orca xvfb xdotool at-spi2-core dbus-daemon)
 # How test.sh configures its trees: line tables only (-g1), which keeps file and line in
 # backtraces and sanitizer reports at a fifth less compile time than full -g.
 TEST_CMAKE_ARGS=(-DKURVIX_DEBUG_INFO=lines)

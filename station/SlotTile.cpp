@@ -88,7 +88,7 @@ bool SlotTile::View::operator==(const View &o) const
     return number == o.number && port == o.port && state == o.state && tag == o.tag &&
            detail == o.detail && progress == o.progress && verdict == o.verdict &&
            verdictText == o.verdictText && reason == o.reason && chosen == o.chosen &&
-           cancellable == o.cancellable && disconnected == o.disconnected;
+           cancellable == o.cancellable && disconnected == o.disconnected && name == o.name;
 }
 
 void SlotTile::setView(const View &view)
@@ -109,14 +109,9 @@ void SlotTile::setView(const View &view)
     m_cancel->setEnabled(view.cancellable);
     m_cancel->setAccessibleName(MessageCatalogue::text(MessageId::SlotCancel) + QLatin1Char(' ') +
                                 MessageCatalogue::text(MessageId::SlotNumber).arg(view.number));
-    const QString verdict =
-        view.verdict == Verdict::None
-            ? QStringLiteral("-")
-            : view.verdictText +
-                  (view.reason.isEmpty() ? QString() : QStringLiteral(": ") + view.reason);
-    setAccessibleName(MessageCatalogue::text(MessageId::SlotAccessible)
-                          .arg(view.number)
-                          .arg(view.port, view.state, verdict));
+    // Setting the name tells a screen reader it changed: only when it did.
+    if (accessibleName() != view.name)
+        setAccessibleName(view.name);
     update();
 }
 

@@ -26,6 +26,8 @@ public:
         bool chosen = false;  // the next scan goes here
         bool cancellable = false;
         bool disconnected = false;
+        // What a screen reader says of the tile: slot, port, tag, state or verdict, once each.
+        QString name;
 
         bool operator==(const View &o) const;
         bool operator!=(const View &o) const { return !(*this == o); }

@@ -4,6 +4,7 @@
 #include "line/StationModel.h"
 #include "platform/Beeper.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/gui/SpokenLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,8 +12,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +109,12 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
                                            t(MessageId::ColumnTag), t(MessageId::ColumnVerdict)});
     m_attempts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_attempts->setSelectionMode(QAbstractItemView::NoSelection);
-    m_attempts->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab from the scan field, and left by Tab: a scan typed there goes to the scan
+    // field (eventFilter).
+    m_attempts->setFocusPolicy(Qt::TabFocus);
+    m_attempts->setTabKeyNavigation(false);
+    m_attempts->setAccessibleName(t(MessageId::LastAttempts));
+    m_attempts->installEventFilter(this);
     m_attempts->verticalHeader()->hide();
     m_attempts->horizontalHeader()->setStretchLastSection(true);
     m_attempts->setMinimumWidth(380);
@@ -133,6 +141,9 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
     scanRow->addWidget(m_message, 3);
     layout->addLayout(scanRow);
     setCentralWidget(central);
+    // What a screen reader speaks, shown for whoever stands by too.
+    m_spoken = new SpokenLine(this);
+    statusBar()->addWidget(m_spoken, 1);
 
     connect(m_scan, &QLineEdit::returnPressed, this, &StationWindow::onScan);
     m_refresh.setSingleShot(true);
@@ -141,9 +152,10 @@ StationWindow::StationWindow(StationModel &model, const QString &jobPath, Beeper
     connect(&m_model, &StationModel::slotChanged, this, &StationWindow::markDirty);
     connect(&m_model, &StationModel::countersChanged, this, &StationWindow::refreshCounters);
     connect(&m_model, &StationModel::messageChanged, this, &StationWindow::onMessage);
-    // The scan field keeps the focus: a scanner types into whatever has it.
+    // The scan field keeps the focus, but for the last attempts reached by Tab: a scanner types
+    // into whatever has it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now != m_scan && now->window() == this)
+        if (now && now != m_scan && now != m_attempts && now->window() == this)
             m_scan->setFocus();
     });
     if (m_tally)
@@ -159,6 +171,23 @@ void StationWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_scan->setFocus();
+}
+
+bool StationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scan arriving while the last attempts have the focus is not lost: its keys go to the
+    // scan field, which takes the focus back.
+    if (watched == m_attempts && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typed || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_scan->setFocus();
+            QApplication::sendEvent(m_scan, event);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void StationWindow::closeEvent(QCloseEvent *event)
@@ -189,6 +218,7 @@ void StationWindow::onScan()
 void StationWindow::onMessage(const QString &message, bool refused)
 {
     m_message->setText(message);
+    m_spoken->say(message);
     m_message->setStyleSheet(
         refused ? QStringLiteral("color: %1;").arg(SlotTile::failColor().name()) : QString());
     if (refused)
@@ -234,6 +264,15 @@ SlotTile::View StationWindow::viewOf(int number) const
             v.detail = t(MessageId::SlotLast).arg(slot.lastTag(), slot.verdictText());
         break;
     }
+    // The name says the slot once, its tag, and the state or else the verdict with its reason;
+    // not the running phase, which changes many times a second.
+    const QString tag =
+        v.tag.isEmpty() ? t(MessageId::SlotNoTag) : t(MessageId::SlotTag).arg(v.tag);
+    QString state = v.verdict != SlotTile::Verdict::None ? slot.lastVerdictText()
+                                                         : StationSlot::stateText(slot.state());
+    if (v.verdict == SlotTile::Verdict::None && v.progress < 0 && !v.detail.isEmpty())
+        state += QStringLiteral(", ") + v.detail;
+    v.name = t(MessageId::SlotAccessible).arg(number).arg(v.port, tag, state);
     return v;
 }
 
@@ -267,6 +306,19 @@ void StationWindow::refreshCounters()
     m_counters->setText(countersText(c) +
                         QStringLiteral("    (%1)").arg(t(MessageId::CounterSinceOpened)));
     refreshAttempts();
+    speakVerdicts();
+}
+
+void StationWindow::speakVerdicts()
+{
+    const int given = m_model.counters().total();
+    const QList<StationModel::Attempt> &attempts = m_model.attempts();
+    const int fresh = qMin(given - m_verdictsSpoken, int(attempts.size()));
+    m_verdictsSpoken = given;
+    for (int i = fresh - 1; i >= 0; --i) {
+        const StationModel::Attempt &a = attempts.at(i);
+        m_spoken->say(t(MessageId::SpokenVerdict).arg(a.slot).arg(a.tag, a.verdict));
+    }
 }
 
 namespace {

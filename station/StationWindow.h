@@ -12,11 +12,13 @@ class JobTally;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class SpokenLine;
 class StationModel;
 
 // The line station's window: the counters at the top, a tile per slot, the scan field that
-// always has the focus, and the last attempts. It shows the model and passes the operator's
-// scans and Cancel on; the job's values are shown nowhere to be edited.
+// has the focus, and the last attempts; a screen reader hears each scan's routing and verdict. It
+// shows the model and passes the operator's scans and Cancel on; the job's values are shown nowhere
+// to be edited.
 class StationWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,11 +32,13 @@ public:
     QLabel *jobCountersLabel() const { return m_jobCounters; }
     QLabel *messageLabel() const { return m_message; }
     QTableWidget *attemptsTable() const { return m_attempts; }
+    SpokenLine *spokenLine() const { return m_spoken; }
     // The view a slot's tile is given now.
     SlotTile::View viewOf(int number) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -48,6 +52,8 @@ private:
     void refreshAttempts();
     void refreshJobCounters();
     void onMessage(const QString &message, bool refused);
+    // The verdicts given since the last one spoken, oldest first.
+    void speakVerdicts();
 
     StationModel &m_model;
     Beeper &m_beeper;
@@ -57,6 +63,8 @@ private:
     QLabel *m_message = nullptr;
     QLineEdit *m_scan = nullptr;
     QTableWidget *m_attempts = nullptr;
+    SpokenLine *m_spoken = nullptr;
+    int m_verdictsSpoken = 0;
     QList<SlotTile *> m_tiles;
     QSet<int> m_dirty;
     QTimer m_refresh;

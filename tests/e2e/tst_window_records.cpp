@@ -7,9 +7,13 @@
 #include "commands/FitCommand.h"
 #include "commands/PointTableHistory.h"
 #include "display/FitDialog.h"
+#include "display/PointTableView.h"
+#include "display/ValueCell.h"
 #include "history/HistoryDialog.h"
 #include "history/HistoryModel.h"
 #include "history/RecordDetailView.h"
+#include "platform/MessageCatalogue.h"
+#include "platform/gui/SpokenLine.h"
 #include "records/JobJournal.h"
 #include "records/RecordStore.h"
 #include "support/FakeFileDialogs.h"
@@ -19,8 +23,10 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(JobRecord::Operation)
@@ -271,6 +277,23 @@ void tst_window_records::loadRecordThenDownload()
     QCOMPARE(row, 1);
     dialog->list()->setCurrentIndex(dialog->model().index(row, 0));
     QCOMPARE(dialog->detail()->record()->id, first->id);
+    // As a screen reader meets it: the filters named by their labels, Tab out of each table, a
+    // value's cell saying its column.
+    for (const char *filter : {"TagFilter", "PortFilter"}) {
+        auto *field = dialog->findChild<QLineEdit *>(QLatin1String(filter));
+        QVERIFY(field);
+        QVERIFY2(!field->accessibleName().isEmpty(), filter);
+    }
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("TagFilter"))->accessibleName(),
+             MessageCatalogue::text(MessageId::TagColumn));
+    QVERIFY(!dialog->list()->tabKeyNavigation());
+    QTableWidget *values = dialog->detail()->table();
+    QVERIFY(!values->tabKeyNavigation());
+    for (int c = RecordDetailView::AsFound; c < RecordDetailView::ColumnCount; ++c) {
+        const QTableWidgetItem *cell = values->item(4, c);
+        QCOMPARE(cell->data(Qt::AccessibleTextRole).toString(),
+                 values->horizontalHeaderItem(c)->text() + QLatin1Char(' ') + cell->text());
+    }
     QVERIFY(dialog->loadButton()->isEnabled());
     dialog->loadButton()->click();
     QCOMPARE(w.pointTable(), older);
@@ -278,10 +301,23 @@ void tst_window_records::loadRecordThenDownload()
     // The table is no longer newer.dat's, nor any file's.
     QCOMPARE(w.Label6()->text(), QString());
 
-    // Then a download as usual puts the old table back into the converter.
+    // Then a download as usual puts the old table back into the converter; a screen reader
+    // hears its end, and the focus stays in the cell it was in.
     dialog->close();
+    QWidget *cell = w.Frame1()->Lbl_X(3);
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    cell->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), cell);
+    auto *spoken = w.findChild<SpokenLine *>(QStringLiteral("spokenLine"));
+    QVERIFY(spoken);
+    QSignalSpy said(spoken, &SpokenLine::said);
     const std::optional<JobRecord> restored = b.recordOf([&] { return b.c.runCommand(false); });
     QVERIFY(restored);
+    QTRY_COMPARE(said.size(), 1);
+    QCOMPARE(said.at(0).at(0).toString(),
+             QStringLiteral("50 of 50 values were confirmed written to LNZP."));
+    QCOMPARE(QApplication::focusWidget(), cell);
     QCOMPARE(simTable(b.c.sim), older);
     // Not from a file: the record names none.
     QCOMPARE(restored->fileName, QString());

@@ -2,7 +2,8 @@
 // present, a scan that does not match beeps and starts nothing, the verdict is shown in large
 // letters on green or red, the values cannot be edited, a job file changed by hand opens no
 // station; the job's earlier runs are counted from the records and grow with each verdict; the
-// last attempts are listed newest first, no more than kept; and
+// last attempts are listed newest first, no more than kept; a screen reader hears where each
+// scan went, each verdict with its reason and each refusal, and Tab leaves the scan field; and
 // the main window's File > Save as line job... writes what the station opens.
 #include "commands/LineJobCommand.h"
 #include "history/RecordFixture.h"
@@ -10,6 +11,7 @@
 #include "line/StationModel.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "platform/gui/SpokenLine.h"
 #include "records/JobRecorder.h"
 #include "records/RecordStore.h"
 #include "station/StationStart.h"
@@ -56,6 +58,9 @@ private Q_SLOTS:
     void editedJobOpensNothing();
     void saveAsLineJob();
     void japaneseTexts();
+    void spokenLines_data();
+    void spokenLines();
+    void tabLeavesTheScanField();
 
 private:
     void rig(const QList<QStringList> &simOptions);
@@ -419,6 +424,80 @@ void tst_station_window::japaneseTexts()
     QCOMPARE(m_window->tile(1)->view().verdictText, QStringLiteral("不合格"));
     QCOMPARE(m_window->tile(1)->view().reason, QStringLiteral("Y5 拒否 (コード 3)"));
     QVERIFY(m_window->tile(1)->accessibleName().startsWith(QStringLiteral("スロット 1")));
+}
+
+void tst_station_window::spokenLines_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("tileName");
+    QTest::newRow("English") << false
+                             << QStringList{QStringLiteral("SN-00001 to slot 1."),
+                                            QStringLiteral("Slot 1, SN-00001, FAIL: X5 refused "
+                                                           "(code 3)."),
+                                            QStringLiteral("SN-12 does not match the job's "
+                                                           "pattern ^SN-[0-9]{5}$: nothing "
+                                                           "started.")}
+                             << QStringLiteral(
+                                    "Slot 1, port %1, tag SN-00001, FAIL: X5 refused "
+                                    "(code 3)");
+    QTest::newRow("Japanese") << true
+                              << QStringList{QStringLiteral("SN-00001 → スロット 1。"),
+                                             QStringLiteral("スロット 1、SN-00001、不合格: X5 "
+                                                            "拒否 (コード 3)。"),
+                                             QStringLiteral("SN-12 はジョブのパターン "
+                                                            "^SN-[0-9]{5}$ "
+                                                            "に一致しません。何も開始しません。")}
+                              << QStringLiteral(
+                                     "スロット 1、ポート %1、タグ SN-00001、不合格: X5 "
+                                     "拒否 (コード 3)");
+}
+
+void tst_station_window::spokenLines()
+{
+    QFETCH(bool, japanese);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, tileName);
+    if (japanese)
+        MessageCatalogue::setLanguage(MessageCatalogue::Language::Japanese);
+    rig({{QStringLiteral("--refuse"), QStringLiteral("1005")}});
+    QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), kWait);
+    QSignalSpy said(m_window->spokenLine(), &SpokenLine::said);
+    QLineEdit *scan = m_window->scanField();
+    QTest::keyClicks(scan, QStringLiteral("SN-00001"));
+    QTest::keyClick(scan, Qt::Key_Return);
+    QTRY_COMPARE(said.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(said.size(), 2, kWait);
+    QTest::keyClicks(scan, QStringLiteral("SN-12"));
+    QTest::keyClick(scan, Qt::Key_Return);
+    QTRY_COMPARE(said.size(), 3);
+    QStringList lines;
+    for (const QList<QVariant> &args : std::as_const(said))
+        lines << args.at(0).toString();
+    QCOMPARE(lines, expected);
+    QCOMPARE(m_window->spokenLine()->lastSaid(), expected.last());
+    // The tile's name: the slot, port, tag and verdict once each.
+    const QString port = m_model->slotAt(1).port().name;
+    QCOMPARE(m_window->tile(1)->accessibleName(), tileName.arg(port));
+}
+
+void tst_station_window::tabLeavesTheScanField()
+{
+    rig({{}});
+    QLineEdit *scan = m_window->scanField();
+    QTRY_VERIFY(scan->hasFocus());
+    QTest::keyClick(scan, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->attemptsTable());
+    QCOMPARE(m_window->attemptsTable()->accessibleName(), QStringLiteral("Last attempts"));
+    // Tab goes on out of the table, not from cell to cell.
+    QTest::keyClick(m_window->attemptsTable(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), scan);
+    // A scan arriving while the table has the focus is typed into the scan field, whole.
+    QTest::keyClick(scan, Qt::Key_Backtab);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->attemptsTable());
+    QTest::keyClicks(m_window->attemptsTable(), QStringLiteral("SN-00007"));
+    QCOMPARE(QApplication::focusWidget(), scan);
+    QCOMPARE(scan->text(), QStringLiteral("SN-00007"));
 }
 
 QTEST_MAIN(tst_station_window)

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void focusMarkOnScreenOnly();
     void everyTabStopNamed_data() { languages(); }
     void everyTabStopNamed();
+    void noLayeredPaneAndAnEditableEntry();
 
 private:
     void languages();
@@ -490,6 +492,24 @@ void tst_accessibility::everyTabStopNamed()
     entry.show();
     QCOMPARE(unnamedTabStops(&entry), QStringList());
     QCOMPARE(ifaceOf(entry.Command1())->text(QAccessible::Name), t(MessageId::SignKey));
+}
+
+void tst_accessibility::noLayeredPaneAndAnEditableEntry()
+{
+    // The tab widget's page stack: a plain pane, which a reader passes over in silence.
+    MainDisp &w = window();
+    auto *stack =
+        w.SSTab1()->findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"));
+    QVERIFY(stack);
+    QCOMPARE(ifaceOf(stack)->role(), QAccessible::Pane);
+    // The set-value entry takes keys: a reader must not call it read-only.
+    Setting_Disp entry(m_prompter, m_beeper);
+    entry.setItemName(QStringLiteral("X1"));
+    entry.show();
+    QAccessibleInterface *field = ifaceOf(entry.Disp_setdata());
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QVERIFY(!field->state().readOnly);
+    QVERIFY(field->state().editable);
 }
 
 QTEST_MAIN(tst_accessibility)
