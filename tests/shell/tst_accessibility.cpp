@@ -311,16 +311,31 @@ void tst_accessibility::tabOrderAsTheScreenReads()
 {
     MainDisp &w = window();
     w.SSTab1()->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> expected{w.Cmd_UpDown(0), w.Cmd_UpDown(1), w.Cmd_File(0), w.Cmd_File(1)};
-    for (int row = 1; row <= PointTable::kPointsPerAxis; ++row)
-        expected << w.Frame1()->Lbl_X(row) << w.Frame1()->Lbl_Y(row);
-    expected << w.Picture1();
-    for (QWidget *next : std::as_const(expected)) {
+    // The table is one stop, at its first cell until the arrows move inside it.
+    const QList<QWidget *> expected{w.Cmd_UpDown(0), w.Cmd_UpDown(1),      w.Cmd_File(0),
+                                    w.Cmd_File(1),   w.Frame1()->Lbl_X(1), w.Picture1()};
+    for (QWidget *next : expected) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         QCOMPARE(focused(), next);
     }
     QTest::keyClick(focused(), Qt::Key_Backtab);
-    QCOMPARE(focused(), w.Frame1()->Lbl_Y(25));
+    QCOMPARE(focused(), w.Frame1()->Lbl_X(1));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Cmd_File(1));
+
+    // Arrows inside; Tab leaves from any cell, and Shift+Tab comes back to the cell left.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Right);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Picture1());
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Cmd_File(1));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
 }
 
 void tst_accessibility::graphPointsByArrowKeys()
