@@ -271,6 +271,8 @@ void tst_accessibility::cellEditActionOpensNamedDialog()
         QAccessibleInterface *entry = ifaceOf(dialog->Disp_setdata());
         entryName = entry->text(QAccessible::Name);
         entryDescription = entry->text(QAccessible::Description);
+        // The dialog's window is activated after it shows, later on a loaded machine.
+        QTest::qWaitFor([entry] { return entry->state().focused; }, 2000);
         entryFocused = entry->state().focused;
         // What the reader reads from the field after each key: the value it makes, not the key.
         QAccessibleTextInterface *text = entry->textInterface();
