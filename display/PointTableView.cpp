@@ -80,6 +80,7 @@ PointTableView::PointTableView(QWidget *parent)
     }
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item)
         updateAccessible(item);
+    makeTabStop(PointTable::kFirstItem);
 }
 
 ValueCell *PointTableView::Lbl_X(int index) const
@@ -175,6 +176,14 @@ int PointTableView::itemOf(const QObject *cell) const
     return 0;
 }
 
+void PointTableView::makeTabStop(int item)
+{
+    // One Tab stop, the current cell: Tab skips the others and leaves the table, the arrows
+    // move inside it, and Tab back returns to the cell left.
+    for (int each = PointTable::kFirstItem; each <= PointTable::kLastItem; ++each)
+        cellOf(each)->setFocusPolicy(each == item ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 QWidget *PointTableView::chainTabOrderAfter(QWidget *last)
 {
     QWidget *previous = last;
@@ -215,6 +224,7 @@ void PointTableView::setCurrentItem(int item, bool extend)
         m_selection.reset();
     }
     m_current = item;
+    makeTabStop(item);
     showSelection();
     ValueCell *cell = cellOf(item);
     if (!cell->hasFocus())
@@ -265,8 +275,10 @@ bool PointTableView::eventFilter(QObject *watched, QEvent *event)
         // focuses before its press arrives, and the press decides from where it selects.
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             setCurrentItem(item);
-        else if (reason != Qt::MouseFocusReason)
+        else if (reason != Qt::MouseFocusReason) {
             m_current = item;
+            makeTabStop(item);
+        }
         return false;
     }
     default:

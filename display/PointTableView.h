@@ -13,9 +13,9 @@ class QKeyEvent;
 class QLabel;
 class ValueCell;
 
-// Frame1: the 25-row table of row numbers and X/Y value cells. The keyboard moves between the
-// cells (arrows, Home/End, Tab), Shift extends a selection, Return, F2 and a typed digit, minus or
-// decimal key ask for the focused cell's set-value dialog.
+// Frame1: the 25-row table of row numbers and X/Y value cells, one Tab stop. The keyboard moves
+// between the cells (arrows, Home/End), Shift extends a selection, Return, F2 and a typed digit,
+// minus or decimal key ask for the focused cell's set-value dialog.
 class PointTableView : public QGroupBox {
     Q_OBJECT
 public:
@@ -51,7 +51,8 @@ public:
     // The selected rectangle; nothing when no cell is selected (the focus alone selects none).
     std::optional<ClipboardTable::Range> selection() const { return m_selection; }
     void clearSelection();
-    // The Tab order after last: X1, Y1, X2, Y2 ... Y25, as the rows read; the last cell.
+    // The Tab order after last: X1, Y1, X2, Y2 ... Y25, as the rows read; the last cell. Only
+    // the current cell takes Tab, so the table is one stop in that order.
     QWidget *chainTabOrderAfter(QWidget *last);
     // Item of a value cell, 0 for anything else.
     int itemOf(const QObject *cell) const;
@@ -71,6 +72,8 @@ protected:
 private:
     bool keyPress(int item, const QKeyEvent &key);
     void showSelection();
+    // The item's cell the table's only Tab stop.
+    void makeTabStop(int item);
     // "X5 input, 12.3 %", and the mark when there is one.
     void updateAccessible(int item);
 

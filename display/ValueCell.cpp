@@ -18,7 +18,8 @@ ValueCell::ValueCell(QWidget *parent)
     p.setColor(QPalette::Window, Qt::white);
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
-    // Click, Tab and the arrow keys of the table reach it; the table sets the Tab order.
+    // Click, Tab and the arrow keys of the table reach it; the table keeps Tab for its current
+    // cell only.
     setFocusPolicy(Qt::StrongFocus);
 }
 

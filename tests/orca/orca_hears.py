@@ -41,6 +41,8 @@ TEXTS = {
         "set_value": "Set value setting display",
         "current": "Current set value",
         "range": "Setting range",
+        "input_header": "Input(X axis)",
+        "output_header": "Output(Y axis)",
     },
     "ja": {
         "scan": "スキャン",
@@ -59,6 +61,8 @@ TEXTS = {
         "set_value": "設定値変更画面",
         "current": "現在の設定値",
         "range": "設定可能範囲",
+        "input_header": "入力(X軸)",
+        "output_header": "出力(Y軸)",
     },
 }
 
@@ -238,6 +242,13 @@ class Rig:
         raise Failure("not heard: %r (%s); Orca said after the last match:\n  %s" % (
             wanted, what or "", "\n  ".join(said[self.heard_upto:]) or "(nothing)"))
 
+    def settle(self):
+        """Waits for Orca to finish the current key's speech and takes all it said as heard."""
+        time.sleep(1.5)
+        said = self.speech()
+        self.transcript.extend(said[self.heard_upto:])
+        self.heard_upto, self.heard_offset = len(said), 0
+
     def not_heard_since(self, mark, unwanted):
         said = self.speech()[mark:self.heard_upto]
         for line in said:
@@ -364,6 +375,27 @@ class Rig:
         for _ in range(4):
             self.keys("Tab")
         self.hear("X1", HEAR_WAIT, "the point table's first cell")
+        # The arrows inside the table. Up and Down: the cell moved to, then the rest of its row,
+        # as Orca reads a row by default ("speak full row" for tables in applications).
+        self.keys("Down")
+        self.hear("X2", HEAR_WAIT, "Down to the next row's cell")
+        self.settle()
+        # Left and Right: the cell moved to with its column's header, and nothing else.
+        mark = self.heard_upto
+        self.keys("Right")
+        self.hear(t["output_header"], HEAR_WAIT, "Right: the output column's header")
+        self.hear("Y2", HEAR_WAIT, "Right to the output cell")
+        self.settle()
+        self.not_heard_since(mark, "X2")
+        mark = self.heard_upto
+        self.keys("Left")
+        self.hear(t["input_header"], HEAR_WAIT, "Left: the input column's header")
+        self.hear("X2", HEAR_WAIT, "Left back to the input cell")
+        self.settle()
+        self.not_heard_since(mark, "Y2")
+        self.keys("Up")
+        self.hear("X1", HEAR_WAIT, "Up back to the first cell")
+        self.settle()
         self.type("1")
         # The opening says the current value, then the range; the entry is no read-only text.
         mark = self.heard_upto

@@ -9,6 +9,7 @@
 #include "display/PointTableView.h"
 #include "display/ValueCell.h"
 #include "entry/Setting_Disp.h"
+#include "model/ClipboardTable.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
 #include "port/SubDisp_comm.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void cellEditActionOpensNamedDialog_data() { languages(); }
     void cellEditActionOpensNamedDialog();
     void tabOrderAsTheScreenReads();
+    void arrowsFocusOneCell_data() { languages(); }
+    void arrowsFocusOneCell();
     void graphPointsByArrowKeys_data() { languages(); }
     void graphPointsByArrowKeys();
     void focusMarkOnScreenOnly();
@@ -268,6 +271,8 @@ void tst_accessibility::cellEditActionOpensNamedDialog()
         QAccessibleInterface *entry = ifaceOf(dialog->Disp_setdata());
         entryName = entry->text(QAccessible::Name);
         entryDescription = entry->text(QAccessible::Description);
+        // The dialog's window is activated after it shows, later on a loaded machine.
+        QTest::qWaitFor([entry] { return entry->state().focused; }, 2000);
         entryFocused = entry->state().focused;
         // What the reader reads from the field after each key: the value it makes, not the key.
         QAccessibleTextInterface *text = entry->textInterface();
@@ -311,16 +316,82 @@ void tst_accessibility::tabOrderAsTheScreenReads()
 {
     MainDisp &w = window();
     w.SSTab1()->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> expected{w.Cmd_UpDown(0), w.Cmd_UpDown(1), w.Cmd_File(0), w.Cmd_File(1)};
-    for (int row = 1; row <= PointTable::kPointsPerAxis; ++row)
-        expected << w.Frame1()->Lbl_X(row) << w.Frame1()->Lbl_Y(row);
-    expected << w.Picture1();
-    for (QWidget *next : std::as_const(expected)) {
+    // The table is one stop, at its first cell until the arrows move inside it.
+    const QList<QWidget *> expected{w.Cmd_UpDown(0), w.Cmd_UpDown(1),      w.Cmd_File(0),
+                                    w.Cmd_File(1),   w.Frame1()->Lbl_X(1), w.Picture1()};
+    for (QWidget *next : expected) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         QCOMPARE(focused(), next);
     }
     QTest::keyClick(focused(), Qt::Key_Backtab);
-    QCOMPARE(focused(), w.Frame1()->Lbl_Y(25));
+    QCOMPARE(focused(), w.Frame1()->Lbl_X(1));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Cmd_File(1));
+
+    // Arrows inside; Tab leaves from any cell, and Shift+Tab comes back to the cell left.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Right);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Picture1());
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), w.Cmd_File(1));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Frame1()->Lbl_Y(2));
+}
+
+void tst_accessibility::arrowsFocusOneCell()
+{
+    QFETCH(MessageCatalogue::Language, language);
+    QCOMPARE(MessageCatalogue::language(), language);
+    MainDisp &w = window();
+    QAccessibleInterface *table = ifaceOf(w.Frame1());
+    QVERIFY(table);
+    w.Cmd_File(1)->setFocus(Qt::OtherFocusReason);
+
+    // Each key: the table's focused child, which a reader asks for when told the focus moved, is
+    // the cell moved to (child row * 2 + column), named with its column; its row header is the
+    // one of its row, for the reader to say when the row changes.
+    struct Step {
+        Qt::Key key;
+        int row;
+        int column;
+    };
+    for (const Step &step :
+         {Step{Qt::Key_Tab, 0, 0}, Step{Qt::Key_Down, 1, 0}, Step{Qt::Key_Right, 1, 1},
+          Step{Qt::Key_Down, 2, 1}, Step{Qt::Key_Left, 2, 0}, Step{Qt::Key_Up, 1, 0}}) {
+        QTest::keyClick(focused(), step.key);
+        const int index = step.row * 2 + step.column;
+        QAccessibleInterface *cell = table->focusChild();
+        QVERIFY(cell);
+        QCOMPARE(cell, table->child(index));
+        QCOMPARE(table->indexOfChild(cell), index);
+        QCOMPARE(cell->parent(), table);
+        QVERIFY(cell->state().focused);
+        const int item = ClipboardTable::itemAt(step.row, step.column);
+        QCOMPARE(cell->text(QAccessible::Name),
+                 t(step.column == 0 ? MessageId::InputCell : MessageId::OutputCell)
+                     .arg(PointTable::itemName(item), w.Frame1()->cellText(item)));
+        QAccessibleTableCellInterface *tableCell = cell->tableCellInterface();
+        QVERIFY(tableCell);
+        QCOMPARE(tableCell->rowIndex(), step.row);
+        QCOMPARE(tableCell->columnIndex(), step.column);
+        const auto rowHeaders = tableCell->rowHeaderCells();
+        QCOMPARE(rowHeaders.size(), 1);
+        QCOMPARE(rowHeaders.at(0)->text(QAccessible::Name),
+                 t(MessageId::RowNumber).arg(step.row + 1));
+        const auto columnHeaders = tableCell->columnHeaderCells();
+        QCOMPARE(columnHeaders.size(), 1);
+        QCOMPARE(columnHeaders.at(0)->text(QAccessible::Name),
+                 (step.column == 0 ? w.Frame1()->Lbl_Input() : w.Frame1()->Lbl_Output())->text());
+        QVERIFY(!columnHeaders.at(0)->text(QAccessible::Name).isEmpty());
+        // Only the focused cell says it is focused, so the reader speaks that one.
+        for (int other = 0; other < 50; ++other)
+            QCOMPARE(table->child(other)->state().focused, other == index);
+    }
 }
 
 void tst_accessibility::graphPointsByArrowKeys()

@@ -274,15 +274,26 @@ void tst_tableeditor::tabReachesCellsAfterTheCommands()
     MainDisp &w = window();
     w.Cmd_File(1)->setFocus(Qt::OtherFocusReason);
     QCOMPARE(focused(), w.Cmd_File(1));
-    // Row by row, as the table reads: X1, Y1, X2, Y2 ...
-    const QList<int> expected{1, 26, 2, 27, 3};
-    for (int item : expected) {
-        QTest::keyClick(focused(), Qt::Key_Tab);
+    // Tab enters the table at X1; the arrows go on row by row, as the table reads: Y1, X2, Y2 ...
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Frame1()->cellOf(1));
+    QCOMPARE(w.Frame1()->currentItem(), 1);
+    const QList<QPair<QList<Qt::Key>, int>> steps{{{Qt::Key_Right}, 26},
+                                                  {{Qt::Key_Down, Qt::Key_Left}, 2},
+                                                  {{Qt::Key_Right}, 27},
+                                                  {{Qt::Key_Down, Qt::Key_Left}, 3}};
+    for (const auto &[keys, item] : steps) {
+        for (Qt::Key key : keys)
+            QTest::keyClick(focused(), key);
         QCOMPARE(focused(), w.Frame1()->cellOf(item));
         QCOMPARE(w.Frame1()->currentItem(), item);
     }
+    // Tab leaves the table for the graph, Shift+Tab comes back to the cell left.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), w.Picture1());
     QTest::keyClick(focused(), Qt::Key_Backtab);
-    QCOMPARE(focused(), w.Frame1()->cellOf(27));
+    QCOMPARE(focused(), w.Frame1()->cellOf(3));
+    QCOMPARE(w.Frame1()->currentItem(), 3);
 }
 
 void tst_tableeditor::keysMoveBetweenCells_data()
@@ -462,12 +473,18 @@ void tst_tableeditor::wholeTableByKeyboard()
 {
     MainDisp &w = window();
     // Reached by Tab from the commands, every cell typed: its first digit on the cell, the rest
-    // and Return in the dialog; Tab to the next cell.
+    // and Return in the dialog; the arrows to the next cell, row by row.
     w.Cmd_File(1)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Tab);
     PointTable expected;
     for (int row = 1; row <= 25; ++row) {
         for (int item : {row, row + 25}) {
-            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (item > 25) {
+                QTest::keyClick(focused(), Qt::Key_Right);
+            } else if (row > 1) {
+                QTest::keyClick(focused(), Qt::Key_Down);
+                QTest::keyClick(focused(), Qt::Key_Left);
+            }
             QCOMPARE(focused(), w.Frame1()->cellOf(item));
             const int value = 1000 - 17 * item;  // 98.3 down to 15.0
             expected.setValue(item, qint16(value));
