@@ -75,6 +75,23 @@ void ConverterSession::startBulk(JobReport::Job job, const PointTable &toWrite,
     identify();
 }
 
+void ConverterSession::continueBulk(JobReport::Job job, const PointTable &toWrite,
+                                    bool verifyAfterWrite)
+{
+    if (busy() || m_ending)
+        return;
+    if (!isOnline()) {
+        startBulk(job, toWrite, verifyAfterWrite);
+        return;
+    }
+    m_jobKind = job;
+    m_toWrite = toWrite;
+    m_verify = verifyAfterWrite;
+    m_identifyOnly = false;
+    m_cancelRequested = false;
+    runJob();
+}
+
 void ConverterSession::checkIdentity()
 {
     if (busy() || m_ending)
@@ -111,10 +128,7 @@ void ConverterSession::onIdentified()
         return;
     }
     if (isOnline()) {
-        m_link.hold();
-        m_state = m_jobKind == JobReport::Job::Download ? WriteJob : ReadJob;
-        setActivity(Activity::Job);
-        m_job.start(m_jobKind, m_toWrite, m_verify);
+        runJob();
         return;
     }
     setActivity(Activity::Idle);
@@ -124,6 +138,14 @@ void ConverterSession::onIdentified()
     } else {
         Q_EMIT bulkRefused(Refusal::NoConnection);
     }
+}
+
+void ConverterSession::runJob()
+{
+    m_link.hold();
+    m_state = m_jobKind == JobReport::Job::Download ? WriteJob : ReadJob;
+    setActivity(Activity::Job);
+    m_job.start(m_jobKind, m_toWrite, m_verify);
 }
 
 void ConverterSession::onJobFinished(const JobReport &report)

@@ -48,6 +48,11 @@ public:
     // what an upload read comes back only in the report's values.
     void startBulk(JobReport::Job job, const PointTable &toWrite = PointTable(),
                    bool verifyAfterWrite = false);
+    // The next part of a job whose identification check accepted the converter (the writes
+    // after the as-found read): no second check while the converter stays accepted; checked
+    // again when it is not. Ends as startBulk() does.
+    void continueBulk(JobReport::Job job, const PointTable &toWrite = PointTable(),
+                      bool verifyAfterWrite = false);
     // The identification check alone; identityChecked() tells the end, the port is released.
     void checkIdentity();
     // Ends a check or job after the exchange in flight; a job then reports Cancelled.
@@ -98,6 +103,8 @@ Q_SIGNALS:
 private:
     void setActivity(Activity activity);
     void identify();
+    // Holds the link and runs the bulk job on the converter the check accepted.
+    void runJob();
     void onConnectionChecked(bool online);
     void onIdentified();
     void onJobFinished(const JobReport &report);

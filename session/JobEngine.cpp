@@ -71,13 +71,19 @@ bool JobEngine::start(const JobPlan &plan, bool run)
 
 void JobEngine::startMain()
 {
-    m_readingAsFound = false;
+    // After the as-found read the converter is the one this job's check accepted: one check
+    // per job, and it came before any write.
+    const bool checked = std::exchange(m_readingAsFound, false);
     if (m_cancelled) {
         finishUnsent(JobReport::End::Cancelled);
         return;
     }
     const JobPlan &plan = m_result->plan;
-    m_session.startBulk(sessionJob(), plan.table, plan.writes() && plan.readBack);
+    const bool verify = plan.writes() && plan.readBack;
+    if (checked)
+        m_session.continueBulk(sessionJob(), plan.table, verify);
+    else
+        m_session.startBulk(sessionJob(), plan.table, verify);
 }
 
 void JobEngine::noteIdentity()

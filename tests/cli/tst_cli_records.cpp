@@ -31,6 +31,8 @@ private Q_SLOTS:
     void jsonLineNamesItsRecord();
     void writeAsFound();
     void asFoundNotReadWritesNothing();
+    void oneIdentificationPerCommand_data();
+    void oneIdentificationPerCommand();
     void recordVerdictsMatchTheLine_data();
     void recordVerdictsMatchTheLine();
     void recordNotStoredLeavesTheJobAlone();
@@ -348,6 +350,72 @@ void tst_cli_records::asFoundNotReadWritesNothing()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.at(0).value("outcome").toString(), QStringLiteral("items-failed"));
     QCOMPARE(history.at(0).value("as_found").toString(), QString());
+}
+
+void tst_cli_records::oneIdentificationPerCommand_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<QStringList>("command");  // the port and the file are added
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("valueWrites");
+
+    const int all = PointTable::kLastItem;
+    QTest::newRow("read") << QStringList() << QStringList{"read"} << false << 0 << 0;
+    QTest::newRow("write --no-verify")
+        << QStringList() << QStringList{"write", "--no-verify"} << true << 0 << all;
+    QTest::newRow("write") << QStringList() << QStringList{"write"} << true << 0 << all;
+    QTest::newRow("write --as-found")
+        << QStringList() << QStringList{"write", "--as-found"} << true << 0 << all;
+    // The simulator holds other values than the file: the verify finds differences.
+    QTest::newRow("verify") << QStringList() << QStringList{"verify"} << true << 1 << 0;
+    // Still checked before anything is read or written: a wrong model writes nothing.
+    QTest::newRow("write --as-found, wrong model")
+        << QStringList{"--model", "1234"} << QStringList{"write", "--as-found"} << true << 3 << 0;
+}
+
+void tst_cli_records::oneIdentificationPerCommand()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(QStringList, command);
+    QFETCH(bool, withFile);
+    QFETCH(int, exitCode);
+    QFETCH(int, valueWrites);
+    CliProcess cli;
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    QStringList arguments = command;
+    arguments << "--port" << sim.linkPath() << "-q";
+    if (withFile)
+        arguments << writeFile(QStringLiteral("ident.dat"), sample(5));
+    const CliProcess::Result r = cli.run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+
+    // The identification check is the enabling write (0000) and the model read (0030).
+    int enablingWrites = 0;
+    int modelReads = 0;
+    int firstModelRead = -1;
+    int firstValueWrite = -1;
+    const QList<QByteArray> frames = sim.receivedFrames();
+    for (int i = 0; i < frames.size(); ++i) {
+        const QByteArray &frame = frames.at(i);
+        const int etx = frame.indexOf('\x03');
+        const QString body = QString::fromLatin1(frame.mid(1, etx < 0 ? -1 : etx - 1));
+        const QString commNo = body.mid(3, 4);
+        if (commNo == QLatin1String("0000"))
+            ++enablingWrites;
+        if (commNo == QLatin1String("0030") && ++modelReads == 1)
+            firstModelRead = i;
+        const bool point =
+            commNo.startsWith(QLatin1String("10")) || commNo.startsWith(QLatin1String("11"));
+        if (firstValueWrite < 0 && point && body.at(2) == QLatin1Char('P'))
+            firstValueWrite = i;
+    }
+    QCOMPARE(enablingWrites, 1);
+    QCOMPARE(modelReads, 1);
+    QCOMPARE(sim.pointRequests(QLatin1Char('P')), valueWrites);
+    if (valueWrites > 0)
+        QVERIFY(firstModelRead >= 0 && firstModelRead < firstValueWrite);
 }
 
 void tst_cli_records::recordVerdictsMatchTheLine_data()

@@ -9,6 +9,7 @@
 #include "session/LNZCom.h"
 #include "support/JobFaultRows.h"
 #include "support/SimProcess.h"
+#include "wire/RequestParser.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,21 @@ namespace {
 // Where the test steps in while the job runs.
 enum class Step { None, CancelAtItem, EndProgramAtItem };
 
+// The command number of a request frame the simulator received, and whether it writes.
+struct Request {
+    int commNo = -1;
+    bool write = false;
+};
+Request requestOf(const QByteArray &frame)
+{
+    RequestParser parser;
+    parser.feed(frame);
+    const std::optional<LinkRequest> r = parser.next();
+    if (!r)
+        return {};
+    return {r->commNo.toInt(nullptr, 16), r->commod == 'P'};
+}
+
 PointTable plannedTable()
 {
     PointTable t;
@@ -30,6 +46,7 @@ PointTable plannedTable()
 }  // namespace
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(JobPlan::Kind)
+Q_DECLARE_METATYPE(JobReport::End)
 
 class tst_job_engine : public QObject {
     Q_OBJECT
@@ -38,6 +55,8 @@ private Q_SLOTS:
     void planTimesFault_data();
     void planTimesFault();
     void identityIsThisJobs();
+    void oneIdentificationPerJob_data();
+    void oneIdentificationPerJob();
     void journalOrphanBecomesInterrupted();
     void liveJournalEntryIsNotAnOrphan();
 
@@ -212,6 +231,100 @@ void tst_job_engine::identityIsThisJobs()
     QCOMPARE(second.modelCode, qint16(0));
     QVERIFY(!second.station);
     QVERIFY(second.uuid != first.uuid);
+}
+
+void tst_job_engine::oneIdentificationPerJob_data()
+{
+    QTest::addColumn<JobPlan::Kind>("kind");
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<bool>("asFound");
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<JobReport::End>("end");
+    QTest::addColumn<int>("valueWrites");  // writes of the 50 values the simulator received
+
+    const int all = PointTable::kLastItem;
+    QTest::newRow("read") << JobPlan::Kind::Read << false << false << QStringList()
+                          << JobReport::End::Completed << 0;
+    QTest::newRow("write") << JobPlan::Kind::Write << false << false << QStringList()
+                           << JobReport::End::Completed << all;
+    QTest::newRow("write read-back") << JobPlan::Kind::Write << true << false << QStringList()
+                                     << JobReport::End::Completed << all;
+    QTest::newRow("write as-found") << JobPlan::Kind::Write << false << true << QStringList()
+                                    << JobReport::End::Completed << all;
+    QTest::newRow("write as-found read-back") << JobPlan::Kind::Write << true << true
+                                              << QStringList() << JobReport::End::Completed << all;
+    QTest::newRow("verify") << JobPlan::Kind::Verify << false << false << QStringList()
+                            << JobReport::End::Completed << 0;
+    // The one check still comes first: a wrong model is refused before the as-found read.
+    QTest::newRow("write as-found, wrong model")
+        << JobPlan::Kind::Write << true << true << QStringList{"--model", "1234"}
+        << JobReport::End::WrongModel << 0;
+}
+
+void tst_job_engine::oneIdentificationPerJob()
+{
+    QFETCH(JobPlan::Kind, kind);
+    QFETCH(bool, readBack);
+    QFETCH(bool, asFound);
+    QFETCH(QStringList, simOptions);
+    QFETCH(JobReport::End, end);
+    QFETCH(int, valueWrites);
+
+    SimProcess sim;
+    QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
+    Rig r = rig(sim.linkPath());
+    JobPlan plan;
+    plan.kind = kind;
+    plan.table = plannedTable();
+    plan.readBack = readBack;
+    plan.asFound = asFound;
+    plan.port = sim.linkPath();
+    plan.front = JobPlan::Front::CommandLine;
+
+    // Two jobs on one engine: each is checked once, and the second is checked anew.
+    for (int job = 1; job <= 2; ++job) {
+        const int framesBefore = int(sim.receivedFrames().size());
+        QSignalSpy finished(r.engine.get(), &JobEngine::finished);
+        QVERIFY(r.engine->start(plan));
+        QVERIFY(finished.wait(20000) || finished.size() == 1);
+        const JobResult result = finished.at(0).at(0).value<JobResult>();
+        QCOMPARE(result.report.end, end);
+        QCOMPARE(bool(result.asFoundReport), asFound);
+        if (asFound)
+            QCOMPARE(result.asFoundReport->end, end);
+
+        const QList<QByteArray> frames = sim.receivedFrames().mid(framesBefore);
+        int enablingWrites = 0;
+        int modelQueries = 0;
+        int firstModelQuery = -1;
+        int firstValueWrite = -1;
+        int writes = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            const Request q = requestOf(frames.at(i));
+            if (q.write && q.commNo == LinkChecks::kEnablingCommNo)
+                ++enablingWrites;
+            if (!q.write && q.commNo == LinkChecks::kModelCommNo) {
+                ++modelQueries;
+                if (firstModelQuery < 0)
+                    firstModelQuery = i;
+            }
+            const bool value =
+                q.write &&
+                ((q.commNo >= BulkJob::commNoOf(1) && q.commNo <= BulkJob::commNoOf(25)) ||
+                 (q.commNo >= BulkJob::commNoOf(26) && q.commNo <= BulkJob::commNoOf(50)));
+            if (value) {
+                ++writes;
+                if (firstValueWrite < 0)
+                    firstValueWrite = i;
+            }
+        }
+        QCOMPARE(enablingWrites, 1);
+        QCOMPARE(modelQueries, 1);
+        QCOMPARE(firstModelQuery, 1);  // right after the enabling write, before anything else
+        QCOMPARE(writes, valueWrites);
+        if (firstValueWrite >= 0)
+            QVERIFY(firstModelQuery < firstValueWrite);
+    }
 }
 
 void tst_job_engine::journalOrphanBecomesInterrupted()

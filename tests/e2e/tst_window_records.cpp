@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(JobRecord::Operation)
 
@@ -178,6 +179,7 @@ void tst_window_records::jobLeavesRecord()
         w.action("mnuTag")->trigger();
     QCOMPARE(b.tags.offered.size(), askTag ? 0 : 1);
     const int framesBefore = int(b.c.pointBodies().size());
+    const int bodiesBefore = int(b.c.receivedBodies().size());
 
     const std::optional<JobRecord> r = b.recordOf([&] {
         switch (operation) {
@@ -192,6 +194,12 @@ void tst_window_records::jobLeavesRecord()
     });
     QVERIFY(r);
     QCOMPARE(int(b.c.pointBodies().size()) - framesBefore, pointFrames);
+    // One identification check (the model read 0030) for the job, its as-found read included.
+    const QStringList sent = b.c.receivedBodies().mid(bodiesBefore);
+    QCOMPARE(
+        std::count_if(sent.cbegin(), sent.cend(),
+                      [](const QString &body) { return body.mid(3, 4) == QLatin1String("0030"); }),
+        qsizetype(1));
     QCOMPARE(r->operation, operation);
     QCOMPARE(r->origin, JobRecord::Origin::Window);
     QCOMPARE(r->program, QStringLiteral("kurvix7"));
