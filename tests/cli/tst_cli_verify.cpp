@@ -23,7 +23,7 @@ private Q_SLOTS:
     void faultIsNamed();
     void partialListing();
     void notHistoryOutput();
-    void readmeNamesTheHashedFields();
+    void manualNamesTheHashedFields();
 
 private:
     struct Script {
@@ -364,9 +364,9 @@ void tst_cli_verify::notHistoryOutput()
     QVERIFY(help.out.contains(QLatin1String("Exit codes: 0")));
 }
 
-void tst_cli_verify::readmeNamesTheHashedFields()
+void tst_cli_verify::manualNamesTheHashedFields()
 {
-    // The keys the README gives auditors, in its order, are the canonical content's, in its.
+    // The keys the auditor's manual gives, in its order, are the canonical content's, in its.
     JobRecord r = JobRecord::withoutReport(JobRecord::Outcome::NoConnection, {});
     const QByteArray content = r.canonicalContent();
     QStringList keys;
@@ -374,11 +374,11 @@ void tst_cli_verify::readmeNamesTheHashedFields()
     for (auto it = key.globalMatch(QString::fromUtf8(content)); it.hasNext();)
         keys << it.next().captured(1);
     QCOMPARE(keys.size(), QJsonDocument::fromJson(content).object().size());
-    QFile readme(QStringLiteral(KURVIX_README));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    QFile manual(QStringLiteral(KURVIX_AUDITOR_MANUAL));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll()).simplified();
     const qsizetype start = text.indexOf(QStringLiteral("exactly these %1 keys").arg(keys.size()));
-    QVERIFY2(start >= 0, "the README does not give the number of hashed keys");
+    QVERIFY2(start >= 0, "the auditor's manual does not give the number of hashed keys");
     const qsizetype end = text.indexOf(QLatin1Char('.'), start);
     QStringList named;
     static const QRegularExpression quoted(QStringLiteral("`([a-z_0-9]+)`"));

@@ -286,7 +286,7 @@ class Rig:
                 f.write(b"%d\r\n" % (i * 40))
         job = os.path.join(self.work, "line.kxjob")
         subprocess.run([self.cli, "line-job", data, "--port", links[0], "--port", links[1],
-                        "--pattern", "^SN-[0-9]{5}$", "--no-verify", "-o", job],
+                        "--pattern", "^SN-[0-9]{5}$", "-o", job],
                        env=self.env, check=True, capture_output=True)
         return job
 
