@@ -13,18 +13,6 @@ JobTally::JobTally(const LineJob &job, RecordConfig config, QObject *parent)
     connect(&m_reader, &RecordReader::lineRunsCounted, this, &JobTally::onCounted);
 }
 
-bool JobTally::matches(const JobRecord &record) const
-{
-    if (record.unreadable || record.origin != JobRecord::Origin::LineStation ||
-        record.operation != JobRecord::Operation::Write || record.fileSha256.toLower() != m_sha256)
-        return false;
-    for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k) {
-        if (record.items.at(std::size_t(k - 1)).expected != m_table.value(k))
-            return false;
-    }
-    return true;
-}
-
 void JobTally::follow(JobRecorder &recorder)
 {
     connect(&recorder, &JobRecorder::recorded, this, &JobTally::refresh);

@@ -20,7 +20,6 @@ public:
 
     JobTally(const LineJob &job, RecordConfig config, QObject *parent = nullptr);
 
-    bool matches(const JobRecord &record) const;
     const StationModel::Counters &counters() const { return m_counted; }
     // The first reading has come back.
     bool ready() const { return m_ready; }
