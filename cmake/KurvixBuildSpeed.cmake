@@ -29,6 +29,10 @@ option(KURVIX_CCACHE "Compile through ccache when it is installed" ON)
 if(KURVIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(KURVIX_CCACHE_PROGRAM ccache)
     if(KURVIX_CCACHE_PROGRAM)
-        set(CMAKE_CXX_COMPILER_LAUNCHER "${KURVIX_CCACHE_PROGRAM}")
+        # The precompiled headers (KurvixPch.cmake) are cached only with these sloppinesses:
+        # their build time and the macros they hold are checked by the compiler itself.
+        set(CMAKE_CXX_COMPILER_LAUNCHER
+            env "CCACHE_SLOPPINESS=pch_defines,time_macros"
+            "${KURVIX_CCACHE_PROGRAM}")
     endif()
 endif()
