@@ -72,7 +72,8 @@ void CompareCommand::showResult(const JobReport &report)
     for (const JobReport::Part &part : report.parts())
         for (const QString &span : part.spans)
             notRead << QStringLiteral("  ") + span;
-    auto *dialog = new CompareDialog(name, file, report.values, notRead, m_window.dialogParent());
+    auto *dialog = new CompareDialog(name, file, report.values, report.verdict(file), notRead,
+                                     m_window.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_compareWindow = dialog;
     dialog->show();

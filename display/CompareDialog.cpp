@@ -11,7 +11,8 @@
 QColor CompareDialog::differColor() { return QColor(0xff, 0x9a, 0x9a); }
 
 CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
-                             const ReadValues &converter, const QStringList &notRead,
+                             const ReadValues &converter, const JobVerdict &verdict,
+                             const QStringList &notRead,
                              QWidget *parent)
     : QDialog(parent)
 {
@@ -30,8 +31,7 @@ CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
     for (int item = PointTable::kFirstItem; item <= PointTable::kLastItem; ++item) {
         const int row = item - PointTable::kFirstItem;
         const std::optional<qint16> read = converter.at(std::size_t(item));
-        // A value not read is unknown, not different.
-        const bool differs = read && *read != file.value(item);
+        const bool differs = verdict.item(item) == ItemVerdict::Differs;
         auto *name = new QTableWidgetItem(PointTable::itemName(item));
         auto *fromFile = new QTableWidgetItem(file.FormatPointValue(item));
         auto *fromConverter =

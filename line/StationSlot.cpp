@@ -1,11 +1,9 @@
 #include "line/StationSlot.h"
 
 #include "platform/MessageCatalogue.h"
-#include "records/JobRecord.h"
 #include "session/LNZCom.h"
 #include "texts/VerdictText.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -177,9 +175,7 @@ void StationSlot::onStarted(const JobResult &job)
 
 void StationSlot::onFinished(const JobResult &result)
 {
-    const JobRecord record =
-        JobRecord::fromResult(result, QString(), QCoreApplication::applicationVersion());
-    const JobVerdict verdict = record.verdict();
+    const JobVerdict verdict = result.verdict();
     const bool gone = deviceGone();
     const bool passed = verdict.passes();
     m_reason = passed ? QString() : VerdictText::reason(verdict, result.modelCode, gone);

@@ -73,8 +73,8 @@ std::shared_ptr<JournalEntry> JobJournal::begin(const JobResult &job, const QStr
     o.insert(QStringLiteral("started_ms"), job.started.toMSecsSinceEpoch());
     o.insert(QStringLiteral("program"), program);
     o.insert(QStringLiteral("program_version"), programVersion);
-    o.insert(QStringLiteral("origin"), JobRecord::word(JobRecord::originOf(plan.front)));
-    o.insert(QStringLiteral("operation"), JobRecord::word(JobRecord::operationOf(plan.kind)));
+    o.insert(QStringLiteral("origin"), JobRecord::word(plan.front));
+    o.insert(QStringLiteral("operation"), JobRecord::word(plan.kind));
     o.insert(QStringLiteral("port"), plan.port);
     o.insert(QStringLiteral("tag"), plan.tag);
     o.insert(QStringLiteral("note"), plan.note);

@@ -243,41 +243,13 @@ JobRecord JobRecord::withoutReport(Outcome outcome, const Context &c)
     return r;
 }
 
-JobRecord::Operation JobRecord::operationOf(JobPlan::Kind kind)
-{
-    switch (kind) {
-    case JobPlan::Kind::Read:
-        return Operation::Read;
-    case JobPlan::Kind::Write:
-        return Operation::Write;
-    case JobPlan::Kind::Verify:
-        return Operation::Verify;
-    case JobPlan::Kind::Compare:
-        break;
-    }
-    return Operation::Compare;
-}
-
-JobRecord::Origin JobRecord::originOf(JobPlan::Front front)
-{
-    switch (front) {
-    case JobPlan::Front::Window:
-        return Origin::Window;
-    case JobPlan::Front::LineStation:
-        return Origin::LineStation;
-    case JobPlan::Front::CommandLine:
-        break;
-    }
-    return Origin::CommandLine;
-}
-
 JobRecord JobRecord::fromResult(const JobResult &result, const QString &program,
                                 const QString &programVersion)
 {
     const JobPlan &plan = result.plan;
     Context c;
-    c.operation = operationOf(plan.kind);
-    c.origin = originOf(plan.front);
+    c.operation = plan.kind;
+    c.origin = plan.front;
     c.program = program;
     c.programVersion = programVersion;
     c.port = plan.port;

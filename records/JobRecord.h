@@ -19,8 +19,8 @@
 struct JobRecord {
     // What happened to a step, decided by the job core; the record keeps it by letter.
     using Verdict = JobStep;
-    enum class Operation { Read, Write, Verify, Compare };
-    enum class Origin { Window, CommandLine, LineStation };
+    using Operation = JobKind;
+    using Origin = JobFront;
     using Outcome = JobOutcome;
 
     using Item = JobItem;
@@ -95,8 +95,6 @@ struct JobRecord {
     // The record of a job the engine ran: its identity, its facts and its report.
     static JobRecord fromResult(const JobResult &result, const QString &program,
                                 const QString &programVersion);
-    static Operation operationOf(JobPlan::Kind kind);
-    static Origin originOf(JobPlan::Front front);
     // A job stopped before its items (no connection, wrong model): no report.
     static JobRecord withoutReport(Outcome outcome, const Context &context);
 

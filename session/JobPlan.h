@@ -1,5 +1,7 @@
 #pragma once
 
+#include "job/JobFront.h"
+#include "job/JobKind.h"
 #include "model/PointTable.h"
 
 #include <QString>
@@ -8,19 +10,14 @@
 // What one job on one port is to do, as a front chose it: the sequence, the table, and where the
 // table came from. The engine runs it; the record keeps it.
 struct JobPlan {
-    enum class Kind {
-        Read,     // the 50 values from the converter
-        Write,    // the table to the converter (as-found first and read-back after, if asked)
-        Verify,   // the converter read and compared with the table
-        Compare,  // the same read, shown beside the file
-    };
+    using Kind = JobKind;
     // The bytes the table was parsed from, read once: the record names and hashes these.
     struct Source {
         QString fileName;  // as the front names it (no folder)
         QString sha256;    // hex of the bytes parsed; empty when the table came from no file
         std::optional<double> fitWorstDeviation;  // the table is a fit of the file's points
     };
-    enum class Front { Window, CommandLine, LineStation };
+    using Front = JobFront;
 
     Kind kind = Kind::Read;
     PointTable table;  // written by Write, compared by Verify and Compare

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobVerdict.h"
 #include "model/DataFile.h"
 #include "session/JobPlan.h"
 #include "session/JobReport.h"
@@ -42,6 +43,16 @@ struct JobResult {
     }
     // Asked for the values as found and did not get them: nothing was written.
     bool asFoundFailed() const { return plan.asFound && plan.writes() && !asFound(); }
+    // The job core's judgement of the whole job, as its record keeps it: a write whose as-found
+    // read failed (its report is that read's) is still judged as a write.
+    JobVerdict verdict() const
+    {
+        const JobVerdict judged = report.verdict(plan.expected());
+        JobVerdict::Items items{};
+        for (int k = 1; k <= JobVerdict::kItems; ++k)
+            items.at(std::size_t(k - 1)) = judged.facts(k);
+        return JobVerdict(plan.writes(), report.verified, items, judged.outcome());
+    }
 };
 
 Q_DECLARE_METATYPE(JobResult)
