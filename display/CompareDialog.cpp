@@ -12,8 +12,7 @@ QColor CompareDialog::differColor() { return QColor(0xff, 0x9a, 0x9a); }
 
 CompareDialog::CompareDialog(const QString &fileName, const PointTable &file,
                              const ReadValues &converter, const JobVerdict &verdict,
-                             const QStringList &notRead,
-                             QWidget *parent)
+                             const QStringList &notRead, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CompareDialog"));

@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-
 // One slot of the line station: its port, its own converter session and job engine, and what it
 // shows. Idle, it polls its port with the identification check about once a second (nothing is
 // written); a job is the engine's, started with the plan the station made.
