@@ -33,10 +33,10 @@ PortRun::PortRun(const CliOptions &options, const QString &port, const SettingsS
     connect(&m_session, &ConverterSession::connectionChecked, this, &PortRun::onConnectionChecked);
     connect(&m_session, &ConverterSession::identityChecked, this, &PortRun::onIdentityChecked);
     connect(&m_engine, &JobEngine::finished, this, &PortRun::onJobFinished);
-    connect(&m_engine, &JobEngine::asFoundRead, this, [this] { m_phase = Phase::Writing; });
-    connect(&m_session, &ConverterSession::verifyStarted, this,
-            [this] { m_phase = Phase::Reading; });
-    connect(&m_session, &ConverterSession::progress, this,
+    connect(&m_engine, &JobEngine::phaseChanged, this, [this](JobPhase phase) {
+        m_phase = phase == JobPhase::Writing ? Phase::Writing : Phase::Reading;
+    });
+    connect(&m_engine, &JobEngine::progress, this,
             [this](int done) { Q_EMIT progress(m_phase, done); });
 }
 
@@ -104,9 +104,6 @@ void PortRun::onConnectionChecked(bool online)
         m_session.checkIdentity();
         return;
     }
-    m_phase = m_options.command == CliOptions::Command::Write && !m_options.asFound
-                  ? Phase::Writing
-                  : Phase::Reading;
     // Cancelled while the port was checked: the job is recorded as stopped before it began.
     if (m_cancelled)
         m_engine.startCancelled(plan());

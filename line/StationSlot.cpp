@@ -29,22 +29,12 @@ StationSlot::StationSlot(int number, LineJob::Port port, PortResolver resolver, 
     connect(&m_session, &ConverterSession::identityChecked, this, &StationSlot::onIdentityChecked);
     connect(&m_engine, &JobEngine::started, this, &StationSlot::onStarted);
     connect(&m_engine, &JobEngine::finished, this, &StationSlot::onFinished);
-    connect(&m_engine, &JobEngine::asFoundRead, this, [this] {
-        m_phase = Phase::Write;
+    connect(&m_engine, &JobEngine::phaseChanged, this, [this](JobPhase phase) {
+        m_phase = phase;
         m_item = 0;
         Q_EMIT changed(m_number);
     });
-    connect(&m_session, &ConverterSession::transferStarted, this, [this] {
-        if (m_phase == Phase::Checking)
-            m_phase = m_engine.isRunning() && m_pendingAsFound ? Phase::AsFound : Phase::Write;
-        Q_EMIT changed(m_number);
-    });
-    connect(&m_session, &ConverterSession::verifyStarted, this, [this] {
-        m_phase = Phase::ReadBack;
-        m_item = 0;
-        Q_EMIT changed(m_number);
-    });
-    connect(&m_session, &ConverterSession::progress, this, [this](int done) {
+    connect(&m_engine, &JobEngine::progress, this, [this](int done) {
         m_item = done;
         Q_EMIT changed(m_number);
     });
@@ -131,7 +121,6 @@ void StationSlot::startJob(const JobPlan &plan)
 {
     m_tag = plan.tag;
     m_reason.clear();
-    m_pendingAsFound = plan.asFound;
     if (m_session.busy()) {
         // The poll's check is on the line: the job follows it, on what it found.
         m_pending = plan;
@@ -168,8 +157,6 @@ void StationSlot::endProgram()
 void StationSlot::onStarted(const JobResult &job)
 {
     m_tag = job.plan.tag;
-    m_phase = Phase::Checking;
-    m_item = 0;
     setState(State::Running);
 }
 
@@ -224,9 +211,12 @@ QString StationSlot::phaseText(Phase phase)
         return t(MessageId::SlotPresent);
     case Phase::AsFound:
         return t(MessageId::PhaseAsFound);
-    case Phase::Write:
+    case Phase::Writing:
         return t(MessageId::PhaseWrite);
-    case Phase::ReadBack:
+    // A station's job is a write; a read shows as the read before one.
+    case Phase::Reading:
+        return t(MessageId::PhaseAsFound);
+    case Phase::ReadingBack:
         return t(MessageId::PhaseReadBack);
     }
     return {};

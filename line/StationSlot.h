@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobPhase.h"
 #include "job/JobVerdict.h"
 #include "line/LineJob.h"
 #include "session/ConverterSession.h"
@@ -17,7 +18,7 @@ class StationSlot : public QObject {
     Q_OBJECT
 public:
     enum class State { Empty, Present, WaitingForTag, Running, Pass, Fail, Disconnected };
-    enum class Phase { Checking, AsFound, Write, ReadBack };
+    using Phase = JobPhase;
     using PortResolver = std::function<QString(const QString &port)>;
 
     static constexpr std::chrono::milliseconds kPollInterval{1000};
@@ -103,6 +104,5 @@ private:
     quint64 m_presentOrder = 0;
     bool m_unitPresent = false;
     std::optional<JobPlan> m_pending;
-    bool m_pendingAsFound = false;
     bool m_ending = false;
 };

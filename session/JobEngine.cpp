@@ -26,6 +26,28 @@ JobEngine::JobEngine(ConverterSession &session, QObject *parent)
         }
         Q_EMIT writing(m_result->uuid, item, value);
     });
+    connect(&m_session, &ConverterSession::transferStarted, this, [this] {
+        if (!m_result)
+            return;
+        enterPhase(m_readingAsFound          ? JobPhase::AsFound
+                   : m_result->plan.writes() ? JobPhase::Writing
+                                             : JobPhase::Reading);
+    });
+    connect(&m_session, &ConverterSession::verifyStarted, this, [this] {
+        if (m_result)
+            enterPhase(JobPhase::ReadingBack);
+    });
+    connect(&m_session, &ConverterSession::progress, this, [this](int done) {
+        if (m_result)
+            Q_EMIT progress(done);
+    });
+}
+
+void JobEngine::enterPhase(JobPhase phase)
+{
+    // The writes after an as-found read start the session's transfer again: one phase, told once.
+    if (std::exchange(m_phase, phase) != phase)
+        Q_EMIT phaseChanged(phase);
 }
 
 JobReport::Job JobEngine::sessionJob() const
@@ -60,6 +82,8 @@ bool JobEngine::start(const JobPlan &plan, bool run)
     if (!plan.port.isEmpty())
         m_session.setPortName(plan.port);
     Q_EMIT started(*m_result);
+    m_phase.reset();
+    enterPhase(JobPhase::Checking);
     if (!run)
         return true;
     if (m_readingAsFound)
@@ -110,6 +134,7 @@ void JobEngine::onJobFinished(const JobReport &report)
     if (const std::optional<PointTable> found = m_result->asFound();
         found && !m_cancelled && report.end == JobReport::End::Completed) {
         Q_EMIT asFoundRead(*found);
+        enterPhase(JobPhase::Writing);
         // After the listeners of this report: the session ends the read before the writes.
         QTimer::singleShot(0, this, [this] {
             if (m_result && m_readingAsFound)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobPhase.h"
 #include "session/ConverterSession.h"
 #include "session/JobPlan.h"
 #include "session/JobResult.h"
@@ -37,6 +38,11 @@ Q_SIGNALS:
     void writing(const QString &uuid, int item, qint16 value);
     // The as-found read of a write is over and the writes follow.
     void asFoundRead(const PointTable &found);
+    // The job moved to another part (Checking at its start); the fronts listen to these, not to
+    // the session under the engine.
+    void phaseChanged(JobPhase phase);
+    // Items done in the current part.
+    void progress(int done);
     void finished(const JobResult &result);
 
 private:
@@ -50,10 +56,12 @@ private:
     void finishUnsent(JobReport::End end, std::chrono::milliseconds duration = {});
     void finish(const JobReport &report);
     JobReport::Job sessionJob() const;
+    void enterPhase(JobPhase phase);
 
     ConverterSession &m_session;
     std::optional<JobResult> m_result;
     bool m_readingAsFound = false;
     bool m_identified = false;  // noted before the job's first write
     bool m_cancelled = false;
+    std::optional<JobPhase> m_phase;  // the last told
 };

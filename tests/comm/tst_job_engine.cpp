@@ -1,6 +1,7 @@
 // The job engine on the simulator, with its one observer: for each plan and fault the result,
 // the record and what the converter holds agree item by item; a cancel that comes after the
-// last exchange loses nothing; the end of the program and a crash leave a record that says so.
+// last exchange loses nothing; the parts of a job are announced in order, each with its items; the
+// end of the program and a crash leave a record that says so.
 #include "records/JobJournal.h"
 #include "records/JobRecorder.h"
 #include "records/RecordStore.h"
@@ -34,6 +35,23 @@ Request requestOf(const QByteArray &frame)
     if (!r)
         return {};
     return {r->commNo.toInt(nullptr, 16), r->commod == 'P'};
+}
+
+QString phaseName(JobPhase phase)
+{
+    switch (phase) {
+    case JobPhase::Checking:
+        return QStringLiteral("checking");
+    case JobPhase::AsFound:
+        return QStringLiteral("as-found");
+    case JobPhase::Writing:
+        return QStringLiteral("writing");
+    case JobPhase::Reading:
+        return QStringLiteral("reading");
+    case JobPhase::ReadingBack:
+        return QStringLiteral("reading-back");
+    }
+    return QStringLiteral("?");
 }
 
 PointTable plannedTable()
@@ -241,24 +259,29 @@ void tst_job_engine::oneIdentificationPerJob_data()
     QTest::addColumn<QStringList>("simOptions");
     QTest::addColumn<JobReport::End>("end");
     QTest::addColumn<int>("valueWrites");  // writes of the 50 values the simulator received
+    // The parts the engine announced, each with the items it said were done by its end.
+    QTest::addColumn<QString>("phases");
 
     const int all = PointTable::kLastItem;
     QTest::newRow("read") << JobPlan::Kind::Read << false << false << QStringList()
-                          << JobReport::End::Completed << 0;
+                          << JobReport::End::Completed << 0 << "checking reading:50";
     QTest::newRow("write") << JobPlan::Kind::Write << false << false << QStringList()
-                           << JobReport::End::Completed << all;
-    QTest::newRow("write read-back") << JobPlan::Kind::Write << true << false << QStringList()
-                                     << JobReport::End::Completed << all;
-    QTest::newRow("write as-found") << JobPlan::Kind::Write << false << true << QStringList()
-                                    << JobReport::End::Completed << all;
-    QTest::newRow("write as-found read-back") << JobPlan::Kind::Write << true << true
-                                              << QStringList() << JobReport::End::Completed << all;
+                           << JobReport::End::Completed << all << "checking writing:50";
+    QTest::newRow("write read-back")
+        << JobPlan::Kind::Write << true << false << QStringList() << JobReport::End::Completed
+        << all << "checking writing:50 reading-back:50";
+    QTest::newRow("write as-found")
+        << JobPlan::Kind::Write << false << true << QStringList() << JobReport::End::Completed
+        << all << "checking as-found:50 writing:50";
+    QTest::newRow("write as-found read-back")
+        << JobPlan::Kind::Write << true << true << QStringList() << JobReport::End::Completed << all
+        << "checking as-found:50 writing:50 reading-back:50";
     QTest::newRow("verify") << JobPlan::Kind::Verify << false << false << QStringList()
-                            << JobReport::End::Completed << 0;
+                            << JobReport::End::Completed << 0 << "checking reading:50";
     // The one check still comes first: a wrong model is refused before the as-found read.
     QTest::newRow("write as-found, wrong model")
         << JobPlan::Kind::Write << true << true << QStringList{"--model", "1234"}
-        << JobReport::End::WrongModel << 0;
+        << JobReport::End::WrongModel << 0 << "checking";
 }
 
 void tst_job_engine::oneIdentificationPerJob()
@@ -269,6 +292,7 @@ void tst_job_engine::oneIdentificationPerJob()
     QFETCH(QStringList, simOptions);
     QFETCH(JobReport::End, end);
     QFETCH(int, valueWrites);
+    QFETCH(QString, phases);
 
     SimProcess sim;
     QVERIFY2(sim.start(simOptions), qPrintable(sim.errorString()));
@@ -285,10 +309,19 @@ void tst_job_engine::oneIdentificationPerJob()
     for (int job = 1; job <= 2; ++job) {
         const int framesBefore = int(sim.receivedFrames().size());
         QSignalSpy finished(r.engine.get(), &JobEngine::finished);
+        QStringList heard;
+        QObject context;
+        connect(r.engine.get(), &JobEngine::phaseChanged, &context,
+                [&heard](JobPhase phase) { heard << phaseName(phase); });
+        connect(r.engine.get(), &JobEngine::progress, &context, [&heard](int done) {
+            QString &last = heard.last();
+            last = last.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + QString::number(done);
+        });
         QVERIFY(r.engine->start(plan));
         QVERIFY(finished.wait(20000) || finished.size() == 1);
         const JobResult result = finished.at(0).at(0).value<JobResult>();
         QCOMPARE(result.report.end, end);
+        QCOMPARE(heard.join(QLatin1Char(' ')), phases);
         QCOMPARE(bool(result.asFoundReport), asFound);
         if (asFound)
             QCOMPARE(result.asFoundReport->end, end);
