@@ -4,7 +4,8 @@
 #
 # GCC takes a precompiled header only when the macros it looked at are the same, so there is
 # one per Qt flavour (Core only, or with Gui and Widgets: a Core-only layer must not see the
-# widgets) and per optimisation level (__OPTIMIZE__: the sanitizer tree's tests are -O0).
+# widgets; with QtTest for the test programs) and per optimisation level (__OPTIMIZE__: the
+# sanitizer tree's tests are -O0).
 # A file that cannot take it (other flags) falls back to the plain header, which is correct,
 # only slower; -Winvalid-pch, which CMake adds, says so in the build log.
 option(KURVIX_PCH "Precompile the Qt headers most sources include" ON)
@@ -20,6 +21,12 @@ set(KURVIX_PCH_WIDGETS_HEADERS
     <QGroupBox> <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMenuBar>
     <QPainter> <QProgressBar> <QPushButton> <QTableView> <QTableWidget> <QVBoxLayout> <QWidget>)
 
+# A test program's compile is a third QtTest's headers. Qt defines each test's folders for
+# QFINDTESTDATA, which no test here uses; they differ per folder and would keep every test from
+# sharing one header, so they are taken off.
+set(KURVIX_PCH_TEST_HEADERS <QtTest> <QSignalSpy>)
+set(KURVIX_PCH_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
 # The targets of a directory and of those below it.
 function(kurvix_pch_targets_below dir out)
     get_property(found DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -31,15 +38,16 @@ function(kurvix_pch_targets_below dir out)
     set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Whether a target reaches Qt's Gui through what it links, its own libraries followed.
-function(kurvix_pch_uses_gui target out)
-    get_property(known GLOBAL PROPERTY "KURVIX_PCH_GUI_${target}" SET)
+# Whether a target reaches one of the Qt modules named (a regular expression) through what it
+# links, its own libraries followed. kind names the question for the memo.
+function(kurvix_pch_reaches target kind modules out)
+    get_property(known GLOBAL PROPERTY "KURVIX_PCH_${kind}_${target}" SET)
     if(known)
-        get_property(gui GLOBAL PROPERTY "KURVIX_PCH_GUI_${target}")
-        set(${out} ${gui} PARENT_SCOPE)
+        get_property(found GLOBAL PROPERTY "KURVIX_PCH_${kind}_${target}")
+        set(${out} ${found} PARENT_SCOPE)
         return()
     endif()
-    set(gui OFF)
+    set(found OFF)
     get_target_property(type ${target} TYPE)
     set(links "")
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -47,21 +55,21 @@ function(kurvix_pch_uses_gui target out)
     endif()
     get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS links interface_links)
-        if(lib MATCHES "^Qt6::(Gui|Widgets|PrintSupport|Svg|SvgWidgets)$")
-            set(gui ON)
+        if(lib MATCHES "^Qt6::(${modules})$")
+            set(found ON)
         elseif(TARGET "${lib}" AND NOT lib MATCHES "::")
-            kurvix_pch_uses_gui(${lib} below)
+            kurvix_pch_reaches(${lib} ${kind} "${modules}" below)
             if(below)
-                set(gui ON)
+                set(found ON)
             endif()
         endif()
     endforeach()
-    set_property(GLOBAL PROPERTY "KURVIX_PCH_GUI_${target}" ${gui})
-    set(${out} ${gui} PARENT_SCOPE)
+    set_property(GLOBAL PROPERTY "KURVIX_PCH_${kind}_${target}" ${found})
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # The target that builds one flavour's header; made when a first target needs it.
-function(kurvix_pch_producer flavour gui unoptimised)
+function(kurvix_pch_producer flavour gui test unoptimised)
     set(name kurvix_pch_${flavour})
     if(TARGET ${name})
         return()
@@ -75,6 +83,11 @@ function(kurvix_pch_producer flavour gui unoptimised)
     if(gui)
         target_link_libraries(${name} PRIVATE Qt6::Widgets)
         list(APPEND headers ${KURVIX_PCH_WIDGETS_HEADERS})
+    endif()
+    if(test)
+        target_link_libraries(${name} PRIVATE Qt6::Test)
+        target_compile_options(${name} PRIVATE ${KURVIX_PCH_TEST_OPTIONS})
+        list(APPEND headers ${KURVIX_PCH_TEST_HEADERS})
     endif()
     if(unoptimised)
         target_compile_options(${name} PRIVATE -O0)
@@ -98,7 +111,8 @@ function(kurvix_precompile_qt_headers)
         if(NOT sources MATCHES "\\.cpp(;|$)")
             continue()
         endif()
-        kurvix_pch_uses_gui(${target} gui)
+        kurvix_pch_reaches(${target} GUI "Gui|Widgets|PrintSupport|Svg|SvgWidgets" gui)
+        kurvix_pch_reaches(${target} TEST "Test" test)
         get_target_property(options ${target} COMPILE_OPTIONS)
         set(unoptimised OFF)
         if(options MATCHES "(^|;)-O0(;|$)")
@@ -108,10 +122,14 @@ function(kurvix_precompile_qt_headers)
         if(gui)
             set(flavour widgets)
         endif()
+        if(test)
+            string(APPEND flavour _test)
+            target_compile_options(${target} PRIVATE ${KURVIX_PCH_TEST_OPTIONS})
+        endif()
         if(unoptimised)
             string(APPEND flavour _O0)
         endif()
-        kurvix_pch_producer(${flavour} ${gui} ${unoptimised})
+        kurvix_pch_producer(${flavour} ${gui} ${test} ${unoptimised})
         target_precompile_headers(${target} REUSE_FROM kurvix_pch_${flavour})
     endforeach()
 endfunction()
