@@ -789,7 +789,8 @@ bool RecordStore::appendSignature(RecordSignature &signature)
     q.addBindValue(signature.recordId);
     q.addBindValue(signature.recordSha256);
     q.addBindValue(RecordSignature::word(signature.meaning));
-    q.addBindValue(signature.comment);
+    // None is an empty text, never NULL.
+    q.addBindValue(signature.comment.isNull() ? QStringLiteral("") : signature.comment);
     if (!exec(lock, QStringLiteral("signature lock")) || !exec(q, QStringLiteral("signature")) ||
         !q.next()) {
         rollback();
