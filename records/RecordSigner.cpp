@@ -67,7 +67,7 @@ SignResult signAs(const RecordConfig &config, const std::optional<QString> &logi
     if (record->unreadable || record->computeContentSha256() != record->contentSha256 ||
         JobRecord::chainSha256(record->prevSha256, record->contentSha256) != record->sha256)
         return fail(Status::RecordAltered);
-    if (recordSha256.trimmed().toLower() != record->sha256)
+    if (!recordSha256.isNull() && recordSha256.trimmed().toLower() != record->sha256)
         return fail(Status::WrongSha256);
     RecordSignature signature;
     signature.recordId = recordId;
@@ -93,13 +93,14 @@ SignResult RecordSigner::sign(const RecordConfig &config, const QString &login,
                               const QString &password, qint64 recordId, const QString &recordSha256,
                               RecordSignature::Meaning meaning, const QString &comment)
 {
-    return signAs(config, login, password, recordId, recordSha256, meaning, comment);
+    // A hash is what binds the reviewer's signature to what the reviewer saw: none is none.
+    return signAs(config, login, password, recordId,
+                  recordSha256.isNull() ? QStringLiteral("") : recordSha256, meaning, comment);
 }
 
 SignResult RecordSigner::signAsSettingsLogin(const RecordConfig &config, qint64 recordId,
-                                             const QString &recordSha256,
                                              RecordSignature::Meaning meaning,
-                                             const QString &comment)
+                                             const QString &comment, const QString &recordSha256)
 {
     return signAs(config, std::nullopt, QString(), recordId, recordSha256, meaning, comment);
 }

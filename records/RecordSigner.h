@@ -18,8 +18,9 @@ public:
                            const QString &password, qint64 recordId, const QString &recordSha256,
                            RecordSignature::Meaning meaning, const QString &comment);
     // As the login of the settings, its password where libpq finds it (~/.pgpass, PGPASSWORD,
-    // a client certificate): kurvix7-cli history sign.
+    // a client certificate): kurvix7-cli history sign. A null recordSha256 signs the record as
+    // it is stored now (still refused when it no longer matches its hashes).
     static SignResult signAsSettingsLogin(const RecordConfig &config, qint64 recordId,
-                                          const QString &recordSha256,
-                                          RecordSignature::Meaning meaning, const QString &comment);
+                                          RecordSignature::Meaning meaning, const QString &comment,
+                                          const QString &recordSha256 = {});
 };
