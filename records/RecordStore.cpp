@@ -47,6 +47,7 @@ void RecordStore::close()
 {
     m_appendQueries.reset();
     m_signatures = false;
+    m_signaturesReadable = false;
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -208,6 +209,7 @@ bool RecordStore::ensureSchema()
             return false;
         }
         m_signatures = pg;
+        m_signaturesReadable = pg && signaturesReadable();
         return true;
     } else if (version > target) {
         m_error = QStringLiteral(
@@ -256,7 +258,15 @@ bool RecordStore::ensureSchema()
         return false;
     }
     m_signatures = pg;
+    m_signaturesReadable = pg && signaturesReadable();
     return true;
+}
+
+bool RecordStore::signaturesReadable()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT has_table_privilege('signatures', 'SELECT')")) &&
+           q.next() && q.value(0).toBool();
 }
 
 bool RecordStore::mayUpgrade()
@@ -731,7 +741,7 @@ bool RecordStore::selectSignatures(const QString &tail, const QVariantList &valu
 
 bool RecordStore::withSignatures(QList<JobRecord> &records)
 {
-    if (!m_signatures || records.isEmpty())
+    if (!m_signaturesReadable || records.isEmpty())
         return true;
     QHash<qint64, int> at;
     QStringList marks;

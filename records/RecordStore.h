@@ -115,6 +115,7 @@ private:
     // PostgreSQL at schema 2: brought up to 3 when this login owns the tables; otherwise left,
     // the records usable and signatures not.
     bool mayUpgrade();
+    bool signaturesReadable();
 
     struct AppendQueries {
         explicit AppendQueries(const QSqlDatabase &db)
@@ -135,6 +136,9 @@ private:
     QString m_error;
     QString m_errorCode;
     bool m_signatures = false;
+    // This login may read them: a listing never fails for a login that may read the records
+    // but was given no right on the signatures.
+    bool m_signaturesReadable = false;
     // The last failed statement met another connection's lock.
     bool m_lastBusy = false;
     std::unique_ptr<AppendQueries> m_appendQueries;

@@ -416,6 +416,12 @@ void tst_records::backupRestore()
         }
     }
     const QString admin = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    // A signature goes with its record: its chain restored as the records'.
+    const QString signFirst = QStringLiteral(
+        "INSERT INTO signatures (record_id, record_sha256, meaning) SELECT id, sha256, 'approved' "
+        "FROM records WHERE id = 1");
+    QVERIFY2(PgTestServer::exec(config->server->database, admin, signFirst, &error),
+             qPrintable(error));
     const QStringList where{QStringLiteral("-h"), config->server->host,
                             QStringLiteral("-p"), QString::number(config->server->port),
                             QStringLiteral("-U"), admin};
@@ -452,6 +458,11 @@ void tst_records::backupRestore()
     QCOMPARE(next.prevSha256, hashes.constLast());
     QVERIFY(!PgTestServer::exec(copy, admin, QStringLiteral("UPDATE records SET tag = 'x'")));
     QCOMPARE(store.check().checked, qint64(4));
+    QVERIFY2(PgTestServer::exec(copy, admin, signFirst, &error), qPrintable(error));
+    const SignatureCheck signatures = store.checkSignatures();
+    QVERIFY(signatures.ok());
+    QCOMPARE(signatures.checked, qint64(2));
+    QCOMPARE(store.find(1)->signatures.size(), 2);
 }
 
 void tst_records::countLineRuns()

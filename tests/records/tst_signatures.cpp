@@ -44,6 +44,7 @@ private Q_SLOTS:
     void reviewerRights();
     void forgeryIsNamed_data();
     void forgeryIsNamed();
+    void readerWithoutSignatureRights();
     void upgradeFromVersion2_data();
     void upgradeFromVersion2();
 
@@ -613,6 +614,37 @@ void tst_signatures::forgeryIsNamed()
     QCOMPARE(check.recordId, stored.at(named - 1).id);
     QCOMPARE(check.checked, qint64(checked));
     QVERIFY(SignatureText::fault(check).contains(QString::number(check.signatureId)));
+}
+
+void tst_signatures::readerWithoutSignatureRights()
+{
+    // A plant's own read-only login, given the records but not the signatures: its listings
+    // work as before; the check of the signatures says it may not read them.
+    SKIP_WITHOUT_SERVER();
+    QString error;
+    QList<JobRecord> stored;
+    const auto config = fresh(2, &stored, &error);
+    QVERIFY2(config, qPrintable(error));
+    QVERIFY(signAsReviewer(*config, stored.at(0), RecordSignature::Meaning::Approved, {}).ok());
+    const QString reader = QStringLiteral("kurvix_reader_test");
+    QVERIFY2(PgTestServer::exec(config->server->database, admin(),
+                                QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
+                                               "WHERE rolname = '%1') THEN CREATE ROLE %1 LOGIN; "
+                                               "END IF; END $$; GRANT SELECT ON schema_version, "
+                                               "records, record_items TO %1")
+                                    .arg(reader),
+                                &error),
+             qPrintable(error));
+    RecordStore store;
+    QVERIFY2(store.openServer(asLogin(*config, reader).server.value()),
+             qPrintable(store.lastError()));
+    QCOMPARE(store.list(RecordFilter{}).size(), 2);
+    const std::optional<JobRecord> r = store.find(stored.at(0).id);
+    QVERIFY2(r, qPrintable(store.lastError()));
+    QVERIFY(r->signatures.isEmpty());
+    const SignatureCheck check = store.checkSignatures();
+    QCOMPARE(int(check.fault), int(SignatureCheck::Fault::DatabaseError));
+    QVERIFY2(check.error.contains(QLatin1String("permission denied")), qPrintable(check.error));
 }
 
 void tst_signatures::upgradeFromVersion2_data()
