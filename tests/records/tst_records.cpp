@@ -416,6 +416,12 @@ void tst_records::backupRestore()
         }
     }
     const QString admin = qEnvironmentVariable("KURVIX_TEST_PG_ADMIN");
+    // A signature goes with its record: its chain restored as the records'.
+    const QString signFirst = QStringLiteral(
+        "INSERT INTO signatures (record_id, record_sha256, meaning) SELECT id, sha256, 'approved' "
+        "FROM records WHERE id = 1");
+    QVERIFY2(PgTestServer::exec(config->server->database, admin, signFirst, &error),
+             qPrintable(error));
     const QStringList where{QStringLiteral("-h"), config->server->host,
                             QStringLiteral("-p"), QString::number(config->server->port),
                             QStringLiteral("-U"), admin};
@@ -452,6 +458,11 @@ void tst_records::backupRestore()
     QCOMPARE(next.prevSha256, hashes.constLast());
     QVERIFY(!PgTestServer::exec(copy, admin, QStringLiteral("UPDATE records SET tag = 'x'")));
     QCOMPARE(store.check().checked, qint64(4));
+    QVERIFY2(PgTestServer::exec(copy, admin, signFirst, &error), qPrintable(error));
+    const SignatureCheck signatures = store.checkSignatures();
+    QVERIFY(signatures.ok());
+    QCOMPARE(signatures.checked, qint64(2));
+    QCOMPARE(store.find(1)->signatures.size(), 2);
 }
 
 void tst_records::countLineRuns()
@@ -870,11 +881,15 @@ void tst_records::shippedSchemaIsTheColumnList()
     statements += RecordSchema::indexes(pg, true);
     statements += RecordSchema::itemCountCheck();
     statements += RecordSchema::serverChain();
+    statements << RecordSchema::signaturesTable(true) << RecordSchema::signaturesIndex(true);
+    statements += RecordSchema::signatureChain();
+    statements << RecordSchema::signatureGrants();
     for (const QString &statement : std::as_const(statements))
         QVERIFY2(sql.contains(statement + QLatin1Char(';')),
                  qPrintable(QStringLiteral("the shipped SQL does not hold\n%1").arg(statement)));
-    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size());
-    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 3);  // with schema_version
+    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size() + 1);
+    // With schema_version and the signatures.
+    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 4);
 }
 
 void tst_records::mappingCoversEveryColumn()
