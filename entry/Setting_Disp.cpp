@@ -222,13 +222,11 @@ EntryLogic Setting_Disp::entry() const
 void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
+    // Nothing selected: Orca would say "selected" and "Selection deleted" at every key, over
+    // the value. A replaced text it does not say, so the new value is spoken on its own; not
+    // before the dialog shows, whose opening reads the field.
     m_dispSetdata->setText(entry.field());
-    // The whole value selected: a screen reader then says the new value, not only the key typed.
-    // Keys never edit the field itself, so the selection changes nothing of the entry.
-    m_dispSetdata->selectAll();
-    // Orca says only "Selection deleted" for a selection replaced by the program: the new value
-    // is spoken as well.
-    if (m_dispSetdata->hasFocus())
+    if (isVisible() && m_dispSetdata->hasFocus())
         m_spoken->say(entry.field());
 }
 

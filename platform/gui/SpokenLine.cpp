@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDialog>
 
 namespace {
 // Lines closer together than this are gathered into one.
@@ -35,6 +37,14 @@ public:
         if (t == QAccessible::Name)
             return static_cast<const SpokenNotice *>(widget())->text();
         return QAccessibleWidget::text(t);
+    }
+    // In a dialog Orca reads a notification after the dialog's name and every loose label in
+    // it, at each line: told as the application's own, the line is read alone.
+    QAccessibleInterface *parent() const override
+    {
+        if (qobject_cast<QDialog *>(widget()->window()))
+            return QAccessible::queryAccessibleInterface(qApp);
+        return QAccessibleWidget::parent();
     }
 };
 
