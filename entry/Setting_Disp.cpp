@@ -5,8 +5,10 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Twips.h"
+#include "platform/gui/ReaderLineEdit.h"
 #include "platform/gui/SpokenLine.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +100,7 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
 
     // Set only by the dialog: every key goes through the filter, nothing is pasted or dropped.
     // Not read-only, though: a screen reader would call it so while typing works.
-    m_dispSetdata = new QLineEdit(this);
+    m_dispSetdata = new ReaderLineEdit(this);
     m_dispSetdata->setObjectName(QStringLiteral("Disp_setdata"));
     m_dispSetdata->setGeometry(Twips::rect(360, 1080, 1935, kButtonHeight));
     m_dispSetdata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -316,6 +318,18 @@ bool Setting_Disp::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_dispSetdata && mouse &&
         static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
         return true;
+    // Focus coming by Tab (and the dialog's own first focus, which is told as one) selects
+    // the value, which a reader then calls "selected" before and after every key: the focus
+    // comes as any other instead.
+    if (watched == m_dispSetdata && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_dispSetdata, &plain);
+            return true;
+        }
+    }
     if (watched != m_dispSetdata || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

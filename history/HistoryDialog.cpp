@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/gui/PrinterSystem.h"
 #include "platform/gui/ReaderFocus.h"
+#include "platform/gui/ReaderLineEdit.h"
 #include "platform/gui/ReaderTableView.h"
 #include "platform/gui/SpokenLine.h"
 #include "platform/gui/SpokenValue.h"
@@ -57,12 +58,12 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
         field->setAccessibleName(text->text());
         filters->addWidget(text);
     };
-    m_tag = new QLineEdit(this);
+    m_tag = new ReaderLineEdit(this);
     m_tag->setObjectName(QStringLiteral("TagFilter"));
     label(T::kMsgTag, m_tag);
     ReaderFocus::field(m_tag);
     filters->addWidget(m_tag, 2);
-    m_port = new QLineEdit(this);
+    m_port = new ReaderLineEdit(this);
     m_port->setObjectName(QStringLiteral("PortFilter"));
     label(T::kMsgPort, m_port);
     ReaderFocus::field(m_port);
