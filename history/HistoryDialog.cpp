@@ -127,8 +127,12 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     auto *close = new QPushButton(T::text(T::kMsgClose), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_status, 1);
-    for (QPushButton *b : {m_load, m_certificate, m_print, close})
+    for (QPushButton *b : {m_load, m_certificate, m_print, close}) {
+        // Return in a filter applies the filter; as a dialog's default button, "Load these
+        // values" would take it too and replace the window's table unasked.
+        b->setAutoDefault(false);
         buttons->addWidget(b);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
