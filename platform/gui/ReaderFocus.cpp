@@ -39,9 +39,10 @@ void ReaderFocus::tellCurrentCell(QAbstractItemView *table)
 bool ReaderFocus::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !QAccessible::isActive())
+    if (!widget)
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
+    // Without a reader the focus comes as Qt gives it.
+    if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
         if (m_kind == Kind::Field) {
             if (m_replaying)
                 return false;
