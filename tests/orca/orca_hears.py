@@ -482,6 +482,9 @@ class Rig:
         mark = self.heard_upto
         self.keys("Return")
         self.hear(t["one_record"], HEAR_WAIT, "the count after the filter")
+        # The list read afresh behind the field leaves the reader in the field.
+        self.settle()
+        self.not_heard_since(mark, "table")
         if t["not_one_record"]:
             self.not_heard_since(mark, t["not_one_record"])
         for keys, wanted, unwanted, what in HISTORY_STEPS:
@@ -493,6 +496,8 @@ class Rig:
             if unwanted:
                 self.settle()
                 self.not_heard_since(mark, unwanted)
+        # Nowhere in the window or its dialogs a "layered pane" the operator cannot use.
+        self.not_heard_since(0, "layered pane")
 
 
 def main():
