@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -324,4 +325,8 @@ void MainDispLayout::setCaptions()
                                                MessageId::RecordPanel};
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i)
         TitledLabelAccessible::setTitle(m_statusPanels.at(i), t(panelTitles.at(i)));
+    // Named after its title: a braille display shows "File(F) popup menu" before the item. Orca
+    // speaks only the item, naming no Qt menu (none has the role it says "menu" for).
+    for (QMenu *menu : {m_mnuFile, m_mnuSet, m_mnuHelp})
+        menu->setAccessibleName(menu->menuAction()->iconText());
 }

@@ -5,8 +5,10 @@
 #include "platform/MessageCatalogue.h"
 #include "platform/Prompter.h"
 #include "platform/Twips.h"
+#include "platform/gui/ReaderLineEdit.h"
 #include "platform/gui/SpokenLine.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +100,7 @@ Setting_Disp::Setting_Disp(Prompter &prompter, Beeper &beeper, QWidget *parent)
 
     // Set only by the dialog: every key goes through the filter, nothing is pasted or dropped.
     // Not read-only, though: a screen reader would call it so while typing works.
-    m_dispSetdata = new QLineEdit(this);
+    m_dispSetdata = new ReaderLineEdit(this);
     m_dispSetdata->setObjectName(QStringLiteral("Disp_setdata"));
     m_dispSetdata->setGeometry(Twips::rect(360, 1080, 1935, kButtonHeight));
     m_dispSetdata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -222,13 +224,11 @@ EntryLogic Setting_Disp::entry() const
 void Setting_Disp::apply(const EntryLogic &entry)
 {
     m_changeData->setText(entry.raw());
+    // Nothing selected: Orca would say "selected" and "Selection deleted" at every key, over
+    // the value. A replaced text it does not say, so the new value is spoken on its own; not
+    // before the dialog shows, whose opening reads the field.
     m_dispSetdata->setText(entry.field());
-    // The whole value selected: a screen reader then says the new value, not only the key typed.
-    // Keys never edit the field itself, so the selection changes nothing of the entry.
-    m_dispSetdata->selectAll();
-    // Orca says only "Selection deleted" for a selection replaced by the program: the new value
-    // is spoken as well.
-    if (m_dispSetdata->hasFocus())
+    if (isVisible() && m_dispSetdata->hasFocus())
         m_spoken->say(entry.field());
 }
 
@@ -318,6 +318,18 @@ bool Setting_Disp::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_dispSetdata && mouse &&
         static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
         return true;
+    // Focus coming by Tab (and the dialog's own first focus, which is told as one) selects
+    // the value, which a reader then calls "selected" before and after every key: the focus
+    // comes as any other instead.
+    if (watched == m_dispSetdata && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_dispSetdata, &plain);
+            return true;
+        }
+    }
     if (watched != m_dispSetdata || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

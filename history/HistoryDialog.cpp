@@ -9,6 +9,11 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "platform/gui/PrinterSystem.h"
+#include "platform/gui/ReaderFocus.h"
+#include "platform/gui/ReaderLineEdit.h"
+#include "platform/gui/ReaderTableView.h"
+#include "platform/gui/SpokenLine.h"
+#include "platform/gui/SpokenValue.h"
 #include "records/RecordReader.h"
 
 #include <QCheckBox>
@@ -53,13 +58,15 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
         field->setAccessibleName(text->text());
         filters->addWidget(text);
     };
-    m_tag = new QLineEdit(this);
+    m_tag = new ReaderLineEdit(this);
     m_tag->setObjectName(QStringLiteral("TagFilter"));
     label(T::kMsgTag, m_tag);
+    ReaderFocus::field(m_tag);
     filters->addWidget(m_tag, 2);
-    m_port = new QLineEdit(this);
+    m_port = new ReaderLineEdit(this);
     m_port->setObjectName(QStringLiteral("PortFilter"));
     label(T::kMsgPort, m_port);
+    ReaderFocus::field(m_port);
     filters->addWidget(m_port, 1);
     m_sinceOn = new QCheckBox(T::text(T::kMsgSince), this);
     m_sinceOn->setObjectName(QStringLiteral("SinceEnabled"));
@@ -78,13 +85,12 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
         m_outcome->addItem(T::outcome(o), int(o));
     filters->addWidget(m_outcome, 1);
 
-    m_list = new QTableView(this);
+    // Filled behind the tag field: the reader stays with the field.
+    m_list = new ReaderTableView(this);
     m_list->setObjectName(QStringLiteral("HistoryList"));
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tab leaves the table; the arrows move in it.
-    m_list->setTabKeyNavigation(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     // Widths from the font, not from the rows: a page more never moves the columns.
@@ -107,6 +113,11 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("HistoryStatus"));
+    // Heard, not seen: the count after a filter changes, and the outcome filter's value.
+    m_spoken = new SpokenLine(this);
+    m_spoken->setObjectName(QStringLiteral("historySpokenLine"));
+    m_spoken->setGeometry(0, 0, 0, 0);
+    new SpokenValue(m_outcome, m_spoken);
     m_load = new QPushButton(T::text(T::kMsgLoad), this);
     m_load->setObjectName(QStringLiteral("LoadRecord"));
     m_certificate = new QPushButton(T::text(T::kMsgCertificate), this);
@@ -116,8 +127,12 @@ HistoryDialog::HistoryDialog(const RecordConfig &config, Services &services, QWi
     auto *close = new QPushButton(T::text(T::kMsgClose), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_status, 1);
-    for (QPushButton *b : {m_load, m_certificate, m_print, close})
+    for (QPushButton *b : {m_load, m_certificate, m_print, close}) {
+        // Return in a filter applies the filter; as a dialog's default button, "Load these
+        // values" would take it too and replace the window's table unasked.
+        b->setAutoDefault(false);
         buttons->addWidget(b);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -170,6 +185,8 @@ void HistoryDialog::applyFilters()
             return;
     }
     m_model->setFilter(f);
+    // The count is spoken once the list is read: the operator changed it, and cannot see it.
+    m_speakCount = isVisible();
     updateStatus();
 }
 
@@ -189,6 +206,10 @@ void HistoryDialog::updateStatus()
         m_status->setText(m_model->rowCount() == 1
                               ? T::text(T::kMsgShownOne)
                               : T::text(T::kMsgShown).arg(m_model->rowCount()));
+    if (m_speakCount && !m_model->fetching()) {
+        m_speakCount = false;
+        m_spoken->say(m_status->text());
+    }
 }
 
 void HistoryDialog::onCurrentChanged()

@@ -15,6 +15,7 @@ class QPushButton;
 class QTableView;
 class RecordDetailView;
 class RecordReader;
+class SpokenLine;
 struct Services;
 
 // File > Job history: the records newest first with filters, the selected record's detail, and
@@ -28,6 +29,8 @@ public:
 
     HistoryModel &model() { return *m_model; }
     QTableView *list() const { return m_list; }
+    // What a screen reader was last told beside the focus: the count after a filter changed.
+    SpokenLine *spokenLine() const { return m_spoken; }
     RecordDetailView *detail() const { return m_detail; }
     QLineEdit *tagFilter() const { return m_tag; }
     QLineEdit *portFilter() const { return m_port; }
@@ -66,6 +69,8 @@ private:
     QDateEdit *m_since = nullptr;
     QComboBox *m_outcome = nullptr;
     QLabel *m_status = nullptr;
+    SpokenLine *m_spoken = nullptr;
+    bool m_speakCount = false;
     QPushButton *m_load = nullptr;
     QPushButton *m_certificate = nullptr;
     QPushButton *m_print = nullptr;

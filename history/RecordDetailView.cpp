@@ -5,6 +5,7 @@
 
 #include "history/HistoryTexts.h"
 #include "history/RecordValues.h"
+#include "platform/gui/ReaderFocus.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -38,7 +39,8 @@ RecordDetailView::RecordDetailView(QWidget *parent)
     m_table = new QTableWidget(PointTable::kLastItem, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("RecordValues"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setTabKeyNavigation(false);
+    // Tab and Ctrl+Tab leave the table, and a reader hears the cell it enters.
+    ReaderFocus::table(m_table);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(Item, QHeaderView::ResizeToContents);

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDialog>
+#include <QStatusBar>
 
 namespace {
 // Lines closer together than this are gathered into one.
@@ -12,16 +14,20 @@ constexpr std::chrono::milliseconds kGather{200};
 class SpokenNotice : public QWidget {
     Q_OBJECT
 public:
-    SpokenNotice(const QString &text, QWidget *parent)
+    SpokenNotice(const QString &text, QWidget *readIn, QWidget *parent)
         : QWidget(parent),
-          m_text(text)
+          m_text(text),
+          m_readIn(readIn)
     {
         setGeometry(0, 0, 0, 0);
     }
     QString text() const { return m_text; }
+    // Where a reader is told the notice is, when not in its parent.
+    QWidget *readIn() const { return m_readIn; }
 
 private:
     QString m_text;
+    QPointer<QWidget> m_readIn;
 };
 
 class SpokenNoticeAccessible : public QAccessibleWidget {
@@ -35,6 +41,12 @@ public:
         if (t == QAccessible::Name)
             return static_cast<const SpokenNotice *>(widget())->text();
         return QAccessibleWidget::text(t);
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (QWidget *shelf = static_cast<const SpokenNotice *>(widget())->readIn())
+            return QAccessible::queryAccessibleInterface(shelf);
+        return QAccessibleWidget::parent();
     }
 };
 
@@ -60,6 +72,8 @@ SpokenLine::SpokenLine(QWidget *parent)
     connect(&m_gather, &QTimer::timeout, this, &SpokenLine::speak);
 }
 
+SpokenLine::~SpokenLine() { delete m_shelf; }
+
 void SpokenLine::say(const QString &text)
 {
     const QString line = text.simplified();
@@ -74,8 +88,12 @@ void SpokenLine::speak()
 {
     const QString line = std::exchange(m_pending, {}).join(QLatin1Char(' '));
     setText(line);
-    // Orca speaks a notification as it is shown.
-    auto *notice = new SpokenNotice(line, this);
+    // Orca speaks a notification as it is shown. In a dialog it reads one after the dialog's
+    // name and every loose label in it, and says "notification" unless the notice sits in a
+    // status bar: there a reader is told it is in a status bar of no window, never shown.
+    if (!m_shelf && qobject_cast<QDialog *>(window()))
+        m_shelf = new QStatusBar;
+    auto *notice = new SpokenNotice(line, m_shelf, this);
     notice->show();
     m_notices << notice;
     while (m_notices.size() > kKept) {

@@ -16,6 +16,7 @@ public:
     static constexpr int kKept = 8;
 
     explicit SpokenLine(QWidget *parent = nullptr);
+    ~SpokenLine() override;
 
     // Lines said within a moment of each other are spoken as one, so the second does not cut
     // the first off.
@@ -32,4 +33,5 @@ private:
     QStringList m_pending;
     QTimer m_gather;
     QList<QPointer<QWidget>> m_notices;
+    QWidget *m_shelf = nullptr;  // in a dialog, where the notices are told to be
 };

@@ -309,6 +309,40 @@ void tst_window_records::loadRecordThenDownload()
     // The table is no longer newer.dat's, nor any file's.
     QCOMPARE(w.Label6()->text(), QString());
 
+    // By keys: Return in a filter applies it and loads nothing; the count it leaves is spoken;
+    // Ctrl+Tab and Ctrl+Shift+Tab leave each table as Tab and Shift+Tab do.
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    const int steps = w.history().stack().index();
+    dialog->tagFilter()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->tagFilter());
+    QSignalSpy counted(dialog->spokenLine(), &SpokenLine::said);
+    QTest::keyClicks(dialog->tagFilter(), QStringLiteral("no such tag"));
+    QTest::keyClick(dialog->tagFilter(), Qt::Key_Return);
+    QTRY_COMPARE(counted.size(), 1);
+    QCOMPARE(counted.at(0).at(0).toString(),
+             MessageCatalogue::text(MessageId::RecordsShown).arg(0));
+    QCOMPARE(w.history().stack().index(), steps);
+    QCOMPARE(QApplication::focusWidget(), dialog->tagFilter());
+    dialog->tagFilter()->clear();
+    QTest::keyClick(dialog->tagFilter(), Qt::Key_Return);
+    QTRY_COMPARE(counted.size(), 2);
+    QTRY_VERIFY(dialog->model().rowCount() >= 2);
+    QCOMPARE(counted.at(1).at(0).toString(),
+             MessageCatalogue::text(MessageId::RecordsShown).arg(dialog->model().rowCount()));
+    QCOMPARE(w.history().stack().index(), steps);
+    dialog->list()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->list());
+    QTest::keyClick(dialog->list(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), values);
+    QTest::keyClick(values, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(QApplication::focusWidget() != values);
+    QVERIFY(QApplication::focusWidget() != dialog->list());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), values);
+    QTest::keyClick(values, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dialog->list());
+
     // Then a download as usual puts the old table back into the converter; a screen reader
     // hears its end, and the focus stays in the cell it was in.
     dialog->close();

@@ -43,6 +43,15 @@ TEXTS = {
         "range": "Setting range",
         "input_header": "Input(X axis)",
         "output_header": "Output(Y axis)",
+        "history": "Job history",
+        "tag": "Tag",
+        "port": "Port",
+        "outcome": "Outcome",
+        "all": "All",
+        "one_record": "1 record shown",
+        "not_one_record": "1 records",
+        "written": "Written",
+        "load": "Load these values",
     },
     "ja": {
         "scan": "スキャン",
@@ -63,8 +72,39 @@ TEXTS = {
         "range": "設定可能範囲",
         "input_header": "入力(X軸)",
         "output_header": "出力(Y軸)",
+        "history": "ジョブ履歴",
+        "tag": "タグ",
+        "port": "ポート",
+        "outcome": "結果",
+        "all": "すべて",
+        "one_record": "1 件の記録を表示",
+        "not_one_record": None,
+        "written": "書込み値",
+        "load": "この値を読み込む",
     },
 }
+
+# The job history by keys alone, after its tag filter took SN-00001 (the station's passed job):
+# what is pressed, what is heard then (a key of TEXTS, or the words themselves), what must not be
+# heard on the way, and why. Orca's own words ("text", "check box") are English in both.
+HISTORY_STEPS = [
+    (("Tab",), ("port", " text"), None, "Tab to the port filter: named, not only text"),
+    (("Tab",), "check box", None, "Tab to the since box"),
+    (("Tab",), ("outcome", " combo box"), None, "Tab to the outcome filter"),
+    ((), ("all",), None, "the outcome filter's value"),
+    (("Tab",), "SN-00001", None, "Tab into the records table: its one row"),
+    (("shift+Tab",), ("outcome", " combo box"), "table", "Shift+Tab out of the records table"),
+    (("Tab",), "SN-00001", None, "Tab back into the records table"),
+    (("Tab",), "X1", None, "Tab into the item table: its current cell, not the bare table"),
+    (("Down",), "X2", None, "Down in the item table"),
+    ((), ("written", " -0.5"), None, "the item's value said with its column"),
+    (("Tab",), ("load",), "X3", "Tab out of the item table, not on to its next row"),
+    (("shift+Tab",), "X2", None, "Shift+Tab back into the item table"),
+    (("ctrl+Tab",), ("load",), "X3", "Ctrl+Tab out of the item table"),
+    (("shift+Tab",), "X2", None, "Shift+Tab back into the item table again"),
+    (("ctrl+shift+Tab",), "SN-00001", "Y25", "Ctrl+Shift+Tab back to the records table"),
+    (("ctrl+Tab",), "X2", None, "Ctrl+Tab from the records table to the item table"),
+]
 
 # Orca writes its debug log through a block buffer: run it with that one file line-buffered, so
 # each line can be read as it is said. Orca also refuses to start beside another Orca of the user
@@ -341,16 +381,7 @@ class Rig:
         self.keys("Return")
         main = self.focus_window_of(p, "the main window", not_these=(opening,))
         self.hear(t["tab_list"], START_WAIT, "the main window focused")
-        # The menus are given once the converter has been checked.
-        for attempt in range(6):
-            self.keys("alt+f")
-            try:
-                self.hear(t["upload_item"], 8 if attempt < 5 else HEAR_WAIT, "the File menu")
-                break
-            except Failure:
-                if attempt == 5:
-                    raise
-                self.keys("Escape")
+        self.file_menu()
         self.keys("u")
         self.hear(t["ask_upload"], HEAR_WAIT, "the upload question")
         mark = self.heard_upto
@@ -403,11 +434,70 @@ class Rig:
         self.hear(t["current"] + ": -5.0", HEAR_WAIT, "the current value at the opening")
         self.hear(t["range"] + ": -10.0", HEAR_WAIT, "the range after the current value")
         self.hear("text", HEAR_WAIT, "the entry focused")
+        # The value the first key made, whole (not "0." as Qt's empty text runs made Orca say).
+        self.hear("0.1.", HEAR_WAIT, "the entry's value as it opens")
         self.not_heard_since(mark, "read only")
-        # A key typed: the new value.
+        # Keys typed: the new value, whole, and nothing about a selection.
         self.type("2")
         self.hear("1.2", HEAR_WAIT, "the value after a key")
+        self.type("3")
+        self.hear("12.3.", HEAR_WAIT, "the value after another key, whole")
+        self.settle()
+        for unwanted in ("selected", "Selection deleted", "12. "):
+            self.not_heard_since(mark, unwanted)
+        # Cancel, two Shift+Tabs back along the keys, closes it with the table unchanged.
+        self.keys("shift+Tab", "shift+Tab", "space")
+        time.sleep(1.5)
+        self.history(main)
         self.stop(p)
+
+    def file_menu(self):
+        """Opens the File menu, heard by its first item. The menus are given once the converter
+        has been checked, and a key lost to a busy reader is pressed again."""
+        for attempt in range(6):
+            self.keys("alt+f")
+            try:
+                self.hear(self.t["upload_item"], 8 if attempt < 5 else HEAR_WAIT, "the File menu")
+                return
+            except Failure:
+                if attempt == 5:
+                    raise
+                self.keys("Escape")
+
+    def history(self, main):
+        t = self.t
+        self.section("job history")
+        subprocess.run(["xdotool", "windowfocus", "--sync", main], env=self.env,
+                       capture_output=True, timeout=30)
+        self.settle()
+        self.file_menu()
+        mark = self.heard_upto
+        self.keys("j")
+        self.hear(t["history"], START_WAIT, "the job history opening")
+        # The keys are in the tag field, and so is the reader: not the records table.
+        self.hear(t["tag"] + " text", HEAR_WAIT, "the tag filter focused, by name")
+        self.settle()
+        self.not_heard_since(mark, "table")
+        self.type("SN-00001")
+        mark = self.heard_upto
+        self.keys("Return")
+        self.hear(t["one_record"], HEAR_WAIT, "the count after the filter")
+        # The list read afresh behind the field leaves the reader in the field.
+        self.settle()
+        self.not_heard_since(mark, "table")
+        if t["not_one_record"]:
+            self.not_heard_since(mark, t["not_one_record"])
+        for keys, wanted, unwanted, what in HISTORY_STEPS:
+            if isinstance(wanted, tuple):
+                wanted = "".join(t.get(w, w) for w in wanted)
+            mark = self.heard_upto
+            self.keys(*keys)
+            self.hear(wanted, HEAR_WAIT, what)
+            if unwanted:
+                self.settle()
+                self.not_heard_since(mark, unwanted)
+        # Nowhere in the window or its dialogs a "layered pane" the operator cannot use.
+        self.not_heard_since(0, "layered pane")
 
 
 def main():

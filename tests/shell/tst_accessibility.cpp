@@ -12,6 +12,7 @@
 #include "model/ClipboardTable.h"
 #include "platform/MessageCatalogue.h"
 #include "platform/Services.h"
+#include "platform/gui/SpokenLine.h"
 #include "port/SubDisp_comm.h"
 #include "support/FakeBeeper.h"
 #include "support/FakePrompter.h"
@@ -277,18 +278,28 @@ void tst_accessibility::cellEditActionOpensNamedDialog()
         // What the reader reads from the field after each key: the value it makes, not the key.
         QAccessibleTextInterface *text = entry->textInterface();
         QVERIFY(text);
+        auto *spoken = dialog->findChild<SpokenLine *>();
+        QVERIFY(spoken);
         for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
             QTest::keyClick(dialog->Disp_setdata(), key);
             values << text->text(0, text->characterCount());
             QCOMPARE(entry->text(QAccessible::Name), entryName);
-            // Inserted and selected as a whole, which a reader says in full.
-            QCOMPARE(text->selectionCount(), 1);
+            // Spoken as a whole, and nothing selected: a reader says "selected" and "Selection
+            // deleted" over a selection the program replaces.
+            QTRY_COMPARE(spoken->lastSaid(), values.constLast());
+            QCOMPARE(text->selectionCount(), 0);
+            // One run of text over the whole value, so a reader reads it to its last digit.
             int start = -1;
             int end = -1;
-            text->selection(0, &start, &end);
+            text->attributes(text->characterCount() - 1, &start, &end);
             QCOMPARE(text->text(start, end), values.constLast());
             QCOMPARE(entry->text(QAccessible::Description), entryDescription);
         }
+        // Focus coming back by Tab selects nothing either.
+        QTest::keyClick(dialog->Disp_setdata(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->Disp_setdata());
+        QCOMPARE(text->selectionCount(), 0);
         dialog->Command4()->click();
     });
     // As a reader asks for it: the dialog opens once the call has returned.
