@@ -69,6 +69,7 @@ QByteArray PageFrame::styleSheet()
         "form.filters label{display:inline-block;margin:0 1em .4em 0}\n"
         "form.sign label{display:block;margin:.3em 0}\n"
         "img.graph{width:480px;max-width:100%;border:1px solid #ccc}\n"
+        ".top{display:flex;flex-wrap:wrap;gap:0 2em;align-items:flex-start}\n"
         ".pager a{margin-right:1.5em}\n.downloads a{margin-right:1.5em}\n"
         "@media print{header,form,.pager,.downloads{display:none}"
         "body{margin:0}tr{page-break-inside:avoid}a{color:#000;text-decoration:none}}\n");

@@ -64,7 +64,7 @@ QString RecordPage::body(const JobRecord &r, WebText::Language language)
         h += QStringLiteral(" <a href=\"/unit?tag=%1\">%2</a>")
                  .arg(Html::queryValue(r.tag),
                       Html::escape(WebText::text(WebText::UnitTitle, language).arg(r.tag)));
-    h += QStringLiteral("</p>\n<table class=\"fields\">\n");
+    h += QStringLiteral("</p>\n<div class=\"top\"><div>\n<table class=\"fields\">\n");
     const auto field = [&h](const QString &label, const QString &text, const QString &cls = {}) {
         h += QStringLiteral("<tr><th>%1</th><td%2>%3</td></tr>\n")
                  .arg(label, cls.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(cls),
@@ -95,9 +95,13 @@ QString RecordPage::body(const JobRecord &r, WebText::Language language)
     field(cat(MessageId::StationColumn), r.station ? Html::escape(QString(*r.station)) : QString());
     field(cat(MessageId::TagColumn), Html::escape(r.tag));
     field(cat(MessageId::NoteColumn), Html::escape(r.note));
+    // The outcome's word, and the operator's words for it where they differ.
+    const QString outcomeWord = JobRecord::word(r.outcome);
+    const QString outcomeText = VerdictText::outcome(r.outcome);
     field(cat(MessageId::OutcomeColumn),
-          Html::escape(QStringLiteral("%1 (%2)").arg(JobRecord::word(r.outcome),
-                                                     VerdictText::outcome(r.outcome))));
+          Html::escape(outcomeText == outcomeWord
+                           ? outcomeWord
+                           : QStringLiteral("%1 (%2)").arg(outcomeWord, outcomeText)));
     if (!r.fileName.isEmpty())
         field(cat(MessageId::FileField),
               QStringLiteral("%1 <span class=\"hash\">sha256 %2</span>")
@@ -112,11 +116,12 @@ QString RecordPage::body(const JobRecord &r, WebText::Language language)
     field(say(WebText::ContentHash), Html::escape(r.contentSha256), QStringLiteral("hash"));
     field(say(WebText::PreviousHash), Html::escape(r.prevSha256), QStringLiteral("hash"));
     field(say(WebText::RecordHash), Html::escape(r.sha256), QStringLiteral("hash"));
-    h += QStringLiteral("</table>\n");
+    h += QStringLiteral("</table>\n</div>\n");
 
+    // The graph beside the fields, as on the certificate.
     h += QStringLiteral(
-             "<h2>%1</h2>\n<p><img class=\"graph\" src=\"/record/%2/graph.svg\" "
-             "alt=\"%1\" width=\"%3\" height=\"%3\"></p>\n")
+             "<div><h2>%1</h2>\n<p><img class=\"graph\" src=\"/record/%2/graph.svg\" "
+             "alt=\"%1\" width=\"%3\" height=\"%3\"></p></div></div>\n")
              .arg(say(WebText::Graph))
              .arg(r.id)
              .arg(kGraphSide);

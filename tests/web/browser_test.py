@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""The records site as a reviewer's browser meets it.
+
+A throwaway nginx with TLS (a certificate made here by openssl) and a login, built from the
+shipped nginx config, in front of kurvix7-web on a Unix socket, on a records database this test
+fills; headless Chromium driven by Selenium opens the list, filters, opens a record, downloads
+its certificate and the CSV, in English and in Japanese, and keeps screenshots. Everything it
+starts it stops.
+"""
+
+import argparse
+import base64
+import http.client
+import os
+import re
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+NGINX_CONF = os.path.join(SOURCE, "resources", "web", "kurvix7-web.nginx.conf")
+LOGIN, PASSWORD = "reviewer", "s3cret-Web"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, what, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Check:
+    failures = 0
+
+    @classmethod
+    def that(cls, condition, what):
+        print(("ok      " if condition else "FAILED  ") + what, flush=True)
+        if not condition:
+            cls.failures += 1
+
+
+def nginx_config(tmp, port, redirect_port, socket_path, cert, key, htpasswd):
+    """The shipped server blocks with this run's port, files and socket, in an http block."""
+    with open(NGINX_CONF, encoding="utf-8") as f:
+        shipped = f.read()
+    replaced = shipped
+    for old, new in [
+        ("listen 443 ssl;", "listen 127.0.0.1:%d ssl;" % port),
+        ("listen 80;", "listen 127.0.0.1:%d;" % redirect_port),
+        ("/etc/ssl/certs/kurvix7-web.pem", cert),
+        ("/etc/ssl/private/kurvix7-web.key", key),
+        ("/etc/nginx/kurvix7-web.htpasswd", htpasswd),
+        ("unix:/run/kurvix7/web.sock", "unix:" + socket_path),
+    ]:
+        if old not in replaced:
+            raise AssertionError("the shipped nginx config no longer says " + old)
+        replaced = replaced.replace(old, new)
+    # This machine may have no IPv6.
+    replaced = re.sub(r"\n\s*listen \[::\]:\d+( ssl)?;", "", replaced)
+    user = "user root root;\n" if os.geteuid() == 0 else ""
+    return (
+        "%sdaemon off;\nworker_processes 1;\npid %s/nginx.pid;\nerror_log %s/error.log;\n"
+        "events { worker_connections 64; }\n"
+        "http {\n access_log %s/access.log;\n client_body_temp_path %s/body;\n"
+        " proxy_temp_path %s/proxy;\n fastcgi_temp_path %s/fastcgi;\n uwsgi_temp_path %s/uwsgi;\n"
+        " scgi_temp_path %s/scgi;\n%s\n}\n"
+        % ((user,) + (tmp,) * 8 + (replaced,))
+    )
+
+
+class Https:
+    """Plain requests through nginx, for what a browser does not show: headers and statuses."""
+
+    def __init__(self, port, cafile):
+        self.port = port
+        self.context = ssl.create_default_context(cafile=cafile)
+        self.context.check_hostname = False
+
+    def request(self, method, path, body=None, login=True, headers=None):
+        c = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.context, timeout=30)
+        h = dict(headers or {})
+        if login:
+            h["Authorization"] = "Basic " + base64.b64encode(
+                ("%s:%s" % (LOGIN, PASSWORD)).encode()).decode()
+        c.request(method, path, body=body, headers=h)
+        r = c.getresponse()
+        data = r.read()
+        c.close()
+        return r.status, dict((k.lower(), v) for k, v in r.getheaders()), data
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--web", required=True)
+    parser.add_argument("--fill", required=True)
+    parser.add_argument("--cli")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    missing = [p for p in ("nginx", "openssl", "chromium", "chromedriver")
+               if not shutil.which(p, path=os.environ.get("PATH", "") + ":/usr/sbin:/usr/bin")]
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service as ChromeService
+        from selenium.webdriver.common.by import By
+    except ImportError:
+        missing.append("python3-selenium")
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+
+    os.makedirs(args.out, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="kurvix-web-")
+    os.chmod(tmp, 0o755)
+    downloads = os.path.join(tmp, "downloads")
+    os.makedirs(downloads)
+    data_home = os.path.join(tmp, "data")
+    records_dir = os.path.join(data_home, "VORTAL SYSTEMS", "KURVIX-7")
+    os.makedirs(records_dir)
+    env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+               QT_QPA_PLATFORM="offscreen", LANG="C.UTF-8")
+    subprocess.run([args.fill, "sqlite", os.path.join(records_dir, "records.sqlite")], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+
+    processes = []
+    driver = None
+    try:
+        sock = os.path.join(tmp, "web.sock")
+        web = subprocess.Popen([args.web, "--listen", "unix:" + sock, "--threads", "4"], env=env,
+                               stderr=open(os.path.join(tmp, "web.log"), "w"))
+        processes.append(web)
+        wait_for(lambda: os.path.exists(sock), "the site's socket")
+        Check.that(oct(os.stat(sock).st_mode & 0o777) == "0o660",
+                   "the socket is the owner's and its group's only")
+
+        cert, key = os.path.join(tmp, "cert.pem"), os.path.join(tmp, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", cert], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        hashed = subprocess.run(["openssl", "passwd", "-apr1", PASSWORD], check=True,
+                                capture_output=True, text=True).stdout.strip()
+        htpasswd = os.path.join(tmp, "htpasswd")
+        with open(htpasswd, "w") as f:
+            f.write("%s:%s\n" % (LOGIN, hashed))
+        port, redirect_port = free_port(), free_port()
+        conf = os.path.join(tmp, "nginx.conf")
+        with open(conf, "w") as f:
+            f.write(nginx_config(tmp, port, redirect_port, sock, cert, key, htpasswd))
+        nginx_bin = shutil.which("nginx", path="/usr/sbin:/usr/bin")
+        test = subprocess.run([nginx_bin, "-t", "-p", tmp, "-c", conf], capture_output=True,
+                              text=True)
+        Check.that(test.returncode == 0, "nginx takes the shipped config: " + test.stderr.strip())
+        nginx = subprocess.Popen([nginx_bin, "-p", tmp, "-c", conf], stderr=subprocess.DEVNULL)
+        processes.append(nginx)
+        https = Https(port, cert)
+
+        def up():
+            try:
+                return https.request("GET", "/")[0] == 200
+            except OSError:
+                return False
+        wait_for(up, "nginx")
+
+        # What the front and the site refuse, by status, before any browser.
+        status, headers, body = https.request("GET", "/", login=False)
+        Check.that(status == 401, "without the login nginx answers 401 (%d)" % status)
+        status, headers, body = https.request("GET", "/")
+        Check.that(status == 200 and "default-src 'none'" in headers.get("content-security-policy", ""),
+                   "the list comes through TLS with the strict content policy")
+        Check.that("strict-transport-security" in headers, "nginx adds HSTS")
+        # A path above the root nginx refuses itself (400); one that stays inside reaches no page.
+        for path, expected in [("/?before=-1", {400}), ("/?tag=%FF", {400}), ("/record/x", {404}),
+                               ("/..%2f..%2fetc/passwd", {400, 404}), ("/nothing/", {404}),
+                               ("/record/1/graph.svg/../../../../etc/passwd", {400, 404}),
+                               ("/record/1/%2e%2e/%2e%2e/etc/passwd", {400, 404})]:
+            status, _, body = https.request("GET", path)
+            Check.that(status in expected and b"root:" not in body,
+                       "%s answers %s (%d)" % (path, "/".join(map(str, sorted(expected))), status))
+        status = https.request("DELETE", "/")[0]
+        Check.that(status == 403, "DELETE is refused at the front (%d)" % status)
+        status = https.request("POST", "/record/1/sign", body="x" * 40000,
+                               headers={"Content-Type": "application/x-www-form-urlencoded"})[0]
+        Check.that(status == 413, "a body over 16 KiB is refused (%d)" % status)
+        status, headers, body = https.request("GET", "/record/1/graph.svg")
+        Check.that(status == 200 and headers.get("content-type") == "image/svg+xml"
+                   and b"<svg" in body, "the graph is SVG")
+
+        # The browser.
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium")
+        for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                  "--window-size=1280,1400", "--ignore-certificate-errors"):
+            options.add_argument(a)
+        options.accept_insecure_certs = True
+        service = ChromeService(executable_path=shutil.which("chromedriver"))
+        driver = webdriver.Chrome(options=options, service=service)
+        driver.set_page_load_timeout(30)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": downloads})
+        auth = "Basic " + base64.b64encode(("%s:%s" % (LOGIN, PASSWORD)).encode()).decode()
+
+        def language(lang):
+            driver.execute_cdp_cmd("Network.setExtraHTTPHeaders",
+                                   {"headers": {"Authorization": auth, "Accept-Language": lang}})
+
+        base = "https://127.0.0.1:%d" % port
+
+        def shot(name):
+            path = os.path.join(args.out, name + ".png")
+            driver.save_screenshot(path)
+            print("screenshot " + path)
+
+        def rows():
+            return driver.find_elements(By.CSS_SELECTOR, "table.records tbody tr")
+
+        def downloaded(name):
+            path = os.path.join(downloads, name)
+            return wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0 and path,
+                            "the download " + name)
+
+        language("en-US,en;q=0.9")
+        driver.get(base + "/")
+        Check.that(driver.find_element(By.TAG_NAME, "h1").text == "Records", "the list opens")
+        Check.that(len(rows()) == 30, "30 records listed (%d)" % len(rows()))
+        first_id = rows()[0].find_element(By.TAG_NAME, "td").text
+        Check.that(first_id == "30", "newest first (%s)" % first_id)
+        cells = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "table.records td")]
+        Check.that("<script>alert('x')</script>" in cells, "a tag with markup shows as text")
+        Check.that(driver.execute_script("return document.scripts.length") == 0,
+                   "the page holds no script")
+        shot("list-en")
+
+        # Filter by tag through the form, as a reviewer types it.
+        field = driver.find_element(By.NAME, "tag")
+        field.clear()
+        field.send_keys("SN-24002")
+        driver.find_element(By.CSS_SELECTOR, "form.filters button[type=submit]").click()
+        wait_for(lambda: "tag=SN-24002" in driver.current_url, "the filtered URL")
+        Check.that(len(rows()) == 8, "the tag's 8 records (%d)" % len(rows()))
+        Check.that(all(r.find_elements(By.TAG_NAME, "td")[5].text == "SN-24002" for r in rows()),
+                   "every row is the tag's")
+        shot("list-filtered-en")
+
+        # A record, its graph, its certificate.
+        rows()[0].find_element(By.TAG_NAME, "a").click()
+        wait_for(lambda: "/record/" in driver.current_url, "the record page")
+        record_id = driver.current_url.rstrip("/").split("/")[-1]
+        Check.that(driver.find_element(By.TAG_NAME, "h1").text == "Record " + record_id,
+                   "record %s opens" % record_id)
+        graph = driver.find_element(By.CSS_SELECTOR, "img.graph")
+        Check.that(driver.execute_script("return arguments[0].complete && arguments[0].naturalWidth",
+                                         graph) > 0, "the graph is drawn")
+        Check.that(len(driver.find_elements(By.CSS_SELECTOR, "table.items tbody tr")) == 50,
+                   "50 items side by side")
+        shot("record-en")
+        driver.find_element(By.PARTIAL_LINK_TEXT, "Certificate").click()
+        pdf = downloaded("certificate-%s.pdf" % record_id)
+        with open(pdf, "rb") as f:
+            Check.that(f.read(5) == b"%PDF-", "the certificate downloads as a PDF")
+        if shutil.which("pdftotext"):
+            text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+            Check.that("SN-24002" in text and ("PASS" in text or "FAIL" in text),
+                       "the certificate names the unit and its verdict")
+
+        # The CSV of the filtered list, as history --csv gives it.
+        driver.back()
+        wait_for(lambda: "tag=SN-24002" in driver.current_url, "the list again")
+        driver.find_element(By.PARTIAL_LINK_TEXT, "Download CSV").click()
+        csv = downloaded("records.csv")
+        with open(csv, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        Check.that(lines[0].startswith(b"id,uuid,time_utc") and len(lines) == 10,
+                   "the CSV holds the header and the 8 records (%d lines)" % (len(lines) - 1))
+        if args.cli:
+            cli = subprocess.run([args.cli, "history", "--csv", "--tag", "SN-24002"], env=env,
+                                 capture_output=True)
+            with open(csv, "rb") as f:
+                Check.that(f.read() == cli.stdout, "the CSV is byte for byte history --csv")
+
+        # The unit, the yield, the chain.
+        driver.get(base + "/unit?tag=SN-24002")
+        Check.that(len(driver.find_elements(By.CSS_SELECTOR, "table.unit tbody tr")) == 8
+                   and driver.find_elements(By.CSS_SELECTOR, "svg.drift"),
+                   "the unit's history with its drift plot")
+        shot("unit-en")
+        driver.get(base + "/yield")
+        Check.that(bool(driver.find_elements(By.CSS_SELECTOR, "table.yield tbody tr")),
+                   "the yield per day")
+        shot("yield-en")
+        driver.get(base + "/chain")
+        Check.that(driver.find_element(By.CSS_SELECTOR, "p.pass").text.startswith(
+            "The chain is intact"), "the chain check")
+
+        # Japanese.
+        language("ja,en;q=0.5")
+        driver.get(base + "/")
+        Check.that(driver.find_element(By.TAG_NAME, "html").get_attribute("lang") == "ja"
+                   and driver.find_element(By.TAG_NAME, "h1").text == "記録一覧",
+                   "the list in Japanese")
+        Check.that(any(td.text == "ユニット-7" for td in
+                       driver.find_elements(By.CSS_SELECTOR, "table.records td")),
+                   "a Japanese tag as itself")
+        shot("list-ja")
+        driver.get(base + "/record/" + record_id)
+        Check.that(driver.find_element(By.TAG_NAME, "h1").text == "記録 " + record_id,
+                   "the record in Japanese")
+        shot("record-ja")
+        driver.get(base + "/?before=abc")
+        Check.that("整数" in driver.find_element(By.CSS_SELECTOR, "p.error").text,
+                   "a bad parameter said in Japanese")
+        shot("error-ja")
+        for stale in os.listdir(downloads):
+            os.remove(os.path.join(downloads, stale))
+        driver.get(base + "/record/" + record_id)
+        driver.find_element(By.PARTIAL_LINK_TEXT, "証明書").click()
+        pdf = downloaded("certificate-%s.pdf" % record_id)
+        with open(pdf, "rb") as f:
+            Check.that(f.read(5) == b"%PDF-", "the certificate downloads from the Japanese page")
+    finally:
+        if driver is not None:
+            driver.quit()
+        for p in reversed(processes):
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        if processes:
+            Check.that(processes[0].returncode == 0,
+                       "the site stops on SIGTERM (%s)" % processes[0].returncode)
+            Check.that(not os.path.exists(os.path.join(tmp, "web.sock")), "its socket is gone")
+        if not args.keep:
+            shutil.rmtree(tmp, ignore_errors=True)
+    print("%d failed" % Check.failures)
+    return 1 if Check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
