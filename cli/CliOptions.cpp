@@ -79,6 +79,11 @@ QString usageSummary()
         "bad record\n"
         "  kurvix7-cli history push                     move spooled records to the shared "
         "database\n"
+        "  kurvix7-cli history sign ID --meaning approved|reviewed|rejected [--comment TEXT]\n"
+        "                                               sign a record as the login of the "
+        "settings\n"
+        "                                               (shared PostgreSQL records only; a "
+        "rejection needs a comment)\n"
         "DATE is UTC: 2026-12-01 or 2026-12-01T08:00.\n");
     // The outcome words from the one list of them, so a new one is never missing here.
     return fixed + wrapped(QStringLiteral("O is an outcome word: ") +
@@ -136,12 +141,44 @@ CliOptions parseHistory(CliOptions o, const QCommandLineParser &parser,
         h.action = HistoryQuery::Action::Check;
     } else if (sub == QLatin1String("push")) {
         h.action = HistoryQuery::Action::Push;
+    } else if (sub == QLatin1String("sign")) {
+        h.action = HistoryQuery::Action::Sign;
+        bool isNumber = false;
+        if (words != 3 || positional.at(2).toLongLong(&isNumber) <= 0 || !isNumber) {
+            o.error = QStringLiteral("history sign needs one record number.");
+            return o;
+        }
+        h.id = positional.at(2);
+        const auto meaning = RecordSignature::meaningFrom(parser.value(QStringLiteral("meaning")));
+        if (!meaning) {
+            o.error =
+                QStringLiteral("history sign needs --meaning approved, reviewed or rejected.");
+            return o;
+        }
+        h.meaning = *meaning;
+        h.comment = parser.value(QStringLiteral("comment"));
+        if (h.meaning == RecordSignature::Meaning::Rejected && h.comment.trimmed().isEmpty()) {
+            o.error = QStringLiteral("A rejection needs --comment TEXT that says why.");
+            return o;
+        }
+        if (h.comment.size() > RecordSignature::kMaxComment) {
+            o.error = QStringLiteral("--comment is longer than %1 characters.")
+                          .arg(RecordSignature::kMaxComment);
+            return o;
+        }
     } else {
-        o.error =
-            QStringLiteral("Unknown history command: %1 (list, show, check or push).").arg(sub);
+        o.error = QStringLiteral("Unknown history command: %1 (list, show, check, push or sign).")
+                      .arg(sub);
         return o;
     }
-    if (h.action != HistoryQuery::Action::Show && words > 2) {
+    const bool signs = h.action == HistoryQuery::Action::Sign;
+    for (const char *signOnly : {"meaning", "comment"}) {
+        if (!signs && parser.isSet(QString::fromLatin1(signOnly))) {
+            o.error = QStringLiteral("--%1 is for history sign only.").arg(QLatin1String(signOnly));
+            return o;
+        }
+    }
+    if (h.action != HistoryQuery::Action::Show && !signs && words > 2) {
         o.error = QStringLiteral("Unexpected argument: %1").arg(positional.at(2));
         return o;
     }
@@ -361,8 +398,17 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         QStringLiteral("pattern"),
         QStringLiteral("line-job: the regular expression a unit's tag must match, whole."),
         QStringLiteral("RE"));
+    const QCommandLineOption meaning(
+        QStringLiteral("meaning"),
+        QStringLiteral("history sign: what the signature says: approved, reviewed or rejected."),
+        QStringLiteral("M"));
+    const QCommandLineOption comment(
+        QStringLiteral("comment"),
+        QStringLiteral("history sign: kept with the signature; required for rejected."),
+        QStringLiteral("TEXT"));
     parser.addOptions({help, version, port, ports, output, noVerify, asFound, json, quiet,
-                       keepInputs, tag, note, since, outcome, limit, csv, pattern});
+                       keepInputs, tag, note, since, outcome, limit, csv, pattern, meaning,
+                       comment});
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("read, write, verify, compare, info, fit, history, line-job or ports."));

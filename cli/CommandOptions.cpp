@@ -26,6 +26,8 @@ const Row kRows[] = {
     {"outcome", {C::History}},
     {"limit", {C::History}},
     {"csv", {C::History}},
+    {"meaning", {C::History}},
+    {"comment", {C::History}},
     {"pattern", {C::LineJob}},
 };
 }  // namespace

@@ -1,12 +1,17 @@
 #include "cli/HistoryRun.h"
 
 #include "cli/TextWidth.h"
+#include "texts/SignatureText.h"
 #include "texts/StoredText.h"
 
 #include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
+#include "platform/SignatureMessageId.h"
 #include "records/JobJournal.h"
 #include "records/RecordKeeper.h"
+#include "records/RecordSigner.h"
+
+#include <QJsonArray>
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -198,8 +203,17 @@ QString HistoryRun::csv(const QList<JobRecord> &records)
 
 QJsonObject HistoryRun::json(const JobRecord &r)
 {
-    if (!r.unreadable)
-        return r.toJson();
+    if (!r.unreadable) {
+        QJsonObject o = r.toJson();
+        // Outside the record's content: each signature carries its own hashes and its record's.
+        if (!r.signatures.isEmpty()) {
+            QJsonArray signatures;
+            for (const RecordSignature &s : r.signatures)
+                signatures.append(s.toJson());
+            o.insert(QStringLiteral("signatures"), signatures);
+        }
+        return o;
+    }
     QJsonObject o;
     o.insert(QStringLiteral("id"), r.id);
     o.insert(QStringLiteral("uuid"), r.uuid);
@@ -246,6 +260,15 @@ QString HistoryRun::detail(const JobRecord &r)
     if (!r.corrects.isEmpty())
         field(t(MessageId::CorrectsField), r.corrects);
     field(t(MessageId::HashField), r.sha256);
+    // Each signature in its words, with its comment, oldest first.
+    if (!r.signatures.isEmpty()) {
+        text += SignatureText::heading() + QStringLiteral(":\n");
+        for (const RecordSignature &s : r.signatures) {
+            text += QStringLiteral("  ") + SignatureText::line(s) + QLatin1Char('\n');
+            if (const QString comment = SignatureText::comment(s); !comment.isEmpty())
+                text += QStringLiteral("    ") + comment + QLatin1Char('\n');
+        }
+    }
     text += QLatin1Char('\n');
     QStringList header{t(MessageId::Item), t(MessageId::FileValueColumn), t(MessageId::ReadColumn),
                        t(MessageId::WriteColumn), t(MessageId::ReadBackColumn)};
@@ -292,10 +315,45 @@ int HistoryRun::recoverJournal(RecordKeeper &keeper)
     return recovered;
 }
 
+HistoryExit::Code HistoryRun::signCode(const SignResult &result)
+{
+    using S = SignResult::Status;
+    switch (result.status) {
+    case S::Signed:
+        return HistoryExit::Success;
+    case S::NoSuchRecord:
+    case S::CommentRequired:
+    case S::CommentTooLong:
+    case S::LoginRequired:
+        return HistoryExit::Usage;
+    case S::NeedsServer:
+    case S::NotUpgraded:
+        return HistoryExit::NoSignatures;
+    case S::LoginRefused:
+    case S::NotReviewer:
+    case S::WrongSha256:
+    case S::RecordAltered:
+        return HistoryExit::SignRefused;
+    case S::Unreachable:
+    case S::DatabaseError:
+        break;
+    }
+    return HistoryExit::DatabaseError;
+}
+
 HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig &config,
                                    const std::function<void(const QString &)> &write)
 {
     Output o;
+    // Local records are never signed: said before anything is opened.
+    if (query.action == HistoryQuery::Action::Sign && !config.server &&
+        config.settingError.isEmpty()) {
+        SignResult local;
+        local.status = SignResult::Status::NeedsServer;
+        o.err = SignatureText::refusal(local) + QLatin1Char('\n');
+        o.code = signCode(local);
+        return o;
+    }
     RecordKeeper keeper(config);
     // Jobs a stopped program left go on record before anything is read or pushed.
     if (const int recovered = recoverJournal(keeper); recovered > 0)
@@ -316,6 +374,24 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             o.err += t(MessageId::RecordsUnreadable).arg(pushed.error) + QLatin1Char('\n');
         if (pushed.remaining > 0 || !pushed.error.isEmpty())
             o.code = HistoryExit::DatabaseError;
+        return o;
+    }
+    if (query.action == HistoryQuery::Action::Sign) {
+        // The record as the server holds it now, checked against its hashes, signed under the
+        // server's lock: its own connection, as the login of the settings.
+        const SignResult signedIt = RecordSigner::signAsSettingsLogin(config, query.id.toLongLong(),
+                                                                      query.meaning, query.comment);
+        o.code = signCode(signedIt);
+        if (!signedIt.ok()) {
+            o.err += SignatureText::refusal(signedIt) + QLatin1Char('\n');
+            return o;
+        }
+        o.out =
+            query.format == HistoryQuery::Format::Json
+                ? QString::fromUtf8(
+                      QJsonDocument(signedIt.signature->toJson()).toJson(QJsonDocument::Compact)) +
+                      QLatin1Char('\n')
+                : SignatureText::refusal(signedIt) + QLatin1Char('\n');
         return o;
     }
     QString error;
@@ -394,7 +470,7 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
             return o;
         }
         o.out = query.format == HistoryQuery::Format::Json
-                    ? QString::fromUtf8(QJsonDocument(r->toJson()).toJson(QJsonDocument::Compact)) +
+                    ? QString::fromUtf8(QJsonDocument(json(*r)).toJson(QJsonDocument::Compact)) +
                           QLatin1Char('\n')
                     : detail(*r);
         break;
@@ -411,8 +487,21 @@ HistoryRun::Output HistoryRun::run(const HistoryQuery &query, const RecordConfig
         } else if (!query.quiet) {
             o.out = t(MessageId::ChainIntact).arg(c.checked) + QLatin1Char('\n');
         }
+        // The signatures' own chain, and each one's record, whatever the records' check found.
+        if (store->hasSignatures()) {
+            const SignatureCheck s = store->checkSignatures();
+            if (!s.ok()) {
+                o.err += SignatureText::fault(s) + QLatin1Char('\n');
+                o.code = s.fault == SignatureCheck::Fault::DatabaseError
+                             ? HistoryExit::DatabaseError
+                             : HistoryExit::ChainBroken;
+            } else if (!query.quiet) {
+                o.out += t(SignatureMessageId::SignaturesIntact).arg(s.checked) + QLatin1Char('\n');
+            }
+        }
         break;
     }
+    case HistoryQuery::Action::Sign:
     case HistoryQuery::Action::Push:
         break;
     }

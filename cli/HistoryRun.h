@@ -4,13 +4,15 @@
 #include "cli/HistoryQuery.h"
 #include "records/JobRecord.h"
 #include "records/RecordConfig.h"
+#include "records/SignResult.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <functional>
 
-// kurvix7-cli history: lists, shows, checks and pushes the job records. No port, no event loop.
+// kurvix7-cli history: lists, shows, checks, pushes and signs the job records. No port, no event
+// loop.
 class RecordKeeper;
 
 class HistoryRun {
@@ -34,8 +36,11 @@ public:
     static QString csvHeader();
     static QString csvLine(const JobRecord &record);
     static QString detail(const JobRecord &record);
-    // One record for --json; an unreadable one as its id, uuid and "unreadable": true.
+    // One record for --json, with its signatures where it has any; an unreadable one as its
+    // id, uuid and "unreadable": true.
     static QJsonObject json(const JobRecord &record);
+    // sign: the exit code of a signing's result.
+    static HistoryExit::Code signCode(const SignResult &result);
 
 private:
     static QString csvField(const QString &text);

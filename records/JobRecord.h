@@ -2,6 +2,7 @@
 
 #include "job/JobVerdict.h"
 #include "model/PointTable.h"
+#include "records/RecordSignature.h"
 #include "session/JobReport.h"
 #include "session/JobResult.h"
 
@@ -89,6 +90,9 @@ struct JobRecord {
     QDateTime insertedAt;
     QString serverUser;
     QString clientAddress;
+    // Reviewers' signatures, oldest first, as a server that keeps them gave them; outside the
+    // content and its hash (each signature has its own, and names this record's sha256).
+    QList<RecordSignature> signatures;
 
     // A new record of a finished job: a fresh uuid, the time now, this computer and user.
     static JobRecord fromReport(const JobReport &report, const Context &context);

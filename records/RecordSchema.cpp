@@ -3,6 +3,7 @@
 #include "records/JobRecord.h"
 #include "records/RecordColumns.h"
 #include "records/RecordRowMapping.h"
+#include "records/RecordSignature.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,17 +120,138 @@ QStringList RecordSchema::serverChain()
     };
 }
 
+QString RecordSchema::signaturesTable(bool ifNotExists)
+{
+    // Hashes as on the records: 64 lower-case hex digits. signed_at, the hashes and the link are
+    // the server's (signatureChain); signer is the login, never the client's word.
+    const QString hex = QStringLiteral("text NOT NULL CHECK (%1 ~ '^[0-9a-f]{64}$')");
+    return QStringLiteral(
+               "CREATE TABLE %1signatures (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+               "record_id bigint NOT NULL REFERENCES records (id), record_sha256 %2, meaning text "
+               "NOT NULL CHECK (meaning IN ('reviewed', 'approved', 'rejected')), comment text NOT "
+               "NULL DEFAULT '' CHECK (char_length(comment) <= %3), signer text NOT NULL DEFAULT "
+               "session_user, signed_at timestamptz NOT NULL, content_sha256 %4, prev_sha256 %5 "
+               "UNIQUE, sha256 %6, CHECK (meaning <> 'rejected' OR btrim(comment) <> ''))")
+        .arg(ifNot(ifNotExists), hex.arg(QStringLiteral("record_sha256")))
+        .arg(RecordSignature::kMaxComment)
+        .arg(hex.arg(QStringLiteral("content_sha256")), hex.arg(QStringLiteral("prev_sha256")),
+             hex.arg(QStringLiteral("sha256")));
+}
+
+QString RecordSchema::signaturesIndex(bool ifNotExists)
+{
+    // A record's signatures, oldest first.
+    return QStringLiteral("CREATE INDEX %1signatures_record ON signatures (record_id, id)")
+        .arg(ifNot(ifNotExists));
+}
+
+QString RecordSchema::signatureContent(const QString &row)
+{
+    // RecordSignature::canonicalContent: name=length:value and a line feed, the length in
+    // UTF-8 bytes.
+    const std::pair<const char *, QString> fields[] = {
+        {"record_id", row + QStringLiteral(".record_id::text")},
+        {"record_sha256", row + QStringLiteral(".record_sha256")},
+        {"meaning", row + QStringLiteral(".meaning")},
+        {"comment", row + QStringLiteral(".comment")},
+        {"signer", row + QStringLiteral(".signer")},
+        {"signed_at", QStringLiteral("to_char(%1.signed_at AT TIME ZONE 'UTC', "
+                                     "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')")
+                          .arg(row)},
+    };
+    QStringList parts;
+    for (const auto &[name, value] : fields)
+        parts << QStringLiteral(
+                     "'%1=' || octet_length(convert_to(%2, 'UTF8')) || ':' || %2 || "
+                     "E'\\n'")
+                     .arg(QLatin1String(name), value);
+    return parts.join(QStringLiteral(" || "));
+}
+
+QStringList RecordSchema::signatureChain()
+{
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION signatures_link() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "DECLARE head signatures%ROWTYPE; signed text; prev text; content text; BEGIN "
+            "PERFORM pg_advisory_xact_lock(%1); "
+            "SELECT sha256 INTO signed FROM records WHERE id = NEW.record_id; "
+            "IF signed IS NULL THEN RAISE EXCEPTION 'no record %', NEW.record_id; END IF; "
+            "IF NEW.record_sha256 IS DISTINCT FROM signed THEN RAISE EXCEPTION 'record_sha256 is "
+            "not the sha256 of record %', NEW.record_id; END IF; "
+            "IF NEW.signer IS DISTINCT FROM session_user THEN RAISE EXCEPTION 'signer is not the "
+            "login that signs'; END IF; "
+            "IF NEW.signed_at IS NOT NULL THEN RAISE EXCEPTION 'signed_at is the server''s "
+            "clock'; END IF; "
+            "NEW.signed_at := date_trunc('milliseconds', now()); "
+            "SELECT * INTO head FROM signatures ORDER BY id DESC LIMIT 1; "
+            "prev := coalesce(head.sha256, repeat('0', 64)); "
+            "IF head.id IS NOT NULL AND NEW.id <= head.id THEN RAISE EXCEPTION 'signature % "
+            "comes after signature %: take the signature lock before the insert', NEW.id, "
+            "head.id; END IF; "
+            "content := encode(sha256(convert_to(%2, 'UTF8')), 'hex'); "
+            "IF NEW.content_sha256 IS NOT NULL AND NEW.content_sha256 <> content THEN RAISE "
+            "EXCEPTION 'content_sha256 does not follow from the signature''s fields'; END IF; "
+            "NEW.content_sha256 := content; "
+            "IF NEW.prev_sha256 IS NOT NULL AND NEW.prev_sha256 <> prev THEN RAISE EXCEPTION "
+            "'prev_sha256 is not the hash of the last signature'; END IF; "
+            "NEW.prev_sha256 := prev; "
+            "IF NEW.sha256 IS NOT NULL AND NEW.sha256 <> encode(sha256(convert_to(prev || "
+            "content, 'UTF8')), 'hex') THEN RAISE EXCEPTION 'sha256 does not follow from "
+            "prev_sha256 and content_sha256'; END IF; "
+            "NEW.sha256 := encode(sha256(convert_to(prev || content, 'UTF8')), 'hex'); "
+            "RETURN NEW; END $$")
+            .arg(kSignatureLock)
+            .arg(signatureContent(QStringLiteral("NEW"))),
+        QStringLiteral("CREATE TRIGGER signatures_link BEFORE INSERT ON signatures FOR EACH ROW "
+                       "EXECUTE FUNCTION signatures_link()"),
+        QStringLiteral("CREATE TRIGGER signatures_no_change BEFORE UPDATE OR DELETE ON signatures "
+                       "FOR EACH ROW EXECUTE FUNCTION records_refuse_change()"),
+        QStringLiteral("CREATE TRIGGER signatures_no_truncate BEFORE TRUNCATE ON signatures FOR "
+                       "EACH STATEMENT EXECUTE FUNCTION records_refuse_change()"),
+    };
+}
+
+QString RecordSchema::signatureGrants()
+{
+    // The groups that exist get their rights: the console reads signatures, a reviewer reads
+    // the records and adds signatures, and nothing else.
+    return QStringLiteral(
+        "DO $$ BEGIN REVOKE ALL ON signatures FROM PUBLIC; "
+        "IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_console') THEN "
+        "REVOKE ALL ON signatures FROM kurvix_console; "
+        "GRANT SELECT ON signatures TO kurvix_console; END IF; "
+        "IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_reviewer') THEN "
+        "REVOKE ALL ON schema_version, records, record_items, signatures FROM kurvix_reviewer; "
+        "GRANT SELECT ON schema_version, records, record_items, signatures TO kurvix_reviewer; "
+        "GRANT INSERT ON signatures TO kurvix_reviewer; END IF; END $$");
+}
+
+QStringList RecordSchema::addSignatures() const
+{
+    QStringList steps{signaturesTable(), signaturesIndex()};
+    steps += signatureChain();
+    steps << signatureGrants()
+          << QStringLiteral("UPDATE schema_version SET version = %1").arg(kServerVersion);
+    return steps;
+}
+
 QStringList RecordSchema::create(Dialect dialect)
 {
     QStringList steps{
         QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"),
-        QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(kVersion),
+        QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
+            .arg(currentVersion(dialect)),
         recordsTable(dialect),
         itemsTable(dialect),
     };
     steps += indexes(dialect);
-    if (dialect == Dialect::PostgreSQL)
+    if (dialect == Dialect::PostgreSQL) {
         steps += itemCountCheck() + serverChain();
+        steps << signaturesTable() << signaturesIndex();
+        steps += signatureChain();
+        steps << signatureGrants();
+    }
     return steps;
 }
 
@@ -178,6 +300,8 @@ bool RecordSchema::build(int from)
     if (from == 0)
         return run(create(m_dialect));
     const bool pg = m_dialect == Dialect::PostgreSQL;
+    if (from == kVersion)
+        return pg && run(addSignatures());
     // Version 1 to 2: the old table set aside, the new ones made, every record carried over.
     QStringList before{
         QStringLiteral("ALTER TABLE records RENAME TO records_v1"),
@@ -223,6 +347,8 @@ bool RecordSchema::build(int from)
     after << QStringLiteral("UPDATE schema_version SET version = %1").arg(kVersion);
     if (!pg)
         after << QStringLiteral("PRAGMA cache_size = %1").arg(kDefaultCachePages);
+    else
+        after += addSignatures();
     return run(after);
 }
 

@@ -16,10 +16,18 @@ public:
     using Dialect = SqlDialect;
 
     // 1: one row per record, items as texts. 2: typed times, the database's clock and user,
-    // one row per item, CHECKs.
+    // one row per item, CHECKs. 3 (a shared server only): reviewers' signatures.
     static constexpr int kVersion = 2;
+    static constexpr int kServerVersion = 3;
+    // The version the program writes in a database of this kind.
+    static int currentVersion(Dialect dialect)
+    {
+        return dialect == Dialect::PostgreSQL ? kServerVersion : kVersion;
+    }
     // Key of the PostgreSQL advisory lock that lets one appender at a time take the chain head.
     static constexpr qint64 kChainLock = 0x4B5256374A4F42;  // "KRV7JOB"
+    // The same for the chain of signatures.
+    static constexpr qint64 kSignatureLock = 0x4B525637534947;  // "KRV7SIG"
 
     // The tables, and their indexes, as statements; ifNotExists for the shipped SQL's form.
     static QString recordsTable(Dialect dialect, bool ifNotExists = false);
@@ -34,13 +42,23 @@ public:
     // the last (a link or hash a client gives that is not the server's is refused), and no row
     // of a record is ever changed or removed, whoever asks.
     static QStringList serverChain();
+    // PostgreSQL: the reviewers' signatures, each bound to its record's hash and chained to the
+    // one before by the server, append-only as the records are; and the rights of the groups.
+    static QString signaturesTable(bool ifNotExists = false);
+    static QString signaturesIndex(bool ifNotExists = false);
+    static QStringList signatureChain();
+    static QString signatureGrants();
+    // The server's expression of a signature's canonical content (RecordSignature's), over the
+    // row `row` (NEW in the trigger, a table alias in a query).
+    static QString signatureContent(const QString &row);
     // Statements that create the current version in an empty database.
     static QStringList create(Dialect dialect);
 
     RecordSchema(QSqlDatabase db, Dialect dialect);
     // The version the database holds; 0 for none (no tables).
     int version() const;
-    // Makes the tables (from 0) or brings version `from` up to kVersion; false with error().
+    // Makes the tables (from 0) or brings version `from` up to currentVersion(); false with
+    // error().
     bool build(int from);
     // SQLite: the indexes a file of this version made by an earlier program lacks.
     bool addMissingIndexes();
@@ -48,6 +66,8 @@ public:
 
 private:
     bool run(const QStringList &steps);
+    // PostgreSQL 2 to 3: the signatures added; the records stay as they are.
+    QStringList addSignatures() const;
     // Every record of a version-1 table (renamed records_v1) into the version-2 tables, with its
     // own id and hashes: the chain and its verdict stay as they were.
     bool carryVersion1();

@@ -46,6 +46,7 @@ RecordStore::~RecordStore() { close(); }
 void RecordStore::close()
 {
     m_appendQueries.reset();
+    m_signatures = false;
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -60,6 +61,7 @@ bool RecordStore::execText(const QString &sql)
     if (q.exec(sql))
         return true;
     m_error = q.lastError().text();
+    m_errorCode = q.lastError().nativeErrorCode();
     m_lastBusy = isBusy(q.lastError());
     return false;
 }
@@ -69,6 +71,7 @@ bool RecordStore::exec(QSqlQuery &query, const QString &what)
     if (query.exec())
         return true;
     m_error = QStringLiteral("%1: %2").arg(what, query.lastError().text());
+    m_errorCode = query.lastError().nativeErrorCode();
     m_lastBusy = isBusy(query.lastError());
     return false;
 }
@@ -123,7 +126,7 @@ bool RecordStore::openSqlite(const QString &path, int maxPages)
     return finishOpen();
 }
 
-bool RecordStore::openServer(const RecordConfig::Server &server)
+bool RecordStore::openServer(const RecordConfig::Server &server, const QString &password)
 {
     close();
     m_dialect = RecordSchema::Dialect::PostgreSQL;
@@ -138,10 +141,17 @@ bool RecordStore::openServer(const RecordConfig::Server &server)
         m_db.setPort(server.port);
     m_db.setDatabaseName(server.database);
     m_db.setUserName(server.user);
-    // No password here: libpq reads ~/.pgpass or PGPASSWORD. TLS as the setting asks.
+    // No password from the settings: libpq reads ~/.pgpass or PGPASSWORD, unless the caller
+    // has one typed for this connection. TLS as the setting asks.
+    if (!password.isEmpty())
+        m_db.setPassword(password);
     m_db.setConnectOptions(server.connectOptions(kConnectTimeoutSeconds));
-    if (!m_db.open()) {
+    const bool opened = m_db.open();
+    // Not kept beyond the connection it opened.
+    m_db.setPassword(QString());
+    if (!opened) {
         m_error = m_db.lastError().text();
+        m_errorCode = m_db.lastError().nativeErrorCode();
         close();
         return false;
     }
@@ -189,20 +199,26 @@ bool RecordStore::lockChain()
 bool RecordStore::ensureSchema()
 {
     RecordSchema schema(m_db, m_dialect);
-    if (const int version = schema.version(); version == RecordSchema::kVersion) {
+    const bool pg = m_dialect == RecordSchema::Dialect::PostgreSQL;
+    const int target = RecordSchema::currentVersion(m_dialect);
+    if (const int version = schema.version(); version == target) {
         // A file made before the station's count had its index gets it now (once).
-        if (m_dialect == RecordSchema::Dialect::SQLite && !schema.addMissingIndexes()) {
+        if (!pg && !schema.addMissingIndexes()) {
             m_error = QStringLiteral("the records indexes cannot be made (%1)").arg(schema.error());
             return false;
         }
+        m_signatures = pg;
         return true;
-    } else if (version > RecordSchema::kVersion) {
+    } else if (version > target) {
         m_error = QStringLiteral(
                       "the records database has schema version %1; this program knows "
                       "up to %2")
                       .arg(version)
-                      .arg(RecordSchema::kVersion);
+                      .arg(target);
         return false;
+    } else if (pg && version == RecordSchema::kVersion && !mayUpgrade()) {
+        // The records as they are; signatures wait for the administrator's upgrade.
+        return true;
     }
     // Made or brought up to date by one process at a time.
     for (int attempt = 0;; ++attempt) {
@@ -226,7 +242,7 @@ bool RecordStore::ensureSchema()
             return false;
         }
     }
-    if (current != RecordSchema::kVersion && !schema.build(current)) {
+    if (current != target && !schema.build(current)) {
         m_error = QStringLiteral("the records schema cannot be made (%1)%2")
                       .arg(schema.error(),
                            m_dialect == RecordSchema::Dialect::PostgreSQL
@@ -239,7 +255,19 @@ bool RecordStore::ensureSchema()
         rollback();
         return false;
     }
+    m_signatures = pg;
     return true;
+}
+
+bool RecordStore::mayUpgrade()
+{
+    // Only the tables' owner (or a superuser) adds to them: a console's or reviewer's login
+    // uses the records as they are.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT pg_has_role(current_user, c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+        "to_regclass('records')"));
+    return exec(q, QStringLiteral("owner")) && q.next() && q.value(0).toBool();
 }
 
 QString RecordStore::selectList() const
@@ -508,6 +536,8 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         if (!readable.at(i))
             records[i] = RecordRowMapping::unreadable(records.at(i));
     }
+    if (!withSignatures(records))
+        return {};
     return records;
 }
 
@@ -546,8 +576,11 @@ std::optional<JobRecord> RecordStore::one(const QString &where, const QVariant &
     QList<bool> readable;
     if (!select(QStringLiteral(" WHERE ") + where, {value}, records, readable) || records.isEmpty())
         return std::nullopt;
-    return readable.constFirst() ? records.constFirst()
-                                 : RecordRowMapping::unreadable(records.constFirst());
+    if (!readable.constFirst())
+        return RecordRowMapping::unreadable(records.constFirst());
+    if (!withSignatures(records))
+        return std::nullopt;
+    return records.constFirst();
 }
 
 std::optional<JobRecord> RecordStore::find(qint64 id) { return one(QStringLiteral("id = ?"), id); }
@@ -635,16 +668,16 @@ std::optional<RecordStore::LineRuns> RecordStore::countLineRuns(const QString &f
     for (int k = PointTable::kFirstItem; k <= PointTable::kLastItem; ++k)
         cases << QStringLiteral("WHEN %1 THEN CAST(? AS integer)").arg(k);
     QSqlQuery q(m_db);
-    q.prepare(
-        QStringLiteral("SELECT coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 1 ELSE 0 "
-                       "END), 0), coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 0 "
-                       "ELSE 1 END), 0) FROM "
-                       "records r WHERE %2 AND r.file_sha256 = ? AND r.id > ? AND r.id <= ? "
-                       "AND (SELECT count(*) FROM record_items i WHERE i.record_id = r.id "
-                       "AND i.expected = CASE i.item %3 END) = %4")
-            .arg(JobRecord::word(JobRecord::Outcome::Ok), RecordSchema::lineJobCondition(),
-                 cases.join(QLatin1Char(' ')))
-            .arg(PointTable::kLastItem));
+    q.prepare(QStringLiteral(
+                  "SELECT coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 1 ELSE 0 "
+                  "END), 0), coalesce(sum(CASE WHEN r.outcome = '%1' AND r.verified THEN 0 "
+                  "ELSE 1 END), 0) FROM "
+                  "records r WHERE %2 AND r.file_sha256 = ? AND r.id > ? AND r.id <= ? "
+                  "AND (SELECT count(*) FROM record_items i WHERE i.record_id = r.id "
+                  "AND i.expected = CASE i.item %3 END) = %4")
+                  .arg(JobRecord::word(JobRecord::Outcome::Ok), RecordSchema::lineJobCondition(),
+                       cases.join(QLatin1Char(' ')))
+                  .arg(PointTable::kLastItem));
     q.addBindValue(RecordRowMapping::hashValue(fileSha256.toLower(), m_dialect));
     q.addBindValue(afterId);
     q.addBindValue(runs.topId);
@@ -663,4 +696,183 @@ ChainCheck RecordStore::check()
     if (!forEach([&walk](const JobRecord &r, bool readable) { return walk.step(r, readable); }))
         walk.failed(m_error);
     return walk.result();
+}
+
+bool RecordStore::selectSignatures(const QString &tail, const QVariantList &values,
+                                   QList<RecordSignature> &signatures,
+                                   QList<QString> *currentRecordSha256)
+{
+    // The time as the server hashes it, so that no driver's conversion stands between.
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+                  "SELECT s.id, s.record_id, s.record_sha256, s.meaning, s.comment, s.signer, "
+                  "to_char(s.signed_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
+                  "s.content_sha256, s.prev_sha256, s.sha256, r.sha256 FROM signatures s LEFT "
+                  "JOIN records r ON r.id = s.record_id") +
+              tail);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q, QStringLiteral("signatures")))
+        return false;
+    while (q.next()) {
+        RecordSignature sig;
+        sig.id = q.value(0).toLongLong();
+        sig.recordId = q.value(1).toLongLong();
+        sig.recordSha256 = q.value(2).toString();
+        // A word no program writes cannot pass the table's CHECK; read as the first meaning
+        // it would fail its content hash anyway.
+        sig.meaning = RecordSignature::meaningFrom(q.value(3).toString())
+                          .value_or(RecordSignature::Meaning::Reviewed);
+        sig.comment = q.value(4).toString();
+        sig.signer = q.value(5).toString();
+        sig.signedAt = QDateTime::fromString(q.value(6).toString(), Qt::ISODateWithMs);
+        sig.signedAt = sig.signedAt.toUTC();
+        sig.contentSha256 = q.value(7).toString();
+        sig.prevSha256 = q.value(8).toString();
+        sig.sha256 = q.value(9).toString();
+        signatures << sig;
+        if (currentRecordSha256)
+            *currentRecordSha256 << q.value(10).toString();
+    }
+    return true;
+}
+
+bool RecordStore::withSignatures(QList<JobRecord> &records)
+{
+    if (!m_signatures || records.isEmpty())
+        return true;
+    QHash<qint64, int> at;
+    QStringList marks;
+    QVariantList ids;
+    for (int i = 0; i < records.size(); ++i) {
+        at.insert(records.at(i).id, i);
+        marks << QStringLiteral("?");
+        ids << records.at(i).id;
+    }
+    QList<RecordSignature> signatures;
+    if (!selectSignatures(QStringLiteral(" WHERE s.record_id IN (%1) ORDER BY s.record_id, s.id")
+                              .arg(marks.join(QStringLiteral(", "))),
+                          ids, signatures))
+        return false;
+    for (const RecordSignature &sig : std::as_const(signatures)) {
+        if (const int i = at.value(sig.recordId, -1); i >= 0)
+            records[i].signatures << sig;
+    }
+    return true;
+}
+
+std::optional<QList<RecordSignature>> RecordStore::signatures(qint64 recordId)
+{
+    m_error.clear();
+    if (!m_open) {
+        m_error = QStringLiteral("the records database is not open");
+        return std::nullopt;
+    }
+    QList<RecordSignature> signatures;
+    if (m_signatures && !selectSignatures(QStringLiteral(" WHERE s.record_id = ? ORDER BY s.id"),
+                                          {recordId}, signatures))
+        return std::nullopt;
+    return signatures;
+}
+
+bool RecordStore::appendSignature(RecordSignature &signature)
+{
+    m_error.clear();
+    m_errorCode.clear();
+    if (!m_open || !m_signatures) {
+        m_error = QStringLiteral("the records database keeps no signatures");
+        return false;
+    }
+    if (!begin())
+        return false;
+    // The server links the signature to the last one: one signer at a time, in id order.
+    QSqlQuery lock(m_db);
+    lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+    lock.addBindValue(RecordSchema::kSignatureLock);
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO signatures (record_id, record_sha256, meaning, comment) VALUES (?, ?, ?, ?) "
+        "RETURNING id, signer, to_char(signed_at AT TIME ZONE 'UTC', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), content_sha256, prev_sha256, sha256"));
+    q.addBindValue(signature.recordId);
+    q.addBindValue(signature.recordSha256);
+    q.addBindValue(RecordSignature::word(signature.meaning));
+    // None is an empty text, never NULL.
+    q.addBindValue(signature.comment.isNull() ? QStringLiteral("") : signature.comment);
+    if (!exec(lock, QStringLiteral("signature lock")) || !exec(q, QStringLiteral("signature")) ||
+        !q.next()) {
+        rollback();
+        return false;
+    }
+    signature.id = q.value(0).toLongLong();
+    signature.signer = q.value(1).toString();
+    signature.signedAt = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs);
+    signature.signedAt = signature.signedAt.toUTC();
+    signature.contentSha256 = q.value(3).toString();
+    signature.prevSha256 = q.value(4).toString();
+    signature.sha256 = q.value(5).toString();
+    q.finish();
+    // The server's hash of the fields must be the one every checker recomputes.
+    if (signature.computeContentSha256() != signature.contentSha256) {
+        m_error = QStringLiteral(
+            "the server's content hash of the signature is not the program's: nothing stored");
+        rollback();
+        return false;
+    }
+    if (!commit()) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+SignatureCheck RecordStore::checkSignatures()
+{
+    SignatureCheck check;
+    if (!m_open) {
+        check.fault = SignatureCheck::Fault::DatabaseError;
+        check.error = QStringLiteral("the records database is not open");
+        return check;
+    }
+    if (!m_signatures)
+        return check;
+    // A page at a time, oldest first.
+    constexpr int kPage = 500;
+    QString previous = JobRecord::genesisSha256();
+    qint64 after = 0;
+    for (;;) {
+        QList<RecordSignature> page;
+        QList<QString> recordHashes;
+        if (!selectSignatures(
+                QStringLiteral(" WHERE s.id > ? ORDER BY s.id ASC LIMIT %1").arg(kPage), {after},
+                page, &recordHashes)) {
+            check.fault = SignatureCheck::Fault::DatabaseError;
+            check.error = m_error;
+            return check;
+        }
+        for (int i = 0; i < page.size(); ++i) {
+            const RecordSignature &sig = page.at(i);
+            SignatureCheck::Fault fault = SignatureCheck::Fault::None;
+            if (sig.computeContentSha256() != sig.contentSha256)
+                fault = SignatureCheck::Fault::ContentChanged;
+            else if (sig.prevSha256 != previous)
+                fault = SignatureCheck::Fault::LinkBroken;
+            else if (JobRecord::chainSha256(sig.prevSha256, sig.contentSha256) != sig.sha256)
+                fault = SignatureCheck::Fault::HashChanged;
+            else if (sig.recordSha256 != recordHashes.at(i))
+                fault = SignatureCheck::Fault::WrongRecord;
+            if (fault != SignatureCheck::Fault::None) {
+                check.fault = fault;
+                check.signatureId = sig.id;
+                check.recordId = sig.recordId;
+                return check;
+            }
+            ++check.checked;
+            previous = sig.sha256;
+        }
+        if (page.size() < kPage)
+            return check;
+        after = page.constLast().id;
+    }
 }

@@ -5,6 +5,8 @@
 #include "records/RecordConfig.h"
 #include "records/RecordFilter.h"
 #include "records/RecordSchema.h"
+#include "records/RecordSignature.h"
+#include "records/SignatureCheck.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -27,11 +29,15 @@ public:
 
     // maxPages: see RecordConfig::sqliteMaxPages.
     bool openSqlite(const QString &path, int maxPages = 0);
-    bool openServer(const RecordConfig::Server &server);
+    // password: for this connection only (a reviewer who typed it); empty for libpq's own ways
+    // (~/.pgpass, PGPASSWORD, a client certificate).
+    bool openServer(const RecordConfig::Server &server, const QString &password = {});
     void close();
     bool isOpen() const { return m_open; }
     RecordSchema::Dialect dialect() const { return m_dialect; }
     QString lastError() const { return m_error; }
+    // The database's code for the last failure (PostgreSQL's SQLSTATE), where it gave one.
+    QString lastErrorCode() const { return m_errorCode; }
 
     // Appends a record at the chain's head: sets its id and hashes. A record whose uuid is
     // already there is not added again; its id is given back.
@@ -62,6 +68,17 @@ public:
                                           qint64 afterId);
     ChainCheck check();
 
+    // A shared server of schema 3 or later: it keeps reviewers' signatures.
+    bool hasSignatures() const { return m_signatures; }
+    // A record's signatures, oldest first (list, find and findUuid fill JobRecord::signatures
+    // too); nothing, with lastError(), when they could not be read.
+    std::optional<QList<RecordSignature>> signatures(qint64 recordId);
+    // Appends a signature of record `signature.recordId` with hash `signature.recordSha256`:
+    // the server sets its signer, time, hashes and id, which come back in `signature`.
+    bool appendSignature(RecordSignature &signature);
+    // Every signature, oldest first: its content, its link, its hash, and its record's hash.
+    SignatureCheck checkSignatures();
+
     // For the benchmark's bulk load and the tests' tampering.
     QSqlDatabase database() const { return m_db; }
 
@@ -89,6 +106,15 @@ private:
     // The items of the readable records, one query; a record whose items cannot be read
     // becomes unreadable.
     bool withItems(QList<JobRecord> &records, QList<bool> &readable);
+    // The signatures of the records, one query (a server that keeps them).
+    bool withSignatures(QList<JobRecord> &records);
+    // Signatures that `tail` (WHERE ... ORDER BY ...) selects.
+    bool selectSignatures(const QString &tail, const QVariantList &values,
+                          QList<RecordSignature> &signatures,
+                          QList<QString> *currentRecordSha256 = nullptr);
+    // PostgreSQL at schema 2: brought up to 3 when this login owns the tables; otherwise left,
+    // the records usable and signatures not.
+    bool mayUpgrade();
 
     struct AppendQueries {
         explicit AppendQueries(const QSqlDatabase &db)
@@ -107,6 +133,8 @@ private:
     RecordSchema::Dialect m_dialect = RecordSchema::Dialect::SQLite;
     bool m_open = false;
     QString m_error;
+    QString m_errorCode;
+    bool m_signatures = false;
     // The last failed statement met another connection's lock.
     bool m_lastBusy = false;
     std::unique_ptr<AppendQueries> m_appendQueries;

@@ -7,17 +7,23 @@
 -- with its password in that user's ~/.pgpass or a client certificate (never in the console's
 -- settings):
 --     CREATE ROLE line1 LOGIN PASSWORD '...' IN ROLE kurvix_console;
+-- and one per reviewer who signs records, a member of the group kurvix_reviewer:
+--     CREATE ROLE k_sato LOGIN PASSWORD '...' IN ROLE kurvix_reviewer;
 --
 -- The role kurvix_console may read and add records and nothing else: an UPDATE, DELETE or
 -- TRUNCATE of a record is refused by the server, so the records are append-only. A correction
 -- is a new record that names the one it corrects. The program checks the schema version and
 -- makes the same tables itself only when it connects as a role that may.
+--
+-- The role kurvix_reviewer may read the records and add signatures, nothing else. A signature
+-- is a row of its own (never a change to the record) that names the record and its sha256,
+-- the meaning, the login (session_user) and the server's time; chained as the records are.
 
 BEGIN;
 SET LOCAL client_min_messages = warning;
 
 -- A database of an older version is brought up to date by the program (see the README,
--- "Upgrading"), never half by this file.
+-- "Upgrading"), never half by this file; version 2 only gains the signatures (version 3).
 DO $$
 DECLARE
     found integer;
@@ -32,7 +38,7 @@ END
 $$;
 
 CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL);
-INSERT INTO schema_version (version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
+INSERT INTO schema_version (version) SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM schema_version);
 
 -- One row per job. Its canonical content (what content_sha256 covers) is built from these
 -- columns and its item rows; see the README.
@@ -153,5 +159,76 @@ REVOKE ALL ON schema_version, records, record_items FROM kurvix_console;
 GRANT USAGE ON SCHEMA public TO kurvix_console;
 GRANT SELECT ON schema_version TO kurvix_console;
 GRANT SELECT, INSERT ON records, record_items TO kurvix_console;
+
+-- Reviewers' signatures (version 3). Each names its record and that record's sha256, which the
+-- server checks, so a signature cannot be moved to another record; signer and signed_at are the
+-- server's (session_user, now() to the millisecond), and the server chains each signature to
+-- the last as it does the records. content_sha256 covers, for each of record_id,
+-- record_sha256, meaning, comment, signer, signed_at (UTC, 2027-01-12T09:14:03.120Z):
+-- name=LENGTH:VALUE and a line feed, LENGTH in UTF-8 bytes.
+CREATE TABLE IF NOT EXISTS signatures (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    record_id bigint NOT NULL REFERENCES records (id),
+    record_sha256 text NOT NULL CHECK (record_sha256 ~ '^[0-9a-f]{64}$'),
+    meaning text NOT NULL CHECK (meaning IN ('reviewed', 'approved', 'rejected')),
+    comment text NOT NULL DEFAULT '' CHECK (char_length(comment) <= 2000),
+    signer text NOT NULL DEFAULT session_user,
+    signed_at timestamptz NOT NULL,
+    content_sha256 text NOT NULL CHECK (content_sha256 ~ '^[0-9a-f]{64}$'),
+    prev_sha256 text NOT NULL CHECK (prev_sha256 ~ '^[0-9a-f]{64}$') UNIQUE,
+    sha256 text NOT NULL CHECK (sha256 ~ '^[0-9a-f]{64}$'),
+    CHECK (meaning <> 'rejected' OR btrim(comment) <> '')
+);
+CREATE INDEX IF NOT EXISTS signatures_record ON signatures (record_id, id);
+
+CREATE OR REPLACE FUNCTION signatures_link() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE head signatures%ROWTYPE; signed text; prev text; content text; BEGIN
+PERFORM pg_advisory_xact_lock(21201153502169415);
+SELECT sha256 INTO signed FROM records WHERE id = NEW.record_id;
+IF signed IS NULL THEN RAISE EXCEPTION 'no record %', NEW.record_id; END IF;
+IF NEW.record_sha256 IS DISTINCT FROM signed THEN RAISE EXCEPTION 'record_sha256 is not the sha256 of record %', NEW.record_id; END IF;
+IF NEW.signer IS DISTINCT FROM session_user THEN RAISE EXCEPTION 'signer is not the login that signs'; END IF;
+IF NEW.signed_at IS NOT NULL THEN RAISE EXCEPTION 'signed_at is the server''s clock'; END IF;
+NEW.signed_at := date_trunc('milliseconds', now());
+SELECT * INTO head FROM signatures ORDER BY id DESC LIMIT 1;
+prev := coalesce(head.sha256, repeat('0', 64));
+IF head.id IS NOT NULL AND NEW.id <= head.id THEN RAISE EXCEPTION 'signature % comes after signature %: take the signature lock before the insert', NEW.id, head.id; END IF;
+content := encode(sha256(convert_to(
+    'record_id=' || octet_length(convert_to(NEW.record_id::text, 'UTF8')) || ':' || NEW.record_id::text || E'\n' ||
+    'record_sha256=' || octet_length(convert_to(NEW.record_sha256, 'UTF8')) || ':' || NEW.record_sha256 || E'\n' ||
+    'meaning=' || octet_length(convert_to(NEW.meaning, 'UTF8')) || ':' || NEW.meaning || E'\n' ||
+    'comment=' || octet_length(convert_to(NEW.comment, 'UTF8')) || ':' || NEW.comment || E'\n' ||
+    'signer=' || octet_length(convert_to(NEW.signer, 'UTF8')) || ':' || NEW.signer || E'\n' ||
+    'signed_at=' || octet_length(convert_to(to_char(NEW.signed_at AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'), 'UTF8')) || ':' || to_char(NEW.signed_at AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"') || E'\n',
+    'UTF8')), 'hex');
+IF NEW.content_sha256 IS NOT NULL AND NEW.content_sha256 <> content THEN RAISE EXCEPTION 'content_sha256 does not follow from the signature''s fields'; END IF;
+NEW.content_sha256 := content;
+IF NEW.prev_sha256 IS NOT NULL AND NEW.prev_sha256 <> prev THEN RAISE EXCEPTION 'prev_sha256 is not the hash of the last signature'; END IF;
+NEW.prev_sha256 := prev;
+IF NEW.sha256 IS NOT NULL AND NEW.sha256 <> encode(sha256(convert_to(prev || content, 'UTF8')), 'hex') THEN RAISE EXCEPTION 'sha256 does not follow from prev_sha256 and content_sha256'; END IF;
+NEW.sha256 := encode(sha256(convert_to(prev || content, 'UTF8')), 'hex');
+RETURN NEW; END $$;
+
+DROP TRIGGER IF EXISTS signatures_link ON signatures;
+DROP TRIGGER IF EXISTS signatures_no_change ON signatures;
+DROP TRIGGER IF EXISTS signatures_no_truncate ON signatures;
+CREATE TRIGGER signatures_link BEFORE INSERT ON signatures FOR EACH ROW EXECUTE FUNCTION signatures_link();
+CREATE TRIGGER signatures_no_change BEFORE UPDATE OR DELETE ON signatures FOR EACH ROW EXECUTE FUNCTION records_refuse_change();
+CREATE TRIGGER signatures_no_truncate BEFORE TRUNCATE ON signatures FOR EACH STATEMENT EXECUTE FUNCTION records_refuse_change();
+
+-- kurvix_reviewer is a group without login, as kurvix_console: each reviewer logs in as a role
+-- of its own that is a member, so every signature names who gave it.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_reviewer') THEN
+        CREATE ROLE kurvix_reviewer NOLOGIN;
+    END IF;
+END
+$$;
+ALTER ROLE kurvix_reviewer NOLOGIN;
+GRANT USAGE ON SCHEMA public TO kurvix_reviewer;
+DO $$ BEGIN REVOKE ALL ON signatures FROM PUBLIC; IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_console') THEN REVOKE ALL ON signatures FROM kurvix_console; GRANT SELECT ON signatures TO kurvix_console; END IF; IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kurvix_reviewer') THEN REVOKE ALL ON schema_version, records, record_items, signatures FROM kurvix_reviewer; GRANT SELECT ON schema_version, records, record_items, signatures TO kurvix_reviewer; GRANT INSERT ON signatures TO kurvix_reviewer; END IF; END $$;
+
+UPDATE schema_version SET version = 3 WHERE version = 2;
 
 COMMIT;

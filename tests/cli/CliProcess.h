@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -73,6 +74,8 @@ public:
 
     // The locale the tool runs under (LANG); English unless a test asks for another.
     void setLang(const QString &lang) { m_lang = lang; }
+    // One more variable of the tool's environment (PGPASSWORD); an empty value removes it.
+    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
 
     QProcessEnvironment environment() const
     {
@@ -82,6 +85,12 @@ public:
         env.insert(QStringLiteral("LANG"), m_lang);
         env.insert(QStringLiteral("LANGUAGE"), QString());
         env.remove(QStringLiteral("LC_ALL"));
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
+            if (it.value().isEmpty())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         return env;
     }
 
@@ -136,6 +145,7 @@ public:
 private:
     QTemporaryDir m_config;
     QString m_lang = QStringLiteral("C.UTF-8");
+    QHash<QString, QString> m_env;
     bool m_closedOutput = false;
     std::unique_ptr<QProcess> m_process;
 };

@@ -35,6 +35,29 @@ QString PgTestServer::skipReason()
 bool PgTestServer::exec(const QString &database, const QString &user, const QString &sql,
                         QString *error)
 {
+    return execWithPassword(database, user, QString(), sql, error);
+}
+
+bool PgTestServer::createReviewer(const QString &login, const QString &password, bool alsoConsole,
+                                  QString *error)
+{
+    // Roles belong to the cluster: made once, their password set again each time. Names and
+    // passwords are the tests' own, plain words.
+    const QString groups = alsoConsole ? QStringLiteral("%1, %2").arg(QLatin1String(kReviewerRole),
+                                                                      QLatin1String(kConsoleRole))
+                                       : QLatin1String(kReviewerRole);
+    return exec(QStringLiteral("postgres"), admin(),
+                QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                               "'%1') THEN CREATE ROLE %1 LOGIN IN ROLE %3; END IF; EXCEPTION WHEN "
+                               "duplicate_object OR unique_violation THEN NULL; END $$; "
+                               "ALTER ROLE %1 PASSWORD '%2'")
+                    .arg(login, password, groups),
+                error);
+}
+
+bool PgTestServer::execWithPassword(const QString &database, const QString &user,
+                                    const QString &password, const QString &sql, QString *error)
+{
     static QAtomicInteger<int> connections;
     const QString name = QStringLiteral("pg-test-%1").arg(connections.fetchAndAddRelaxed(1));
     bool ok = false;
@@ -44,6 +67,8 @@ bool PgTestServer::exec(const QString &database, const QString &user, const QStr
         db.setPort(port());
         db.setDatabaseName(database);
         db.setUserName(user);
+        if (!password.isEmpty())
+            db.setPassword(password);
         if (!db.open()) {
             if (error)
                 *error = db.lastError().text();

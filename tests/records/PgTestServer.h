@@ -13,6 +13,7 @@ public:
     static constexpr char kConsoleRole[] = "kurvix_console";
     // The login the tests store records as: a member of the console's group, as an operator's.
     static constexpr char kLoginRole[] = "kurvix_line_test";
+    static constexpr char kReviewerRole[] = "kurvix_reviewer";
 
     // False, with skipReason(), when test.sh (or the developer) started no cluster.
     static bool available();
@@ -25,6 +26,14 @@ public:
     // One statement in `database` as `user`; false with error when the server refused it.
     static bool exec(const QString &database, const QString &user, const QString &sql,
                      QString *error = nullptr);
+    // The same as a login that gives its password (a reviewer's).
+    static bool execWithPassword(const QString &database, const QString &user,
+                                 const QString &password, const QString &sql,
+                                 QString *error = nullptr);
+    // A reviewer's login (a member of kurvix_reviewer, asked for its password by the test
+    // cluster), made or given this password; also in kurvix_console when `alsoConsole`.
+    static bool createReviewer(const QString &login, const QString &password,
+                               bool alsoConsole = false, QString *error = nullptr);
     // The server gone, and back.
     static bool stop();
     static bool start();

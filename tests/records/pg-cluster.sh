@@ -26,13 +26,20 @@ start() {
     dir="$(mktemp -d /tmp/kurvix-pg.XXXXXX)"
     chmod 0755 "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-    # Trust on the socket only: the folder is this run's, and nothing listens on the network.
+    # Trust on the socket only (reviewers aside, below): the folder is this run's, and nothing
+    # listens on the network.
     if ! "${runas[@]}" "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 \
             --locale=C >"$dir/initdb.log" 2>&1; then
         cat "$dir/initdb.log" >&2
         rm -rf "$dir"
         return 1
     fi
+    # Reviewers sign with their password, as at a plant: members of kurvix_reviewer are asked
+    # for it; every other login stays trusted.
+    { echo "local all +kurvix_reviewer scram-sha-256"; cat "$dir/data/pg_hba.conf"; } \
+        >"$dir/pg_hba.conf.new"
+    "${runas[@]}" cp "$dir/pg_hba.conf.new" "$dir/data/pg_hba.conf"
+    rm -f "$dir/pg_hba.conf.new"
     if ! "${runas[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
             -o "-k $dir -c listen_addresses= -p $port" start >/dev/null; then
         cat "$dir/server.log" >&2

@@ -870,11 +870,15 @@ void tst_records::shippedSchemaIsTheColumnList()
     statements += RecordSchema::indexes(pg, true);
     statements += RecordSchema::itemCountCheck();
     statements += RecordSchema::serverChain();
+    statements << RecordSchema::signaturesTable(true) << RecordSchema::signaturesIndex(true);
+    statements += RecordSchema::signatureChain();
+    statements << RecordSchema::signatureGrants();
     for (const QString &statement : std::as_const(statements))
         QVERIFY2(sql.contains(statement + QLatin1Char(';')),
                  qPrintable(QStringLiteral("the shipped SQL does not hold\n%1").arg(statement)));
-    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size());
-    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 3);  // with schema_version
+    QCOMPARE(sql.count(QLatin1String("CREATE INDEX")), RecordSchema::indexes(pg).size() + 1);
+    // With schema_version and the signatures.
+    QCOMPARE(sql.count(QLatin1String("CREATE TABLE")), 4);
 }
 
 void tst_records::mappingCoversEveryColumn()
