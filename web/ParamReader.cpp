@@ -14,9 +14,12 @@ std::optional<QString> utf8(const QByteArray &bytes)
     return text;
 }
 
-bool hasControl(const QString &text)
+bool hasControl(const QString &text, bool multiline = false)
 {
     for (const QChar c : text) {
+        if (multiline &&
+            (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
+            continue;
         const QChar::Category category = c.category();
         if (category == QChar::Other_Control || category == QChar::Other_Format ||
             category == QChar::Other_NotAssigned || c.isNonCharacter())
@@ -70,7 +73,7 @@ bool ParamReader::has(const QString &key) const
     return false;
 }
 
-std::optional<QString> ParamReader::raw(const QString &key)
+std::optional<QString> ParamReader::raw(const QString &key, int maxLength, bool multiline)
 {
     if (!ok())
         return std::nullopt;
@@ -82,12 +85,12 @@ std::optional<QString> ParamReader::raw(const QString &key)
             fail(say(WebText::NotUtf8).arg(key));
             return std::nullopt;
         }
-        if (hasControl(*text)) {
+        if (hasControl(*text, multiline)) {
             fail(say(WebText::ControlCharacter).arg(key));
             return std::nullopt;
         }
-        if (text->size() > kMaxTextLength) {
-            fail(say(WebText::TooLong).arg(key).arg(kMaxTextLength));
+        if (text->size() > maxLength) {
+            fail(say(WebText::TooLong).arg(key).arg(maxLength));
             return std::nullopt;
         }
         return text;
@@ -95,14 +98,9 @@ std::optional<QString> ParamReader::raw(const QString &key)
     return std::nullopt;
 }
 
-std::optional<QString> ParamReader::text(const QString &key, int maxLength)
+std::optional<QString> ParamReader::text(const QString &key, int maxLength, bool multiline)
 {
-    std::optional<QString> value = raw(key);
-    if (value && value->size() > maxLength) {
-        fail(say(WebText::TooLong).arg(key).arg(maxLength));
-        return std::nullopt;
-    }
-    return value;
+    return raw(key, maxLength, multiline);
 }
 
 std::optional<qint64> ParamReader::integer(const QString &key, qint64 min, qint64 max)

@@ -26,7 +26,9 @@ public:
     bool has(const QString &key) const;
 
     // Each gives nothing when the parameter is absent or not good (then error() says why).
-    std::optional<QString> text(const QString &key, int maxLength);
+    // multiline: line breaks and tabs are taken (a comment's field), other control characters
+    // still not.
+    std::optional<QString> text(const QString &key, int maxLength, bool multiline = false);
     std::optional<qint64> integer(const QString &key, qint64 min, qint64 max);
     // 2026-12-01 (the day's start) or 2026-12-01T08:00[:00], UTC, as `history --since` takes it.
     std::optional<QDateTime> date(const QString &key);
@@ -43,7 +45,8 @@ public:
 
 private:
     // The value as text when present and UTF-8 without control characters.
-    std::optional<QString> raw(const QString &key);
+    std::optional<QString> raw(const QString &key, int maxLength = kMaxTextLength,
+                               bool multiline = false);
     QString say(WebText::Id id) const { return WebText::text(id, m_language); }
 
     QList<QPair<QString, QByteArray>> m_params;

@@ -10,6 +10,7 @@
 #include "web/Html.h"
 #include "web/PageFrame.h"
 #include "web/ParamReader.h"
+#include "web/SignPage.h"
 #include "web/WebLanguage.h"
 
 #include <QBuffer>
@@ -203,7 +204,7 @@ std::optional<QByteArray> RecordPage::certificatePdf(const JobRecord &r, QString
 }
 
 WebResponse RecordPage::answer(const WebRequest &request, const QByteArray &idText, Part part,
-                               RecordSource &source, WebText::Language language)
+                               RecordSource &source, WebText::Language language, bool signing)
 {
     ParamReader params(request.params, {}, language);
     if (!params.ok())
@@ -253,6 +254,9 @@ WebResponse RecordPage::answer(const WebRequest &request, const QByteArray &idTe
     case Part::Page:
         break;
     }
-    return PageFrame::page(WebText::text(WebText::RecordTitle, language).arg(*id),
-                           body(*record, language), language);
+    return PageFrame::page(
+        WebText::text(WebText::RecordTitle, language).arg(*id),
+        body(*record, language) +
+            SignPage::section(*record, signing && source.onServer(), request.remoteUser, language),
+        language);
 }

@@ -19,8 +19,10 @@ public:
     enum class Part { Page, Graph, Certificate };
 
     // idText: the path's number, not yet trusted.
+    // signing: the signing form is shown under the record.
     static WebResponse answer(const WebRequest &request, const QByteArray &idText, Part part,
-                              RecordSource &source, WebText::Language language);
+                              RecordSource &source, WebText::Language language,
+                              bool signing = false);
     // The record's number from the path: 1 to 2^53, digits only; nothing otherwise.
     static std::optional<qint64> parseId(const QByteArray &text);
     static QString body(const JobRecord &record, WebText::Language language);

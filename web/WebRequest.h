@@ -13,4 +13,6 @@ struct WebRequest {
     QByteArray acceptLanguage;
     // The address the request came from, as the front (nginx) or the socket says; for the log.
     QByteArray peer;
+    // The login the front (nginx) checked, offered in the signing form; never trusted for more.
+    QByteArray remoteUser;
 };

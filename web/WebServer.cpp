@@ -23,6 +23,7 @@ WebRequest requestOf(const httplib::Request &req)
         w.params.append({QByteArray::fromStdString(p.first), QByteArray::fromStdString(p.second)});
     w.acceptLanguage = QByteArray::fromStdString(req.get_header_value("Accept-Language"));
     w.peer = QByteArray::fromStdString(req.remote_addr);
+    w.remoteUser = QByteArray::fromStdString(req.get_header_value("X-Remote-User"));
     return w;
 }
 

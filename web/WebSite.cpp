@@ -6,6 +6,7 @@
 #include "web/PageFrame.h"
 #include "web/ParamReader.h"
 #include "web/RecordPage.h"
+#include "web/SignPage.h"
 #include "web/UnitPage.h"
 #include "web/WebLanguage.h"
 #include "web/YieldPage.h"
@@ -41,14 +42,17 @@ WebResponse WebSite::route(const WebRequest &request)
             if (request.method != "POST")
                 return PageFrame::error(405, WebText::text(WebText::MethodNotAllowed, language),
                                         language);
-            return PageFrame::error(403, WebText::text(WebText::SigningOff, language), language);
+            if (!m_settings.signing)
+                return PageFrame::error(403, WebText::text(WebText::SigningOff, language),
+                                        language);
+            return SignPage::answer(request, parts.at(0), m_source, language);
         }
         if (!get)
             return PageFrame::error(405, WebText::text(WebText::MethodNotAllowed, language),
                                     language);
         if (parts.size() == 1)
             return RecordPage::answer(request, parts.at(0), RecordPage::Part::Page, m_source,
-                                      language);
+                                      language, m_settings.signing);
         if (parts.size() == 2 && parts.at(1) == "graph.svg")
             return RecordPage::answer(request, parts.at(0), RecordPage::Part::Graph, m_source,
                                       language);

@@ -91,12 +91,7 @@ constexpr std::array<Pair, WebText::kCount> kTexts{{
     {"Reviewer's login", "レビュアーのログイン名"},
     {"Password", "パスワード"},
     {"Sign", "署名する"},
-    {"%1 by %2, %3", "%1: %2、%3"},
-    {"Signatures", "署名"},
-    {"No signature yet.", "署名はまだありません。"},
-    {"The signature was not stored: %1", "署名は保存されませんでした: %1"},
     {"Signed.", "署名しました。"},
-    {"A rejection needs a comment.", "却下にはコメントが必要です。"},
     {"Signing is off on this site.", "このサイトでは署名は無効です。"},
 }};
 

@@ -85,12 +85,7 @@ public:
         SignLogin,
         SignPassword,
         SignButton,
-        SignedBy,
-        Signatures,
-        NoSignatures,
-        SignRefused,
         SignDone,
-        CommentNeeded,
         SigningOff,
         kCount
     };

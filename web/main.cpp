@@ -52,6 +52,10 @@ int main(int argc, char *argv[])
                      error.toLocal8Bit().constData());
         return WebOptions::DatabaseError;
     }
+    if (options.signing && !source.onServer())
+        std::fprintf(stderr,
+                     "kurvix7-web: --signing needs the shared PostgreSQL records "
+                     "database (Records/Database); no record can be signed here\n");
     WebSite site(source, WebSite::Settings{options.signing});
     WebServer server(site, options);
 

@@ -13,6 +13,7 @@ import base64
 import http.client
 import os
 import re
+import shlex
 import shutil
 import signal
 import socket
@@ -26,7 +27,8 @@ SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 NGINX_CONF = os.path.join(SOURCE, "resources", "web", "kurvix7-web.nginx.conf")
-LOGIN, PASSWORD = "reviewer", "s3cret-Web"
+LOGIN, PASSWORD = "k_sato", "s3cret-Web"       # nginx's login
+DB_PASSWORD = "Db-pass-7f3"                     # the same reviewer's database password
 
 
 def free_port():
@@ -105,6 +107,35 @@ class Https:
         return r.status, dict((k.lower(), v) for k, v in r.getheaders()), data
 
 
+def postgres_server(tmp, cleanups):
+    """The test suite's throwaway cluster, or one of this test's own; None without PostgreSQL."""
+    if os.environ.get("KURVIX_TEST_PG_HOST"):
+        return os.environ["KURVIX_TEST_PG_HOST"], os.environ.get("KURVIX_TEST_PG_PORT", "5433")
+    if not shutil.which("psql"):
+        return None
+    script = os.path.join(SOURCE, "tests", "records", "pg-cluster.sh")
+    started = subprocess.run([script, "start"], capture_output=True, text=True)
+    if started.returncode != 0:
+        raise AssertionError("no PostgreSQL cluster: " + started.stderr)
+    exports = {}
+    for line in started.stdout.splitlines():
+        words = shlex.split(line)
+        if len(words) == 2 and words[0] == "export":
+            key, _, value = words[1].partition("=")
+            exports[key] = value
+    cleanups.append(lambda: subprocess.run([script, "stop", exports["KURVIX_TEST_PG_HOST"]]))
+    return exports["KURVIX_TEST_PG_HOST"], exports["KURVIX_TEST_PG_PORT"]
+
+
+def psql(host, port, database, sql=None, file=None):
+    command = ["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", str(port),
+               "-U", "postgres", "-d", database]
+    command += ["-f", file] if file else ["-c", sql]
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError("psql: " + done.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--web", required=True)
@@ -140,16 +171,9 @@ def main():
                    check=True, stdout=subprocess.DEVNULL)
 
     processes = []
+    cleanups = []
     driver = None
     try:
-        sock = os.path.join(tmp, "web.sock")
-        web = subprocess.Popen([args.web, "--listen", "unix:" + sock, "--threads", "4"], env=env,
-                               stderr=open(os.path.join(tmp, "web.log"), "w"))
-        processes.append(web)
-        wait_for(lambda: os.path.exists(sock), "the site's socket")
-        Check.that(oct(os.stat(sock).st_mode & 0o777) == "0o660",
-                   "the socket is the owner's and its group's only")
-
         cert, key = os.path.join(tmp, "cert.pem"), os.path.join(tmp, "key.pem")
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
@@ -160,24 +184,44 @@ def main():
         htpasswd = os.path.join(tmp, "htpasswd")
         with open(htpasswd, "w") as f:
             f.write("%s:%s\n" % (LOGIN, hashed))
-        port, redirect_port = free_port(), free_port()
-        conf = os.path.join(tmp, "nginx.conf")
-        with open(conf, "w") as f:
-            f.write(nginx_config(tmp, port, redirect_port, sock, cert, key, htpasswd))
-        nginx_bin = shutil.which("nginx", path="/usr/sbin:/usr/bin")
-        test = subprocess.run([nginx_bin, "-t", "-p", tmp, "-c", conf], capture_output=True,
-                              text=True)
-        Check.that(test.returncode == 0, "nginx takes the shipped config: " + test.stderr.strip())
-        nginx = subprocess.Popen([nginx_bin, "-p", tmp, "-c", conf], stderr=subprocess.DEVNULL)
-        processes.append(nginx)
-        https = Https(port, cert)
 
-        def up():
-            try:
-                return https.request("GET", "/")[0] == 200
-            except OSError:
-                return False
-        wait_for(up, "nginx")
+        def front(name, site_env, extra):
+            """kurvix7-web on a socket of its own, and nginx with TLS in front of it."""
+            folder = os.path.join(tmp, name)
+            os.makedirs(folder)
+            os.chmod(folder, 0o755)
+            sock = os.path.join(folder, "web.sock")
+            web = subprocess.Popen([args.web, "--listen", "unix:" + sock, "--threads", "4"] + extra,
+                                   env=site_env, stderr=open(os.path.join(folder, "web.log"), "w"))
+            processes.append((web, sock))
+            wait_for(lambda: os.path.exists(sock) or web.poll() is not None, "the site's socket")
+            Check.that(web.poll() is None, "the site starts (%s)" % name)
+            Check.that(oct(os.stat(sock).st_mode & 0o777) == "0o660",
+                       "the socket is the owner's and its group's only")
+            port, redirect_port = free_port(), free_port()
+            conf = os.path.join(folder, "nginx.conf")
+            with open(conf, "w") as f:
+                f.write(nginx_config(folder, port, redirect_port, sock, cert, key, htpasswd))
+            nginx_bin = shutil.which("nginx", path="/usr/sbin:/usr/bin")
+            test = subprocess.run([nginx_bin, "-t", "-p", folder, "-c", conf], capture_output=True,
+                                  text=True)
+            Check.that(test.returncode == 0,
+                       "nginx takes the shipped config: " + test.stderr.strip())
+            nginx = subprocess.Popen([nginx_bin, "-p", folder, "-c", conf],
+                                     stderr=subprocess.DEVNULL)
+            processes.append((nginx, None))
+            https = Https(port, cert)
+
+            def up():
+                try:
+                    return https.request("GET", "/")[0] == 200
+                except OSError:
+                    return False
+            wait_for(up, "nginx")
+            return https
+
+        https = front("sqlite", env, [])
+        port = https.port
 
         # What the front and the site refuse, by status, before any browser.
         status, headers, body = https.request("GET", "/", login=False)
@@ -335,19 +379,105 @@ def main():
         pdf = downloaded("certificate-%s.pdf" % record_id)
         with open(pdf, "rb") as f:
             Check.that(f.read(5) == b"%PDF-", "the certificate downloads from the Japanese page")
+
+        # Signing, on a throwaway PostgreSQL: the site reads as its own login and signs as the
+        # reviewer with the password typed at each signature.
+        server = postgres_server(tmp, cleanups)
+        if server is None:
+            print("PostgreSQL not installed: signing not tried")
+        else:
+            host, pg_port = server
+            database = "kurvix_web_%d" % os.getpid()
+            psql(host, pg_port, "postgres", "CREATE DATABASE %s" % database)
+            cleanups.append(lambda: psql(host, pg_port, "postgres",
+                                         "DROP DATABASE IF EXISTS %s WITH (FORCE)" % database))
+            psql(host, pg_port, database,
+                 file=os.path.join(SOURCE, "records", "sql", "postgres-schema.sql"))
+            psql(host, pg_port, database,
+                 "DO $$ BEGIN CREATE ROLE %s LOGIN IN ROLE kurvix_reviewer; EXCEPTION WHEN "
+                 "duplicate_object THEN NULL; END $$; ALTER ROLE %s PASSWORD '%s'"
+                 % (LOGIN, LOGIN, DB_PASSWORD))
+            setting = "host=%s port=%s dbname=%s user=postgres" % (host, pg_port, database)
+            pg_env = dict(env, XDG_CONFIG_HOME=os.path.join(tmp, "pg-config"))
+            settings = os.path.join(tmp, "pg-config", "VORTAL SYSTEMS", "KURVIX-7.conf")
+            os.makedirs(os.path.dirname(settings))
+            with open(settings, "w") as f:
+                f.write("[Records]\nDatabase=%s\n" % setting)
+            subprocess.run([args.fill, "server", setting], env=pg_env, check=True,
+                           stdout=subprocess.DEVNULL)
+            signing = front("postgres", pg_env, ["--signing"])
+            base = "https://127.0.0.1:%d" % signing.port
+            language("en-US,en;q=0.9")
+            driver.get(base + "/record/5")
+            form = driver.find_element(By.CSS_SELECTOR, "form.sign")
+            Check.that(form.find_element(By.NAME, "login").get_attribute("value") == LOGIN,
+                       "the form offers the login nginx checked")
+            Check.that(driver.find_elements(By.CSS_SELECTOR, "ul.signatures") == [],
+                       "no signature yet")
+
+            def sign(meaning, comment, password):
+                form = driver.find_element(By.CSS_SELECTOR, "form.sign")
+                for option in form.find_elements(By.CSS_SELECTOR, "select[name=meaning] option"):
+                    if option.get_attribute("value") == meaning:
+                        option.click()
+                form.find_element(By.NAME, "comment").send_keys(comment)
+                form.find_element(By.NAME, "password").send_keys(password)
+                form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+
+            sign("approved", "", "not-the-password")
+            Check.that("/sign" in driver.current_url and "password" in
+                       driver.find_element(By.CSS_SELECTOR, "p.error").text.lower(),
+                       "a wrong password signs nothing and says so")
+            shot("sign-refused-en")
+            driver.get(base + "/record/5")
+            sign("approved", "", DB_PASSWORD)
+            wait_for(lambda: driver.current_url.endswith("/record/5"), "back on the record")
+            lines = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "ul.signatures li")]
+            Check.that(len(lines) == 1 and lines[0].startswith("Approved by %s, " % LOGIN)
+                       and lines[0].endswith(" UTC"),
+                       "the signature is shown: %s" % lines)
+            shot("signed-en")
+            language("ja,en;q=0.5")
+            driver.get(base + "/record/5")
+            sign("rejected", "", DB_PASSWORD)
+            Check.that("/sign" in driver.current_url and driver.find_element(
+                By.TAG_NAME, "html").get_attribute("lang") == "ja",
+                "a rejection without a comment is refused, in Japanese")
+            shot("sign-refused-ja")
+            driver.get(base + "/record/5")
+            sign("rejected", "Y5 が範囲外\n再調整が必要", DB_PASSWORD)
+            wait_for(lambda: driver.current_url.endswith("/record/5"), "back on the record")
+            lines = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "ul.signatures li")]
+            Check.that(len(lines) == 2 and LOGIN in lines[1] and "再調整が必要" in lines[1],
+                       "the rejection with its comment is shown: %s" % lines)
+            shot("signed-ja")
+            status, _, body = signing.request("GET", "/records.jsonl?tag=SN-24002")
+            Check.that(status == 200 and body.count(b'"signatures"') == 1,
+                       "the JSON lines carry the record's signatures")
+            if shutil.which("pdftotext"):
+                for stale in os.listdir(downloads):
+                    os.remove(os.path.join(downloads, stale))
+                language("en-US,en;q=0.9")
+                driver.get(base + "/record/5")
+                driver.find_element(By.PARTIAL_LINK_TEXT, "Certificate").click()
+                pdf = downloaded("certificate-5.pdf")
+                text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True,
+                                      text=True).stdout
+                Check.that(LOGIN in text, "the certificate names the signer")
     finally:
         if driver is not None:
             driver.quit()
-        for p in reversed(processes):
+        for p, sock in reversed(processes):
             p.send_signal(signal.SIGTERM)
             try:
                 p.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 p.kill()
-        if processes:
-            Check.that(processes[0].returncode == 0,
-                       "the site stops on SIGTERM (%s)" % processes[0].returncode)
-            Check.that(not os.path.exists(os.path.join(tmp, "web.sock")), "its socket is gone")
+            if sock:
+                Check.that(p.returncode == 0, "the site stops on SIGTERM (%s)" % p.returncode)
+                Check.that(not os.path.exists(sock), "its socket is gone")
+        for cleanup in reversed(cleanups):
+            cleanup()
         if not args.keep:
             shutil.rmtree(tmp, ignore_errors=True)
     print("%d failed" % Check.failures)

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void unitHistoryAndDrift();
     void yieldCountsTheStation();
     void chainNamesTheFirstMismatch();
+    void signingRefusesBadInput_data();
+    void signingRefusesBadInput();
     void listenAddresses_data();
     void listenAddresses();
     void everyTextInBothLanguages();
@@ -524,6 +526,97 @@ void tst_webpages::chainNamesTheFirstMismatch()
     QVERIFY2(page.contains(QStringLiteral("class=\"fail\"")), qPrintable(page));
     QVERIFY(page.contains(m_stored.at(20).uuid));
     QVERIFY(page.contains(QStringLiteral("href=\"/record/%1\"").arg(m_stored.at(20).id)));
+}
+
+void tst_webpages::signingRefusesBadInput_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<Params>("params");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    const QByteArray sha = QByteArray(64, 'c');
+    const QByteArray secret = "Pa55-word";
+    const auto form = [&](const QByteArray &drop, const QByteArray &key = {},
+                          const QByteArray &value = {}) {
+        Params p{{"sha256", sha}, {"meaning", "approved"}, {"comment", ""},
+                 {"login", "k_sato"}, {"password", secret}};
+        for (int i = int(p.size()) - 1; i >= 0; --i) {
+            if (p.at(i).first == drop || p.at(i).first == key)
+                p.removeAt(i);
+        }
+        if (!key.isEmpty())
+            p.append({key, value});
+        return p;
+    };
+    QTest::newRow("no password") << QByteArray("/record/1/sign") << form("password") << 400
+                                 << QStringLiteral("password is needed");
+    QTest::newRow("no hash") << QByteArray("/record/1/sign") << form("sha256") << 400
+                             << QStringLiteral("sha256 is needed");
+    QTest::newRow("no login") << QByteArray("/record/1/sign") << form("login") << 400
+                              << QStringLiteral("login is needed");
+    QTest::newRow("hash not hex") << QByteArray("/record/1/sign") << form({}, "sha256", "zz")
+                                  << 400 << QStringLiteral("64 hexadecimal");
+    QTest::newRow("meaning unknown") << QByteArray("/record/1/sign")
+                                     << form({}, "meaning", "approve") << 400
+                                     << QStringLiteral("unknown word");
+    QTest::newRow("meaning markup") << QByteArray("/record/1/sign")
+                                    << form({}, "meaning", "<b>approved</b>") << 400
+                                    << QStringLiteral("&lt;b&gt;");
+    QTest::newRow("comment too long") << QByteArray("/record/1/sign")
+                                      << form({}, "comment", QByteArray(2001, 'c')) << 400
+                                      << QStringLiteral("too long");
+    QTest::newRow("comment NUL") << QByteArray("/record/1/sign")
+                                 << form({}, "comment", QByteArray("a\0b", 3)) << 400
+                                 << QStringLiteral("control");
+    QTest::newRow("login SQL") << QByteArray("/record/1/sign")
+                               << form({}, "login", "x'; DROP ROLE kurvix_reviewer; --") << 400
+                               << QStringLiteral("unknown word");
+    QTest::newRow("login too long") << QByteArray("/record/1/sign")
+                                    << form({}, "login", QByteArray(64, 'k')) << 400
+                                    << QStringLiteral("too long");
+    QTest::newRow("password not UTF-8") << QByteArray("/record/1/sign")
+                                        << form({}, "password", "Pa55\xff") << 400
+                                        << QStringLiteral("UTF-8");
+    QTest::newRow("password control") << QByteArray("/record/1/sign")
+                                      << form({}, "password", "Pa55\x1b[0m") << 400
+                                      << QStringLiteral("control");
+    QTest::newRow("signer given") << QByteArray("/record/1/sign") << form({}, "signer", "admin")
+                                  << 400 << QStringLiteral("Unknown parameter: signer");
+    QTest::newRow("record negative") << QByteArray("/record/-1/sign") << form({}) << 404
+                                     << QStringLiteral("no record");
+    QTest::newRow("record SQL") << QByteArray("/record/1 OR 1=1/sign") << form({}) << 404
+                                << QStringLiteral("no record");
+    // Good in form, and a comment over lines; a local SQLite file keeps no signatures.
+    QTest::newRow("sqlite") << QByteArray("/record/1/sign")
+                            << form({}, "comment", "line 1\r\nline 2") << 403
+                            << QStringLiteral("PostgreSQL");
+}
+
+void tst_webpages::signingRefusesBadInput()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(Params, params);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    WebSite signing(*m_source, WebSite::Settings{true});
+    WebRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.params = params;
+    const WebResponse r = signing.answer(request);
+    QCOMPARE(r.status, status);
+    const QString body = QString::fromUtf8(r.body);
+    QVERIFY2(body.contains(QStringLiteral("<p class=\"error\">")), qPrintable(body));
+    QVERIFY2(body.contains(says, Qt::CaseInsensitive), qPrintable(body));
+    // The password is never said back.
+    QVERIFY(!body.contains(QStringLiteral("Pa55")));
+    // On a local file the record page offers no form: nothing there could be signed.
+    request.method = "GET";
+    request.path = "/record/1";
+    request.params.clear();
+    const QString page = QString::fromUtf8(signing.answer(request).body);
+    QVERIFY(page.contains(QStringLiteral("Record 1")));
+    QVERIFY(!page.contains(QStringLiteral("<form class=\"sign\"")));
 }
 
 void tst_webpages::listenAddresses_data()
