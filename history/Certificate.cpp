@@ -1,5 +1,6 @@
 #include "history/Certificate.h"
 
+#include "texts/SignatureText.h"
 #include "texts/StoredText.h"
 
 #include "display/GraphView.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -19,6 +21,8 @@ using T = HistoryTexts;
 
 const QColor kChanged(0xff, 0xf0, 0xa0);  // as left is not as found
 const QColor kDiffers(0xff, 0xc8, 0xc8);  // as left is not what was written
+// Lines of signatures the foot of the page holds.
+constexpr int kSignatureLines = 4;
 
 QString value(const std::optional<qint16> &v)
 {
@@ -224,12 +228,50 @@ void Certificate::draw(QPainter &painter, const QRectF &page, const JobRecord &r
                          QString::number(*r.fitWorstDeviation, 'f', 3) + QStringLiteral(" %"));
     }
 
-    // Signatures at the foot: who did the job (as recorded) and a blank for who checked it.
+    // Signatures at the foot: who did the job (as recorded), and who checked it: the reviewers'
+    // signatures the records keep, or a blank line to sign on paper.
     const double footY = page.bottom() - 22 * mm;
     const std::array<std::pair<QString, QString>, 2> signers{
         std::pair{T::text(MessageId::CertPerformedBy), r.osUser},
         std::pair{T::text(MessageId::CertCheckedBy), QString()}};
-    for (std::size_t i = 0; i < signers.size(); ++i) {
+    const std::size_t paperColumns = r.signatures.isEmpty() ? signers.size() : 1;
+    if (!r.signatures.isEmpty()) {
+        const double x = left + half;
+        const double colW = half - 6 * mm;
+        const double lineH = 3.6 * mm;
+        painter.setFont(font(3.0, true));
+        painter.drawText(QRectF(x, footY, colW, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                         SignatureText::heading());
+        painter.setFont(font(2.8));
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        // As many as the foot holds, oldest first, each comment on a line of its own under its
+        // signature; the rest counted on the last line.
+        const int count = int(r.signatures.size());
+        int linesLeft = kSignatureLines;
+        int shown = 0;
+        double sy = footY + rowH;
+        const auto line = [&](const QString &text, double indent) {
+            painter.drawText(QRectF(x + indent, sy, colW - indent, lineH),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(text, Qt::ElideRight, colW - indent));
+            sy += lineH;
+        };
+        for (; shown < count; ++shown) {
+            const RecordSignature &sig = r.signatures.at(shown);
+            const QString comment = SignatureText::comment(sig).simplified();
+            const int needs = comment.isEmpty() ? 1 : 2;
+            // A line kept for the count of the rest, unless this is the last.
+            if (needs > linesLeft - (shown + 1 < count ? 1 : 0))
+                break;
+            line(SignatureText::line(sig), 0);
+            if (!comment.isEmpty())
+                line(comment, 4 * mm);
+            linesLeft -= needs;
+        }
+        if (shown < count)
+            line(SignatureText::more(count - shown), 0);
+    }
+    for (std::size_t i = 0; i < paperColumns; ++i) {
         const double x = left + double(i) * half;
         const double colW = half - 6 * mm;
         painter.setFont(font(3.0, true));

@@ -1,5 +1,6 @@
 #include "history/RecordDetailView.h"
 
+#include "texts/SignatureText.h"
 #include "texts/StoredText.h"
 
 #include "history/HistoryTexts.h"
@@ -31,6 +32,8 @@ RecordDetailView::RecordDetailView(QWidget *parent)
     m_header->setObjectName(QStringLiteral("RecordHeader"));
     m_header->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_header->setWordWrap(true);
+    // Notes and comments are the users' words: shown as typed, never as markup.
+    m_header->setTextFormat(Qt::PlainText);
     layout->addWidget(m_header);
     m_table = new QTableWidget(PointTable::kLastItem, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("RecordValues"));
@@ -86,6 +89,13 @@ void RecordDetailView::setRecord(const std::optional<JobRecord> &record)
     if (!r.note.isEmpty())
         lines << QStringLiteral("%1: %2").arg(T::text(T::kMsgNote), r.note);
     lines << QStringLiteral("%1: %2").arg(T::text(T::kMsgHash), r.sha256);
+    // The reviewers' signatures, oldest first, each with its comment.
+    for (const RecordSignature &s : r.signatures) {
+        const QString comment = SignatureText::comment(s);
+        lines << (comment.isEmpty()
+                      ? SignatureText::line(s)
+                      : QStringLiteral("%1   %2").arg(SignatureText::line(s), comment));
+    }
     m_header->setText(lines.join(QLatin1Char('\n')));
 
     const RecordValues v = RecordValues::of(r);

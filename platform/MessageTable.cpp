@@ -542,14 +542,17 @@ const MessageEntry kMessageTable[] = {
     {2518, "The signature was not stored: %1", "署名を保存できませんでした: %1"},
     {2519, "Signature %1 (record %2) does not match: %3", "署名 %1 (記録 %2) が一致しません: %3"},
     {2520, "its content was changed after it was stored", "保存後に内容が変更されています"},
-    {2521, "it does not follow the signature before it (a signature was removed, inserted or "
-           "changed)",
+    {2521,
+     "it does not follow the signature before it (a signature was removed, inserted or "
+     "changed)",
      "直前の署名とつながっていません (署名の削除、挿入または変更)"},
     {2522, "its own hash was changed", "署名自身のハッシュが変更されています"},
     {2523, "it names a record hash that is not its record's", "対象記録のハッシュと一致しません"},
     {2524, "Record %1 signed: %2", "記録 %1 に署名しました: %2"},
     {2525, "The signatures' chain is intact; signatures checked: %1.",
      "%1 件の署名を確認しました。連鎖は改ざんされていません。"},
+    {2526, "more signatures: %1 (see the record's history)",
+     "ほかの署名: %1 件 (記録の履歴を参照)"},
     // What a screen reader speaks beyond what is shown (2400-2449).
     {2400, "Slot %1, %2, %3.", "スロット %1、%2、%3。"},
     {2401, "tag %1", "タグ %1"},

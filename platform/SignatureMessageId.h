@@ -31,4 +31,5 @@ inline constexpr MessageId FaultHashChanged = MessageId(2522);
 inline constexpr MessageId FaultWrongRecord = MessageId(2523);
 inline constexpr MessageId Signed = MessageId(2524);
 inline constexpr MessageId SignaturesIntact = MessageId(2525);
+inline constexpr MessageId MoreSignatures = MessageId(2526);
 }  // namespace SignatureMessageId

@@ -100,3 +100,5 @@ QString SignatureText::fault(const SignatureCheck &check)
 QString SignatureText::heading() { return t(SignatureMessageId::Heading); }
 
 QString SignatureText::none() { return t(SignatureMessageId::NoSignatures); }
+
+QString SignatureText::more(int count) { return t(SignatureMessageId::MoreSignatures).arg(count); }

@@ -24,4 +24,6 @@ public:
     static QString heading();
     // "No signatures".
     static QString none();
+    // "and 3 more signatures (history show)", where a page has no room for them.
+    static QString more(int count);
 };

@@ -15,6 +15,7 @@
 #include "records/RecordStore.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakePrompter.h"
+#include "texts/SignatureText.h"
 
 #include <QDir>
 #include <QLabel>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void verdictAtTheTop();
     void unreadableRecordIsNotCertified();
     void storedByBesidePerformedBy();
+    void signaturesWhereCheckedByWas_data();
+    void signaturesWhereCheckedByWas();
 
 private:
     JobRecord stored(const QString &path);
@@ -441,6 +444,70 @@ void tst_certificate::storedByBesidePerformedBy()
              qPrintable(words));
     QVERIFY(words.indexOf(QStringLiteral("Performed by")) <
             words.indexOf(QStringLiteral("Stored by alice")));
+}
+
+void tst_certificate::signaturesWhereCheckedByWas_data()
+{
+    QTest::addColumn<int>("count");            // signatures, alternately approved and rejected
+    QTest::addColumn<QStringList>("present");  // on the page and in the window's detail
+    QTest::addColumn<QStringList>("absent");   // on the page
+    QTest::newRow("none: the blank line to sign on paper")
+        << 0 << QStringList{"Checked by", "Date"} << QStringList{"Signatures", "by k_sato"};
+    QTest::newRow("one approval") << 1
+                                  << QStringList{"Signatures",
+                                                 "Approved by k_sato, 2027-01-12 09:14 UTC"}
+                                  << QStringList{"Checked by"};
+    QTest::newRow("an approval and a rejection with its reason")
+        << 2
+        << QStringList{"Approved by k_sato, 2027-01-12 09:14 UTC",
+                       "Rejected by k_qa2, 2027-01-12 10:14 UTC", "X5 drifted <b>0.4</b>"}
+        << QStringList{"Checked by"};
+    QTest::newRow("more than the foot holds")
+        << 6
+        << QStringList{"Approved by k_sato, 2027-01-12 09:14 UTC",
+                       "Rejected by k_qa2, 2027-01-12 10:14 UTC", "more signatures: 4"}
+        << QStringList{"Checked by", "2027-01-12 11:14 UTC"};
+}
+
+void tst_certificate::signaturesWhereCheckedByWas()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    JobRecord r = stored(dir.filePath(QStringLiteral("records.sqlite")));
+    for (int i = 0; i < count; ++i) {
+        RecordSignature s;
+        s.id = i + 1;
+        s.recordId = r.id;
+        s.recordSha256 = r.sha256;
+        const bool approves = i % 2 == 0;
+        s.meaning =
+            approves ? RecordSignature::Meaning::Approved : RecordSignature::Meaning::Rejected;
+        s.signer = approves ? QStringLiteral("k_sato") : QStringLiteral("k_qa2");
+        s.comment = approves ? QString() : QStringLiteral("X5 drifted <b>0.4</b>");
+        s.signedAt = QDateTime(QDate(2027, 1, 12), QTime(9 + i, 14, 3, 120), Qt::UTC);
+        r.signatures << s;
+    }
+    const QString pdf = dir.filePath(QStringLiteral("signed.pdf"));
+    QString error;
+    QVERIFY2(Certificate::writePdf(pdf, r, &error), qPrintable(error));
+    QVERIFY(pdfHasOnePage(pdf));
+    const QString words = pdfText(pdf).simplified();
+    for (const QString &text : std::as_const(present))
+        QVERIFY2(words.contains(text), qPrintable(text + QStringLiteral("\n") + words));
+    for (const QString &text : std::as_const(absent))
+        QVERIFY2(!words.contains(text), qPrintable(text + QStringLiteral("\n") + words));
+    // Who performed it stays beside them.
+    QVERIFY(words.contains(QLatin1String("Performed by")));
+    // The window's detail shows every one, the comment as typed, never as markup.
+    RecordDetailView view;
+    view.setRecord(r);
+    const QString header = view.header()->text();
+    for (const RecordSignature &s : std::as_const(r.signatures))
+        QVERIFY2(header.contains(SignatureText::line(s)), qPrintable(header));
+    QCOMPARE(header.contains(QLatin1String("Comment: X5 drifted <b>0.4</b>")), count > 1);
+    QCOMPARE(view.header()->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(tst_certificate)

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void initTestCase();
     void canonicalContent_data();
     void canonicalContent();
+    void words_data();
+    void words();
     void signAndReadBack_data();
     void signAndReadBack();
     void refused_data();
@@ -171,6 +173,56 @@ void tst_signatures::canonicalContent()
              s.canonicalContent().constData());
     QVERIFY(s.computeContentSha256() != RecordSignature{}.computeContentSha256());
     QVERIFY(s.canonicalContent() != before);
+}
+
+void tst_signatures::words_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("commentLine");
+    QTest::newRow("en approved") << false << "approved"
+                                 << ""
+                                 << "Approved by k_sato, 2027-01-12 09:14 UTC"
+                                 << "";
+    QTest::newRow("en rejected") << false << "rejected"
+                                 << "X5 drifted"
+                                 << "Rejected by k_sato, 2027-01-12 09:14 UTC"
+                                 << "Comment: X5 drifted";
+    QTest::newRow("ja reviewed") << true << "reviewed"
+                                 << "" << QStringLiteral("確認: k_sato、2027-01-12 09:14 UTC")
+                                 << "";
+    QTest::newRow("ja rejected") << true << "rejected" << QStringLiteral("値のずれ")
+                                 << QStringLiteral("却下: k_sato、2027-01-12 09:14 UTC")
+                                 << QStringLiteral("コメント: 値のずれ");
+}
+
+void tst_signatures::words()
+{
+    QFETCH(bool, japanese);
+    QFETCH(QString, meaning);
+    QFETCH(QString, comment);
+    QFETCH(QString, line);
+    QFETCH(QString, commentLine);
+    MessageCatalogue::setLanguage(japanese ? MessageCatalogue::Language::Japanese
+                                           : MessageCatalogue::Language::English);
+    RecordSignature s;
+    s.meaning = *RecordSignature::meaningFrom(meaning);
+    s.signer = QStringLiteral("k_sato");
+    s.comment = comment;
+    // Dated to the minute, whatever the seconds.
+    s.signedAt = QDateTime(QDate(2027, 1, 12), QTime(9, 14, 59, 999), Qt::UTC);
+    const QString shown = SignatureText::line(s);
+    const QString shownComment = SignatureText::comment(s);
+    SignResult local;
+    local.status = SignResult::Status::NeedsServer;
+    const QString refusal = SignatureText::refusal(local);
+    MessageCatalogue::setLanguage(MessageCatalogue::Language::English);
+    QCOMPARE(shown, line);
+    QCOMPARE(shownComment, commentLine);
+    QVERIFY2(refusal.contains(QLatin1String("PostgreSQL")), qPrintable(refusal));
+    QCOMPARE(refusal.contains(QStringLiteral("署名")), japanese);
 }
 
 void tst_signatures::signAndReadBack_data()
