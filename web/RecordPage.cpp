@@ -47,7 +47,7 @@ std::optional<qint64> RecordPage::parseId(const QByteArray &text)
     return id;
 }
 
-QString RecordPage::body(const JobRecord &r, WebText::Language language)
+QString RecordPage::body(const JobRecord &r, WebText::Language language, bool signing)
 {
     const auto say = [language](WebText::Id id) {
         return Html::escape(WebText::text(id, language));
@@ -58,6 +58,7 @@ QString RecordPage::body(const JobRecord &r, WebText::Language language)
     h += QStringLiteral("<p class=\"%1\">%2: %3</p>\n")
              .arg(pass ? QStringLiteral("pass") : QStringLiteral("fail"), say(WebText::Verdict),
                   Html::escape(VerdictText::verdictWithReason(verdict, r.modelCode.value_or(0))));
+    h += SignPage::signatures(r, signing);
     h += QStringLiteral("<p class=\"downloads\"><a href=\"/record/%1/certificate.pdf\">%2</a>")
              .arg(r.id)
              .arg(say(WebText::Certificate));
@@ -254,9 +255,10 @@ WebResponse RecordPage::answer(const WebRequest &request, const QByteArray &idTe
     case Part::Page:
         break;
     }
+    const bool signable = signing && source.onServer();
     return PageFrame::page(
         WebText::text(WebText::RecordTitle, language).arg(*id),
-        body(*record, language) +
-            SignPage::section(*record, signing && source.onServer(), request.remoteUser, language),
+        body(*record, language, signable) +
+            (signable ? SignPage::form(*record, request.remoteUser, language) : QString()),
         language);
 }

@@ -25,7 +25,8 @@ public:
                               bool signing = false);
     // The record's number from the path: 1 to 2^53, digits only; nothing otherwise.
     static std::optional<qint64> parseId(const QByteArray &text);
-    static QString body(const JobRecord &record, WebText::Language language);
+    // signing: the record's signatures are listed (none yet) even before the first.
+    static QString body(const JobRecord &record, WebText::Language language, bool signing = false);
     static QByteArray graphSvg(const JobRecord &record);
     static std::optional<QByteArray> certificatePdf(const JobRecord &record, QString *error);
 };

@@ -43,12 +43,8 @@ int statusOf(SignResult::Status status)
 
 }  // namespace
 
-QString SignPage::section(const JobRecord &r, bool signing, const QByteArray &remoteUser,
-                          WebText::Language language)
+QString SignPage::signatures(const JobRecord &r, bool signing)
 {
-    const auto say = [language](WebText::Id id) {
-        return Html::escape(WebText::text(id, language));
-    };
     if (r.signatures.isEmpty() && !signing)
         return {};
     QString h = QStringLiteral("<h2>%1</h2>\n").arg(Html::escape(SignatureText::heading()));
@@ -65,8 +61,15 @@ QString SignPage::section(const JobRecord &r, bool signing, const QByteArray &re
         }
         h += QStringLiteral("</ul>\n");
     }
-    if (!signing)
-        return h;
+    return h;
+}
+
+QString SignPage::form(const JobRecord &r, const QByteArray &remoteUser, WebText::Language language)
+{
+    const auto say = [language](WebText::Id id) {
+        return Html::escape(WebText::text(id, language));
+    };
+    QString h;
     // A plain form: the record's hash goes with it, so a signature names what the reviewer saw.
     h += QStringLiteral(
              "<form class=\"sign\" method=\"post\" action=\"/record/%1/sign\" "

@@ -17,9 +17,11 @@ public:
     static constexpr int kMaxLoginLength = 63;  // PostgreSQL's longest name
     static constexpr int kMaxPasswordLength = 200;
 
-    // The record's signatures, and the form when signing is on.
-    static QString section(const JobRecord &record, bool signing, const QByteArray &remoteUser,
-                           WebText::Language language);
+    // The record's signatures, under its verdict; with "none yet" where it could be signed.
+    static QString signatures(const JobRecord &record, bool signing);
+    // The form under the record, when signing is on.
+    static QString form(const JobRecord &record, const QByteArray &remoteUser,
+                        WebText::Language language);
     static WebResponse answer(const WebRequest &request, const QByteArray &idText,
                               RecordSource &source, WebText::Language language);
 };
