@@ -35,6 +35,14 @@ QString PageFrame::statusTitle(int status, Language language)
         return WebText::text(WebText::NotFound, language);
     case 405:
         return WebText::text(WebText::MethodNotAllowed, language);
+    case 403:
+        return WebText::text(WebText::Forbidden, language);
+    case 409:
+        return WebText::text(WebText::Conflict, language);
+    case 413:
+        return WebText::text(WebText::TooLarge, language);
+    case 503:
+        return WebText::text(WebText::Unavailable, language);
     default:
         return WebText::text(WebText::ServerError, language);
     }

@@ -425,6 +425,7 @@ def main():
                 form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
 
             sign("approved", "", "not-the-password")
+            wait_for(lambda: driver.find_elements(By.CSS_SELECTOR, "p.error"), "the refusal")
             Check.that("/sign" in driver.current_url and "password" in
                        driver.find_element(By.CSS_SELECTOR, "p.error").text.lower(),
                        "a wrong password signs nothing and says so")
@@ -440,6 +441,7 @@ def main():
             language("ja,en;q=0.5")
             driver.get(base + "/record/5")
             sign("rejected", "", DB_PASSWORD)
+            wait_for(lambda: driver.find_elements(By.CSS_SELECTOR, "p.error"), "the refusal")
             Check.that("/sign" in driver.current_url and driver.find_element(
                 By.TAG_NAME, "html").get_attribute("lang") == "ja",
                 "a rejection without a comment is refused, in Japanese")
