@@ -48,13 +48,17 @@ QString PageFrame::statusTitle(int status, Language language)
     }
 }
 
-WebResponse PageFrame::error(int status, const QString &sentence, Language language)
+WebResponse PageFrame::error(int status, const QString &sentence, Language language,
+                             const QString &back)
 {
-    WebResponse r =
-        page(statusTitle(status, language),
-             QStringLiteral("<p class=\"error\">%1</p>\n<p><a href=\"/\">%2</a></p>\n")
-                 .arg(Html::escape(sentence), Html::escape(WebText::text(WebText::Back, language))),
-             language);
+    WebResponse r = page(
+        statusTitle(status, language),
+        QStringLiteral("<p class=\"error\">%1</p>\n<p><a href=\"%2\">%3</a></p>\n")
+            .arg(
+                Html::escape(sentence), Html::escape(back),
+                Html::escape(WebText::text(
+                    back == QLatin1String("/") ? WebText::Back : WebText::BackToRecord, language))),
+        language);
     r.status = status;
     return r;
 }

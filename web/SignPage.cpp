@@ -114,6 +114,7 @@ WebResponse SignPage::answer(const WebRequest &request, const QByteArray &idText
                                 WebText::text(WebText::NoSuchRecordText, language)
                                     .arg(QString::fromUtf8(idText.left(40))),
                                 language);
+    const QString back = QStringLiteral("/record/%1").arg(*id);
     QStringList words;
     for (const RecordSignature::Meaning m : RecordSignature::meanings())
         words << RecordSignature::word(m);
@@ -132,7 +133,7 @@ WebResponse SignPage::answer(const WebRequest &request, const QByteArray &idText
     }
     if (!p.ok()) {
         password.fill(QChar(0));
-        return PageFrame::error(400, p.error(), language);
+        return PageFrame::error(400, p.error(), language, back);
     }
     // Blocking: its own connection as the reviewer, on this request's thread.
     const SignResult result = RecordSigner::sign(source.config(), *login, password, *id, *sha256,
@@ -149,5 +150,6 @@ WebResponse SignPage::answer(const WebRequest &request, const QByteArray &idText
         return r;
     }
     WebLanguage::Scope scope(language);
-    return PageFrame::error(statusOf(result.status), SignatureText::refusal(result), language);
+    return PageFrame::error(statusOf(result.status), SignatureText::refusal(result), language,
+                            back);
 }

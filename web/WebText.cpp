@@ -88,6 +88,7 @@ constexpr std::array<Pair, WebText::kCount> kTexts{{
     {"Item", "項目"},
     {"Records older than %1", "記録 %1 より古い記録"},
     {"Back to the records", "記録一覧に戻る"},
+    {"Back to the record", "記録に戻る"},
     {"line station writes only", "ラインステーションの書き込みのみ"},
     {"Sign this record", "この記録に署名"},
     {"Meaning", "署名の意味"},

@@ -82,6 +82,7 @@ public:
         Item,
         RecordsShownFrom,
         Back,
+        BackToRecord,
         LineJobOnly,
         SignTitle,
         SignMeaning,
