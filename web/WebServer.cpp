@@ -66,6 +66,8 @@ WebServer::WebServer(WebSite &site, const WebOptions &options)
     s.set_read_timeout(kReadTimeoutSeconds, 0);
     s.set_write_timeout(kWriteTimeoutSeconds, 0);
     s.set_keep_alive_max_count(kKeepAliveRequests);
+    // A kept-alive connection holds its thread: an idle one lets go soon.
+    s.set_keep_alive_timeout(kKeepAliveSeconds);
     const auto serve = [this](const httplib::Request &req, httplib::Response &res) {
         put(m_site.answer(requestOf(req)), res);
     };

@@ -19,6 +19,7 @@ public:
     static constexpr int kReadTimeoutSeconds = 10;
     static constexpr int kWriteTimeoutSeconds = 30;
     static constexpr int kKeepAliveRequests = 100;
+    static constexpr int kKeepAliveSeconds = 2;
 
     WebServer(WebSite &site, const WebOptions &options);
     ~WebServer();
