@@ -10,6 +10,10 @@
 #include "web/RecordSource.h"
 #include "web/WebSite.h"
 
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <httplib.h>
 #include <mutex>
 #include <thread>
 
@@ -50,10 +53,20 @@ long rssKiB(qint64 pid)
     return -1;
 }
 
+// A port free now, its probe socket closed again (a socket left listening would share the port
+// with the server and take half of its connections).
 int freePort()
 {
-    httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
     return port;
 }
 
@@ -87,8 +100,9 @@ int main(int argc, char *argv[])
             keep = next;
             ++i;
         } else {
-            std::fprintf(stderr, "usage: kurvix-web-bench [--records N] [--clients N] "
-                                 "[--seconds S] [--quick] [--keep FOLDER]\n");
+            std::fprintf(stderr,
+                         "usage: kurvix-web-bench [--records N] [--clients N] "
+                         "[--seconds S] [--quick] [--keep FOLDER]\n");
             return 2;
         }
     }
@@ -116,7 +130,8 @@ int main(int argc, char *argv[])
         for (qint64 done = have; done < records;) {
             QList<JobRecord> batch;
             for (int i = 0; i < 5000 && done < records; ++i, ++done) {
-                batch << RecordBench::sampleRecord(QStringLiteral("LOT-%1").arg(done / 50), int(done));
+                batch << RecordBench::sampleRecord(QStringLiteral("LOT-%1").arg(done / 50),
+                                                   int(done));
                 batch.last().time = first.addSecs(done);
             }
             if (!store.appendAll(batch)) {
@@ -136,11 +151,14 @@ int main(int argc, char *argv[])
         config.sqlitePath = path;
         RecordSource source(config);
         WebSite site(source, WebSite::Settings{});
-        const auto time = [&site](const QByteArray &pathText, int runs) {
+        const auto time = [&site](const QByteArray &pathText, int runs,
+                                  const QByteArray &tag = {}) {
             QList<double> times;
             for (int i = 0; i < runs; ++i) {
                 WebRequest request;
                 request.path = pathText;
+                if (!tag.isEmpty())
+                    request.params.append({"tag", tag});
                 QElapsedTimer c;
                 c.start();
                 const WebResponse r = site.answer(request);
@@ -154,13 +172,14 @@ int main(int argc, char *argv[])
         const double list = time("/", 21);
         const QByteArray middle = "/record/" + QByteArray::number(records / 2);
         const double record = time(middle, 21);
-        const double lot = time("/?tag=LOT-" + QByteArray::number(records / 100), 21);
+        const double lot = time("/", 21, "LOT-" + QByteArray::number(records / 100));
         out.insert(QStringLiteral("list_first_page_ms"), list);
         out.insert(QStringLiteral("record_page_ms"), record);
         out.insert(QStringLiteral("tag_list_ms"), lot);
-        std::printf("at the server, median of 21: list's first page %.2f ms, record page %.2f ms, "
-                    "a lot's list %.2f ms (goal <= 50 ms)\n",
-                    list, record, lot);
+        std::printf(
+            "at the server, median of 21: list's first page %.2f ms, record page %.2f ms, "
+            "a lot's list %.2f ms (goal <= 50 ms)\n",
+            list, record, lot);
     }
 
     // Over HTTP: kurvix7-web on the file, many clients at once.
@@ -253,10 +272,11 @@ int main(int argc, char *argv[])
     out.insert(QStringLiteral("server_rss_kib_first_s"), qint64(firstMem));
     out.insert(QStringLiteral("server_rss_kib_end"), qint64(lastMem));
     out.insert(QStringLiteral("server_rss_kib_peak"), qint64(peakMem));
-    std::printf("%d clients for %d s: %lld requests (%.0f/s), p50 %.1f ms, p99 %.1f ms (goal <= "
-                "200 ms), max %.1f ms, %ld errors\n",
-                clients, seconds, qint64(latencies.size()), double(latencies.size()) / seconds,
-                p50, p99, worst, long(errors));
+    std::printf(
+        "%d clients for %d s: %lld requests (%.0f/s), p50 %.1f ms, p99 %.1f ms (goal <= "
+        "200 ms), max %.1f ms, %ld errors\n",
+        clients, seconds, qint64(latencies.size()), double(latencies.size()) / seconds, p50, p99,
+        worst, long(errors));
     std::printf("server memory: %ld KiB after 1 s, %ld KiB at the end, peak %ld KiB\n", firstMem,
                 lastMem, peakMem);
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
