@@ -3,6 +3,8 @@
 # the console wired to it (COM1 is the simulator, in a settings folder private to this run).
 # Simulator options (see build/sim/lnzp-sim --help) can be given in KURVIX_SIM_OPTIONS,
 # e.g. KURVIX_SIM_OPTIONS="--baud 9600 --keys" ./run.sh
+# KURVIX_WEB=1 ./run.sh also starts the records site beside it, on http://127.0.0.1:8470/ (the
+# same settings and records; KURVIX_WEB_LISTEN for another loopback port or unix:/PATH).
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$ROOT"
@@ -16,7 +18,9 @@ fi
 
 ensure_packages "${RUN_PACKAGES[@]}"
 # The console and the simulator only: the test programs are test.sh's (in build-asan/).
-BUILD_TARGETS="kurvix7 lnzp-sim" build_console "$BUILD_DIR"
+targets="kurvix7 lnzp-sim"
+[ -z "${KURVIX_WEB:-}" ] || targets="$targets kurvix7-web"
+BUILD_TARGETS="$targets" build_console "$BUILD_DIR"
 
 RUN_DIR="$ROOT/.run"
 CONFIG_HOME="$RUN_DIR/config"
@@ -45,5 +49,14 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 echo "Converter simulator on $(readlink "$LINK") (COM1); its log: $RUN_DIR/sim.log"
+
+if [ -n "${KURVIX_WEB:-}" ]; then
+    listen="${KURVIX_WEB_LISTEN:-127.0.0.1:8470}"
+    XDG_CONFIG_HOME="$CONFIG_HOME" "$BUILD_DIR/web/kurvix7-web" --listen "$listen" \
+        >"$RUN_DIR/web.log" 2>&1 &
+    WEB_PID=$!
+    trap 'kill "$SIM_PID" "$WEB_PID" 2>/dev/null || true; wait "$SIM_PID" "$WEB_PID" 2>/dev/null || true' EXIT
+    echo "Records site on $listen (its log: $RUN_DIR/web.log)"
+fi
 
 XDG_CONFIG_HOME="$CONFIG_HOME" "$BUILD_DIR/kurvix7"

@@ -15,4 +15,8 @@ struct RecordFilter {
     int limit = 0;  // 0 for all
     // Only records older than this id: the next page after a page that ended there. 0 for none.
     qint64 beforeId = 0;
+    // After the others, so a filter written field by field keeps its meaning.
+    std::optional<JobRecord::Origin> origin;
+    // A line job's runs: the line station's writes from the data file of this SHA-256 (hex).
+    QString lineJob;
 };

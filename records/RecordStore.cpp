@@ -517,6 +517,15 @@ QList<JobRecord> RecordStore::list(const RecordFilter &filter)
         if (*filter.outcome != JobRecord::Outcome::Ok)
             where << QStringLiteral("outcome <> 'ok'");
     }
+    if (filter.origin) {
+        where << QStringLiteral("origin = ?");
+        values << JobRecord::word(*filter.origin);
+    }
+    if (!filter.lineJob.isEmpty()) {
+        // Said as the partial index of the line station's writes has it, so that index serves.
+        where << QStringLiteral("file_sha256 = ?") << RecordSchema::lineJobCondition();
+        values << RecordRowMapping::hashValue(filter.lineJob.toLower(), m_dialect);
+    }
     if (filter.beforeId > 0) {
         // A keyset page: each page is one indexed range, however deep the list is read.
         where << QStringLiteral("id < ?");

@@ -5,10 +5,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # What the console needs to build and run; the Qt SQL drivers keep the job records (SQLite here,
-# PostgreSQL for a shared server); python3-markdown builds the manual's HTML for the package.
+# PostgreSQL for a shared server); python3-markdown builds the manual's HTML for the package;
+# cpp-httplib is the records site's HTTP server.
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
               libqt6printsupport6 fonts-noto-cjk libcsv-dev qt6-svg-dev libqt6sql6-sqlite
-              libqt6sql6-psql python3-markdown)
+              libqt6sql6-psql python3-markdown libcpp-httplib-dev)
 # What the test suite needs beside that: a print queue that writes PDFs, PDF tools, clang for
 # fuzzing, the desktop-file and AppStream validators, shared-mime-info to check the line job's
 # file type, dpkg-shlibdeps for the package's Depends,
@@ -16,12 +17,14 @@ RUN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev q
 # manual pages, lintian to check the Debian package as Debian does, python3 for the records
 # verification script shipped for auditors; Orca, the screen reader, with Xvfb, xdotool for its
 # keys, the accessibility bus (at-spi2-core) and dbus-run-session (dbus-daemon) for a private
-# D-Bus, to test what a blind operator hears.
+# D-Bus, to test what a blind operator hears; for the records site, headless Chromium with its
+# driver and Selenium (the browser test), nginx with openssl's certificate in front of it.
 # lld links the test programs quickly and ccache compiles only what changed (the build takes
 # each when it is there).
 TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
                desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev postgresql groff-base man-db lld ccache
-               lintian python3 orca xvfb xdotool at-spi2-core dbus-daemon)
+               lintian python3 orca xvfb xdotool at-spi2-core dbus-daemon
+               chromium chromium-driver python3-selenium nginx openssl)
 # How test.sh configures its trees: line tables only (-g1), which keeps file and line in
 # backtraces and sanitizer reports at a fifth less compile time than full -g.
 TEST_CMAKE_ARGS=(-DKURVIX_DEBUG_INFO=lines)

@@ -44,7 +44,8 @@ for file in usr/share/kurvix7/postgres-schema.sql usr/share/kurvix7/KURVIX-7_E.h
             usr/share/doc/kurvix7/copyright usr/share/doc/kurvix7/html/index.html \
             usr/share/doc/kurvix7/html/operator.html usr/share/doc/kurvix7/html/line-engineer.html \
             usr/share/doc/kurvix7/html/database.html usr/share/doc/kurvix7/html/auditor.html \
-            usr/share/doc/kurvix7/html/developer.html; do
+            usr/share/doc/kurvix7/html/developer.html usr/share/kurvix7/nginx/kurvix7-web.conf \
+            lib/systemd/system/kurvix7-web.service usr/share/man/man1/kurvix7-web.1.gz; do
     [ -e "$root/$file" ] || { echo "missing in the package: $file" >&2; exit 1; }
 done
 # The manual's pages link only to pages and pictures the package holds.
@@ -72,7 +73,8 @@ done
 top=$(zcat "$root/usr/share/doc/kurvix7/changelog.gz" | head -n 1)
 [[ $top == "kurvix7 ($version) "* ]] || { echo "changelog begins '$top', not version $version" >&2; exit 1; }
 # Nothing of the build tree or the tests comes along.
-extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+extra=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' \
+            -e '^./lib/systemd/system/kurvix7-web.service$' || true)
 [ -z "$extra" ] || { echo "unexpected files: $extra" >&2; exit 1; }
 
 # No display of any kind: --version must not need one. The Qt libraries come from the system.
@@ -91,6 +93,13 @@ grep -q "^Usage: lnzp-sim" <<<"$sim_usage"
     "$root/usr/share/applications/com.vortalsystems.kurvix7.desktop" \
     "$root/usr/share/metainfo/com.vortalsystems.kurvix7.metainfo.xml" \
     "$root/usr/share/icons/hicolor/scalable/apps/com.vortalsystems.kurvix7.svg"
+
+# The site's unit as systemd reads it, where systemd-analyze is there (not in every container).
+if command -v systemd-analyze >/dev/null; then
+    unit_out=$(SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --man=no \
+                   "$root/lib/systemd/system/kurvix7-web.service" 2>&1 | grep -v -e 'usr/bin/kurvix7-web' || true)
+    [ -z "$unit_out" ] || { echo "kurvix7-web.service: $unit_out" >&2; exit 1; }
+fi
 
 # Debian's own checker: no error, no warning (information and pedantic notes are not failures).
 # Every instance named (--tag-display-limit 0); Debian's profile whatever the machine's vendor,

@@ -2,9 +2,10 @@
 # The manual pages of kurvix7 and lnzp-sim render without a groff warning; each names every
 # option of its program's --help and no long option the program lacks; kurvix7's names its exit
 # codes as --help words them, lnzp-sim's every command the simulator reads on standard input.
-#   man-pages.sh <kurvix7> <lnzp-sim> <man folder> <SimServer.cpp>
+# kurvix7-web's page names every option of its --help and each of its exit codes.
+#   man-pages.sh <kurvix7> <lnzp-sim> <man folder> <SimServer.cpp> <kurvix7-web>
 set -euo pipefail
-gui="$1" sim="$2" folder="$3" sim_server="$4"
+gui="$1" sim="$2" folder="$3" sim_server="$4" web="$5"
 fail() { echo "$*" >&2; exit 1; }
 command -v groff >/dev/null || { echo "groff not installed: man pages not checked"; exit 0; }
 
@@ -50,4 +51,13 @@ commands=$(grep -o 'line == QLatin1String("[a-z ]*")' "$sim_server" | sed 's/.*(
 while read -r command; do
     grep -qw -- "$command" <<<"$sim_text" || fail "lnzp-sim.1 lacks the command '$command'"
 done <<<"$commands"
-echo "kurvix7.1 and lnzp-sim.1: clean, every option, exit code and command named"
+
+web_help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$web" --help)
+web_text=$(check_page "$folder/kurvix7-web.1" "$web_help")
+codes=$(grep -o -E '(: |, )[0-9] [a-z]' <<<"$(tr '\n' ' ' <<<"$web_help" | grep -o 'Exit codes:[^.]*')" |
+            grep -o '[0-9]')
+[ -n "$codes" ] || fail "kurvix7-web --help names no exit codes"
+for code in $codes; do
+    grep -qE "^ *$code\b" <<<"$web_text" || fail "kurvix7-web.1 lacks exit code $code"
+done
+echo "kurvix7.1, lnzp-sim.1 and kurvix7-web.1: clean, every option, exit code and command named"
