@@ -33,15 +33,7 @@ public:
     // Records the jobs stopped programs left in the journal; how many were stored.
     static int recoverJournal(RecordKeeper &keeper);
     static QString csv(const QList<JobRecord> &records);
-    static QString csvHeader();
-    static QString csvLine(const JobRecord &record);
     static QString detail(const JobRecord &record);
-    // One record for --json, with its signatures where it has any; an unreadable one as its
-    // id, uuid and "unreadable": true.
-    static QJsonObject json(const JobRecord &record);
     // sign: the exit code of a signing's result.
     static HistoryExit::Code signCode(const SignResult &result);
-
-private:
-    static QString csvField(const QString &text);
 };

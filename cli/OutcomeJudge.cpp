@@ -36,12 +36,6 @@ OutcomeJudge::Verdict OutcomeJudge::judgeIdentity(bool online, qint16 modelCode)
 
 QString OutcomeJudge::fileErrorWord() { return QStringLiteral("file-error"); }
 
-QStringList OutcomeJudge::outcomeWords()
-{
-    QStringList words;
-    for (int o = int(JobOutcome::Ok); o <= int(JobOutcome::Interrupted); ++o)
-        words << JobRecord::word(JobOutcome(o));
-    return words;
-}
+QStringList OutcomeJudge::outcomeWords() { return JobRecord::outcomeWords(); }
 
 QStringList OutcomeJudge::runWords() { return outcomeWords() << fileErrorWord(); }

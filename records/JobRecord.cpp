@@ -195,6 +195,14 @@ QString JobRecord::currentUser()
     return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
 }
 
+QStringList JobRecord::outcomeWords()
+{
+    QStringList words;
+    for (int o = int(JobOutcome::Ok); o <= int(JobOutcome::Interrupted); ++o)
+        words << word(JobOutcome(o));
+    return words;
+}
+
 JobRecord::Outcome JobRecord::outcomeOf(const JobReport &report,
                                         const std::optional<PointTable> &expected)
 {

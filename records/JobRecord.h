@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -105,6 +106,8 @@ struct JobRecord {
     // The outcome of a job, the one judgement every front, record and report uses: its end,
     // failed items, then values that differ from expected.
     static Outcome outcomeOf(const JobReport &report, const std::optional<PointTable> &expected);
+    // Every outcome word a record may hold, in the order of the outcomes.
+    static QStringList outcomeWords();
     static Verdict verdictOf(JobReport::Item item);
 
     // Every field but the database's id and the hashes, keys sorted, as compact UTF-8 JSON.

@@ -1,6 +1,6 @@
 #include "web/Downloads.h"
 
-#include "cli/HistoryRun.h"
+#include "records/RecordExport.h"
 #include "web/ListQuery.h"
 #include "web/PageFrame.h"
 
@@ -28,13 +28,13 @@ WebResponse Downloads::answer(const WebRequest &request, Format format, RecordSo
         RecordStore *store = source.store(&error);
         if (!store)
             return false;
-        if (csv && !sink(HistoryRun::csvHeader().toUtf8()))
+        if (csv && !sink(RecordExport::csvHeader().toUtf8()))
             return false;
         bool open = true;
         const bool read = store->listEach(filter, [&](const JobRecord &rec) {
             const QByteArray line =
-                csv ? HistoryRun::csvLine(rec).toUtf8()
-                    : QJsonDocument(HistoryRun::json(rec)).toJson(QJsonDocument::Compact) + '\n';
+                csv ? RecordExport::csvLine(rec).toUtf8()
+                    : QJsonDocument(RecordExport::json(rec)).toJson(QJsonDocument::Compact) + '\n';
             open = sink(line);
             return open;
         });

@@ -1,8 +1,8 @@
 #include "web/ListPage.h"
 
-#include "cli/OutcomeJudge.h"
 #include "platform/JobMessageId.h"
 #include "platform/MessageCatalogue.h"
+#include "records/JobRecord.h"
 #include "web/Html.h"
 #include "web/ListQuery.h"
 #include "web/PageFrame.h"
@@ -48,7 +48,7 @@ QString ListPage::body(const RecordFilter &f, const QList<JobRecord> &records,
                       : QString());
     h += QStringLiteral("<label>%1 <select name=\"outcome\">").arg(say(WebText::Outcome));
     h += option(QString(), WebText::text(WebText::Any, language), !f.outcome);
-    for (const QString &w : OutcomeJudge::outcomeWords())
+    for (const QString &w : JobRecord::outcomeWords())
         h += option(w, w, f.outcome && JobRecord::word(*f.outcome) == w);
     h += QStringLiteral("</select></label>\n<label>%1 <select name=\"origin\">")
              .arg(say(WebText::Origin));

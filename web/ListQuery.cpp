@@ -1,6 +1,6 @@
 #include "web/ListQuery.h"
 
-#include "cli/OutcomeJudge.h"
+#include "records/JobRecord.h"
 
 #include <QUrl>
 
@@ -21,7 +21,7 @@ ListQuery ListQuery::read(const ParamReader::Params &params, WebText::Language l
         q.filter.port = *port;
     if (const auto since = p.date(QStringLiteral("since")))
         q.filter.since = *since;
-    if (const auto outcome = p.word(QStringLiteral("outcome"), OutcomeJudge::outcomeWords()))
+    if (const auto outcome = p.word(QStringLiteral("outcome"), JobRecord::outcomeWords()))
         q.filter.outcome = JobRecord::outcomeFrom(*outcome);
     const QStringList origins{JobRecord::word(JobRecord::Origin::Window),
                               JobRecord::word(JobRecord::Origin::CommandLine),

@@ -9,6 +9,7 @@
 #include "cli/TextWidth.h"
 #include "model/DataFile.h"
 #include "platform/MessageCatalogue.h"
+#include "records/RecordExport.h"
 #include "session/ConverterSession.h"
 #include "texts/DataFileCheck.h"
 
@@ -549,10 +550,11 @@ void tst_cli_logic::storedByInEveryHumanOutput()
     QVERIFY2(table.at(0).endsWith(QLatin1String("Stored by")), qPrintable(table.at(0)));
     QVERIFY2(table.at(1).endsWith(QLatin1String("alice")), qPrintable(table.at(1)));
     QVERIFY(!HistoryRun::textTable({older}).contains(QLatin1String("Stored by")));
-    QVERIFY(HistoryRun::csvHeader().endsWith(QLatin1String(",stored_by,stored_at_utc\r\n")));
-    QVERIFY2(HistoryRun::csvLine(r).endsWith(QLatin1String(",alice,2026-12-14T08:00:00.000Z\r\n")),
-             qPrintable(HistoryRun::csvLine(r)));
-    QVERIFY(HistoryRun::csvLine(older).endsWith(QLatin1String(",,\r\n")));
+    QVERIFY(RecordExport::csvHeader().endsWith(QLatin1String(",stored_by,stored_at_utc\r\n")));
+    QVERIFY2(
+        RecordExport::csvLine(r).endsWith(QLatin1String(",alice,2026-12-14T08:00:00.000Z\r\n")),
+        qPrintable(RecordExport::csvLine(r)));
+    QVERIFY(RecordExport::csvLine(older).endsWith(QLatin1String(",,\r\n")));
 }
 
 void tst_cli_logic::parse()

@@ -3,7 +3,7 @@
 // gives them, both languages, the command line's addresses.
 #include "history/RecordFixture.h"
 
-#include "cli/HistoryRun.h"
+#include "records/RecordExport.h"
 #include "records/RecordStore.h"
 #include "web/Html.h"
 #include "web/RecordSource.h"
@@ -441,11 +441,11 @@ void tst_webpages::downloadsAreTheHistorys()
     QVERIFY(store.openSqlite(m_source->config().sqlitePath));
     RecordFilter filter;
     filter.port = QStringLiteral("COM1");
-    QString csv = HistoryRun::csvHeader();
+    QString csv = RecordExport::csvHeader();
     QByteArray json;
     for (const JobRecord &r : store.list(filter)) {
-        csv += HistoryRun::csvLine(r);
-        json += QJsonDocument(HistoryRun::json(r)).toJson(QJsonDocument::Compact) + '\n';
+        csv += RecordExport::csvLine(r);
+        json += QJsonDocument(RecordExport::json(r)).toJson(QJsonDocument::Compact) + '\n';
     }
     const WebResponse c = get("/records.csv", {{"port", "COM1"}});
     QCOMPARE(c.status, 200);
@@ -538,8 +538,11 @@ void tst_webpages::signingRefusesBadInput_data()
     const QByteArray secret = "Pa55-word";
     const auto form = [&](const QByteArray &drop, const QByteArray &key = {},
                           const QByteArray &value = {}) {
-        Params p{{"sha256", sha}, {"meaning", "approved"}, {"comment", ""},
-                 {"login", "k_sato"}, {"password", secret}};
+        Params p{{"sha256", sha},
+                 {"meaning", "approved"},
+                 {"comment", ""},
+                 {"login", "k_sato"},
+                 {"password", secret}};
         for (int i = int(p.size()) - 1; i >= 0; --i) {
             if (p.at(i).first == drop || p.at(i).first == key)
                 p.removeAt(i);
@@ -554,36 +557,36 @@ void tst_webpages::signingRefusesBadInput_data()
                              << QStringLiteral("sha256 is needed");
     QTest::newRow("no login") << QByteArray("/record/1/sign") << form("login") << 400
                               << QStringLiteral("login is needed");
-    QTest::newRow("hash not hex") << QByteArray("/record/1/sign") << form({}, "sha256", "zz")
-                                  << 400 << QStringLiteral("64 hexadecimal");
-    QTest::newRow("meaning unknown") << QByteArray("/record/1/sign")
-                                     << form({}, "meaning", "approve") << 400
-                                     << QStringLiteral("unknown word");
-    QTest::newRow("meaning markup") << QByteArray("/record/1/sign")
-                                    << form({}, "meaning", "<b>approved</b>") << 400
-                                    << QStringLiteral("&lt;b&gt;");
-    QTest::newRow("comment too long") << QByteArray("/record/1/sign")
-                                      << form({}, "comment", QByteArray(2001, 'c')) << 400
-                                      << QStringLiteral("too long");
+    QTest::newRow("hash not hex") << QByteArray("/record/1/sign") << form({}, "sha256", "zz") << 400
+                                  << QStringLiteral("64 hexadecimal");
+    QTest::newRow("meaning unknown")
+        << QByteArray("/record/1/sign") << form({}, "meaning", "approve") << 400
+        << QStringLiteral("unknown word");
+    QTest::newRow("meaning markup")
+        << QByteArray("/record/1/sign") << form({}, "meaning", "<b>approved</b>") << 400
+        << QStringLiteral("&lt;b&gt;");
+    QTest::newRow("comment too long")
+        << QByteArray("/record/1/sign") << form({}, "comment", QByteArray(2001, 'c')) << 400
+        << QStringLiteral("too long");
     QTest::newRow("comment NUL") << QByteArray("/record/1/sign")
                                  << form({}, "comment", QByteArray("a\0b", 3)) << 400
                                  << QStringLiteral("control");
     QTest::newRow("login SQL") << QByteArray("/record/1/sign")
                                << form({}, "login", "x'; DROP ROLE kurvix_reviewer; --") << 400
                                << QStringLiteral("unknown word");
-    QTest::newRow("login too long") << QByteArray("/record/1/sign")
-                                    << form({}, "login", QByteArray(64, 'k')) << 400
-                                    << QStringLiteral("too long");
-    QTest::newRow("password not UTF-8") << QByteArray("/record/1/sign")
-                                        << form({}, "password", "Pa55\xff") << 400
-                                        << QStringLiteral("UTF-8");
-    QTest::newRow("password control") << QByteArray("/record/1/sign")
-                                      << form({}, "password", "Pa55\x1b[0m") << 400
-                                      << QStringLiteral("control");
+    QTest::newRow("login too long")
+        << QByteArray("/record/1/sign") << form({}, "login", QByteArray(64, 'k')) << 400
+        << QStringLiteral("too long");
+    QTest::newRow("password not UTF-8")
+        << QByteArray("/record/1/sign") << form({}, "password", "Pa55\xff") << 400
+        << QStringLiteral("UTF-8");
+    QTest::newRow("password control")
+        << QByteArray("/record/1/sign") << form({}, "password", "Pa55\x1b[0m") << 400
+        << QStringLiteral("control");
     QTest::newRow("signer given") << QByteArray("/record/1/sign") << form({}, "signer", "admin")
                                   << 400 << QStringLiteral("Unknown parameter: signer");
-    QTest::newRow("record negative") << QByteArray("/record/-1/sign") << form({}) << 404
-                                     << QStringLiteral("no record");
+    QTest::newRow("record negative")
+        << QByteArray("/record/-1/sign") << form({}) << 404 << QStringLiteral("no record");
     QTest::newRow("record SQL") << QByteArray("/record/1 OR 1=1/sign") << form({}) << 404
                                 << QStringLiteral("no record");
     // Good in form, and a comment over lines; a local SQLite file keeps no signatures.
