@@ -5,6 +5,7 @@
 #include "cli/HistoryExit.h"
 #include "cli/OutcomeJudge.h"
 #include "platform/PortSetting.h"
+#include "records/JobRecord.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -87,7 +88,7 @@ QString usageSummary()
         "DATE is UTC: 2026-12-01 or 2026-12-01T08:00.\n");
     // The outcome words from the one list of them, so a new one is never missing here.
     return fixed + wrapped(QStringLiteral("O is an outcome word: ") +
-                           OutcomeJudge::outcomeWords().join(QStringLiteral(", ")) +
+                           JobRecord::outcomeWords().join(QStringLiteral(", ")) +
                            QStringLiteral(". A port's --json outcome is one of these, or ") +
                            OutcomeJudge::fileErrorWord() +
                            QStringLiteral(" (a file could not be read or written)."));

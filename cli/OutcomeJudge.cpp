@@ -36,6 +36,4 @@ OutcomeJudge::Verdict OutcomeJudge::judgeIdentity(bool online, qint16 modelCode)
 
 QString OutcomeJudge::fileErrorWord() { return QStringLiteral("file-error"); }
 
-QStringList OutcomeJudge::outcomeWords() { return JobRecord::outcomeWords(); }
-
-QStringList OutcomeJudge::runWords() { return outcomeWords() << fileErrorWord(); }
+QStringList OutcomeJudge::runWords() { return JobRecord::outcomeWords() << fileErrorWord(); }

@@ -23,6 +23,4 @@ public:
     static QString fileErrorWord();
     // Every word a port's run can end with, for --help: the outcome words, then file-error.
     static QStringList runWords();
-    // The outcome words of the records, in their order.
-    static QStringList outcomeWords();
 };
